@@ -1,0 +1,66 @@
+#pragma once
+// The main window's state: one record whose fields keep their own names.
+// Counts are std::size_t, so no column, row or sample count is limited to
+// 16 bits.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+using TArray = std::vector<double>;
+
+struct MainState {
+    // Table size
+    std::size_t TableRows = 0;
+    std::size_t TableCols = 0;
+
+    // Current column
+    TArray Values;
+    std::size_t PointCount = 0;
+    double ValuesMax = 0.0;
+    std::string CellText;
+    bool NoNumber = false;
+
+    // Smoothing results
+    TArray LsmValues, LsmDerivs;
+    double LsmMax = 0.0, LsmDerivMax = 0.0;
+    TArray CoefA, CoefB, CoefC, CoefD;
+    TArray SplineValues, SplineDerivs;
+    std::size_t SplineCount = 0;
+    double SplineMax = 0.0, SplineDerivMax = 0.0;
+
+    // Page arrays
+    TArray PseudoX, PseudoY;
+    double PseudoXMax = 0.0, PseudoYMax = 0.0;
+    TArray Channel1, Channel2, Channel3, Channel4, Channel5;
+    double ChannelMax1 = 0.0, ChannelMax2 = 0.0, ChannelMax3 = 0.0, ChannelMax4 = 0.0, ChannelMax5 = 0.0;
+    bool FiveSplineRun = false;
+
+    // Schedule page
+    int SeriesNo = 0; // 0 .. 6
+    int LastColumn = 0;
+    int LastDegree = 0;
+    int LastSmoothing = 0; // 1 LSM, 2 Spline, 3 No
+    bool LastDerivative = false;
+
+    // Phase and pseudo-phase settings
+    bool PhaseBuilt = false;
+    int PhaseColumn = 0;
+    int PhaseSmoothing = 0; // 1 LSM, 2 Spline
+    int PhaseDegree = 0;
+    bool PseudoBuilt = false;
+    int PseudoColumnX = 0, PseudoColumnY = 0;
+    int PseudoSmoothing = 0; // 1 LSM, 2 Spline
+    int PseudoDegree = 0;
+
+    // Data base, project and history
+    bool DataLoaded = false;
+    std::string ProjectFileName;
+    std::vector<std::string> History; // four lines per Schedule construction
+
+    // Animation cursor
+    std::size_t CurIndex = 0;
+};
+
+} // namespace velmora

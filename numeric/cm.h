@@ -1,0 +1,43 @@
+#pragma once
+// CM: one table column's texts turned into numbers.
+#include "numeric/column_view.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+using TArray = std::vector<double>;
+
+inline constexpr const char *kNoNumberMessage = "There is no number in column!";
+
+// Thrown for a cell whose cleaned text is not a number; what() is
+// "'<text>' is not a valid floating point value".
+class InvalidNumberError : public std::runtime_error {
+public:
+    explicit InvalidNumberError(const std::string &cellText);
+    const std::string &cellText() const { return m_cellText; }
+
+private:
+    std::string m_cellText;
+};
+
+struct CmResult {
+    TArray Values;          // element r - 1 holds row r
+    double ValuesMax = 0.0; // Maxa(Values); 0 when NoNumber
+    bool NoNumber = false;  // the column has no number under its name
+    std::size_t PointCount() const { return Values.size(); }
+};
+
+// Reads rows 1, 2, ... of the column until the first cell that is empty once
+// its spaces are removed.  Both '.' and ',' are accepted as the decimal
+// separator.  Throws InvalidNumberError for a cell that is not a number.
+CmResult CM(const ColumnView &column);
+
+// The byte-level number syntax shared by CM and the table readers: optional
+// sign, digits with at most one decimal separator (either of the two given),
+// optional exponent, nothing else.  Returns false when text is not a number.
+bool parseNumber(std::string_view text, double &value, char separator1 = '.', char separator2 = ',');
+
+} // namespace velmora

@@ -1,0 +1,29 @@
+#pragma once
+// mnk: the least-squares polynomial of degree m over the abscissae 0 .. N-1.
+#include <cstddef>
+#include <stdexcept>
+#include <vector>
+
+namespace velmora {
+
+using TArray = std::vector<double>;
+
+class FitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct LsmResult {
+    TArray CoefB;       // m + 1 coefficients in powers of the sample index j
+    TArray LsmValues;   // the polynomial at j = 0 .. N-1
+    TArray LsmDerivs;   // its derivative per sample step at the same points
+    double LsmMax = 0;  // Maxa(LsmValues)
+    double LsmDerivMax = 0; // Maxa(LsmDerivs)
+};
+
+// Fitted in a numerically sound way (abscissa centred and scaled, solved by
+// QR).  Throws FitError, naming the degree and the number of values, when
+// there are fewer than m + 1 values; m must be 1 .. 10.
+LsmResult mnk(const TArray &Values, int m);
+
+} // namespace velmora
