@@ -10,6 +10,10 @@ using TArray = std::vector<double>;
 
 inline constexpr std::size_t kSplineSubPoints = 50;
 
+// Piece i (1 .. N-1) covers the abscissae i-1 .. i and is written about its
+// right-hand node: S_i(u) = CoefA[i] + CoefB[i] t + CoefC[i] t^2 + CoefD[i] t^3
+// with t = u - i.  Sample s lies at u = (s + 1) / 50 on piece s / 50 + 1, so
+// node 0 is not sampled and every 50th sample is exactly its node's value.
 struct SplineResult {
     TArray CoefA, CoefB, CoefC, CoefD; // length N, index 0 unused
     TArray SplineValues;                // SplineCount values at u = (s + 1) / 50
@@ -19,6 +23,19 @@ struct SplineResult {
     double SplineDerivMax = 0;
 };
 
+// Any number of values; fewer than two give no piece: SplineCount 0 and
+// empty arrays.
 SplineResult spline(const TArray &Values);
+
+// The building blocks of spline, usable on their own.
+// Fills CoefA .. CoefD (length N) from at least two values.
+void SetSystem3D(const TArray &Values, SplineResult &result);
+// Thomas sweep of rows 1 .. n-1 (n = a.size() - 1), row j being
+// a[j] x[j-1] + b[j] x[j] + c[j] x[j+1] = d[j] with x[0] = x[n] = 0.  On return
+// d[1] .. d[n-1] hold the solution and b the eliminated diagonal.
+void System_3D(const TArray &a, TArray &b, const TArray &c, TArray &d);
+// Value and first derivative of piece i at abscissa u.
+double F3(const SplineResult &coefs, std::size_t i, double u);
+double F3p(const SplineResult &coefs, std::size_t i, double u);
 
 } // namespace velmora

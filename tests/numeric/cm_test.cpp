@@ -1,0 +1,217 @@
+// Column extraction and the number syntax it accepts.
+#include "common/test_registry.h"
+#include "numeric/cm.h"
+
+#include <QtTest>
+#include <cmath>
+#include <string>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::vector<double>)
+
+using velmora::CM;
+using velmora::CmResult;
+using velmora::ColumnView;
+using velmora::InvalidNumberError;
+
+namespace {
+
+// A column stored the way the table store keeps it: bytes back to back and
+// one offset per cell boundary.
+struct Column {
+    std::string bytes;
+    std::vector<std::uint32_t> offsets;
+
+    explicit Column(const QStringList &cells)
+    {
+        offsets.push_back(0);
+        for (const QString &cell : cells) {
+            bytes += cell.toStdString();
+            offsets.push_back(std::uint32_t(bytes.size()));
+        }
+    }
+    Column(const std::vector<std::string> &cells)
+    {
+        offsets.push_back(0);
+        for (const std::string &cell : cells) {
+            bytes += cell;
+            offsets.push_back(std::uint32_t(bytes.size()));
+        }
+    }
+    ColumnView view() const { return ColumnView{bytes, offsets}; }
+};
+
+} // namespace
+
+class CmTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseNumber_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("integer") << QByteArray("42") << true << 42.0;
+        QTest::newRow("zero") << QByteArray("0") << true << 0.0;
+        QTest::newRow("minus") << QByteArray("-1") << true << -1.0;
+        QTest::newRow("plus") << QByteArray("+2.5") << true << 2.5;
+        QTest::newRow("point") << QByteArray("2.5") << true << 2.5;
+        QTest::newRow("comma") << QByteArray("0,5") << true << 0.5;
+        QTest::newRow("negative comma") << QByteArray("-1,25") << true << -1.25;
+        QTest::newRow("leading separator") << QByteArray(".5") << true << 0.5;
+        QTest::newRow("trailing separator") << QByteArray("5,") << true << 5.0;
+        QTest::newRow("exponent") << QByteArray("1e3") << true << 1000.0;
+        QTest::newRow("exponent upper, minus") << QByteArray("1E-2") << true << 0.01;
+        QTest::newRow("comma and exponent") << QByteArray("-1,5e+2") << true << -150.0;
+        QTest::newRow("blanks around") << QByteArray("  3.25 ") << true << 3.25;
+        QTest::newRow("tabs around") << QByteArray("\t4\t") << true << 4.0;
+        QTest::newRow("many digits") << QByteArray("3.14159265358979323846264338327950288") << true << 3.14159265358979323846;
+        QTest::newRow("underflow reads as 0") << QByteArray("1e-400") << true << 0.0;
+        QTest::newRow("tiny after many zeros") << QByteArray("0,0000000001e-320") << true << 0.0;
+        QTest::newRow("large mantissa, small exponent") << QByteArray("12345678901234567890e-10") << true << 1234567890.1234567890;
+        QTest::newRow("thousands separator") << QByteArray("1,000.5") << false << 0.0;
+        QTest::newRow("two points") << QByteArray("1.2.3") << false << 0.0;
+        QTest::newRow("two commas") << QByteArray("1,2,3") << false << 0.0;
+        QTest::newRow("inf") << QByteArray("inf") << false << 0.0;
+        QTest::newRow("infinity") << QByteArray("-Infinity") << false << 0.0;
+        QTest::newRow("nan") << QByteArray("nan") << false << 0.0;
+        QTest::newRow("exponent without digits") << QByteArray("1e") << false << 0.0;
+        QTest::newRow("exponent sign only") << QByteArray("1e+") << false << 0.0;
+        QTest::newRow("exponent alone") << QByteArray("e5") << false << 0.0;
+        QTest::newRow("double sign") << QByteArray("--1") << false << 0.0;
+        QTest::newRow("sign only") << QByteArray("-") << false << 0.0;
+        QTest::newRow("separator only") << QByteArray(".") << false << 0.0;
+        QTest::newRow("empty") << QByteArray("") << false << 0.0;
+        QTest::newRow("blanks only") << QByteArray("   ") << false << 0.0;
+        QTest::newRow("hex") << QByteArray("0x10") << false << 0.0;
+        QTest::newRow("letters after") << QByteArray("12a") << false << 0.0;
+        QTest::newRow("blank inside") << QByteArray("1 000") << false << 0.0;
+        QTest::newRow("overflow") << QByteArray("1e400") << false << 0.0;
+        QTest::newRow("overflow from digits") << QByteArray(std::string(400, '9').c_str()) << false << 0.0;
+    }
+    void parseNumber()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double got = -12345.0;
+        QCOMPARE(velmora::parseNumber(std::string_view(text.constData(), std::size_t(text.size())), got), ok);
+        if (ok)
+            QCOMPARE(got, value);
+        else
+            QCOMPARE(got, -12345.0); // untouched
+    }
+
+    void parseNumberWithOneSeparator()
+    {
+        double v = 0;
+        QVERIFY(velmora::parseNumber("2.5", v, '.', '.'));
+        QCOMPARE(v, 2.5);
+        QVERIFY(!velmora::parseNumber("2,5", v, '.', '.'));
+        QVERIFY(velmora::parseNumber("2,5", v, ',', ','));
+        QCOMPARE(v, 2.5);
+        QVERIFY(!velmora::parseNumber("2.5", v, ',', ','));
+    }
+
+    void underflowKeepsSign()
+    {
+        double v = 1;
+        QVERIFY(velmora::parseNumber("-1e-400", v));
+        QCOMPARE(v, 0.0);
+        QVERIFY(std::signbit(v));
+    }
+
+    void columns_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<std::vector<double>>("values");
+        QTest::addColumn<double>("valuesMax");
+        QTest::newRow("comma values, empty cell ends the column")
+            << QStringList{"t", "0", "0,5", "1", "", "7"} << std::vector<double>{0, 0.5, 1} << 1.0;
+        QTest::newRow("point value") << QStringList{"p", "2.5"} << std::vector<double>{2.5} << 2.5;
+        QTest::newRow("both separators") << QStringList{"p", "2.5", "-0,75"} << std::vector<double>{2.5, -0.75} << 2.5;
+        QTest::newRow("spaces around and inside") << QStringList{"h", "  1 000,5  "} << std::vector<double>{1000.5} << 1000.5;
+        QTest::newRow("blank cell ends the column")
+            << QStringList{"h", "3", "   ", "4"} << std::vector<double>{3} << 3.0;
+        QTest::newRow("negative only: positive maximum")
+            << QStringList{"n", "-3", "-7,5", "-1"} << std::vector<double>{-3, -7.5, -1} << 7.5;
+        QTest::newRow("zeros") << QStringList{"z", "0", "0"} << std::vector<double>{0, 0} << 0.0;
+        QTest::newRow("exponents") << QStringList{"e", "1e3", "-2,5E-1"} << std::vector<double>{1000, -0.25} << 1000.0;
+    }
+    void columns()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(std::vector<double>, values);
+        QFETCH(double, valuesMax);
+        const Column column(cells);
+        const CmResult r = CM(column.view());
+        QVERIFY(!r.NoNumber);
+        QCOMPARE(r.Values, values);
+        QCOMPARE(r.PointCount(), values.size());
+        QCOMPARE(r.ValuesMax, valuesMax);
+    }
+
+    void noNumber_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("name only") << QStringList{"name"};
+        QTest::newRow("empty first value") << QStringList{"name", "", "5"};
+        QTest::newRow("blank first value") << QStringList{"name", "    ", "5"};
+        QTest::newRow("no cell at all") << QStringList{};
+    }
+    void noNumber()
+    {
+        QFETCH(QStringList, cells);
+        const Column column(cells);
+        const CmResult r = CM(column.view());
+        QVERIFY(r.NoNumber);
+        QCOMPARE(r.PointCount(), std::size_t(0));
+        QCOMPARE(r.ValuesMax, 0.0);
+        QCOMPARE(QString::fromUtf8(velmora::kNoNumberMessage), QString("There is no number in column!"));
+    }
+
+    void invalidCell_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("cellText");
+        QTest::newRow("letters") << QStringList{"x", "abc"} << "abc";
+        QTest::newRow("after good rows") << QStringList{"x", "1", "2", "1,000.5", "4"} << "1,000.5";
+        QTest::newRow("spaces removed in the message") << QStringList{"x", " 1 2a "} << "12a";
+        QTest::newRow("nan") << QStringList{"x", "nan"} << "nan";
+    }
+    void invalidCell()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, cellText);
+        const Column column(cells);
+        try {
+            CM(column.view());
+            QFAIL("no InvalidNumberError");
+        } catch (const InvalidNumberError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString("'%1' is not a valid floating point value").arg(cellText));
+            QCOMPARE(QString::fromStdString(e.cellText()), cellText);
+        }
+    }
+
+    // Counts are not 16-bit: rows past 65535 are read, and nothing wraps back
+    // to the name row.
+    void longColumn()
+    {
+        std::vector<std::string> cells{"name"};
+        const std::size_t rows = 70000;
+        for (std::size_t r = 1; r <= rows; ++r)
+            cells.push_back(std::to_string(r) + (r % 2 ? ",5" : ".25"));
+        const Column column(cells);
+        const CmResult r = CM(column.view());
+        QCOMPARE(r.PointCount(), rows);
+        QCOMPARE(r.Values[0], 1.5);
+        QCOMPARE(r.Values[65535], 65536.25);
+        QCOMPARE(r.Values[rows - 1], double(rows) + 0.25);
+        QCOMPARE(r.ValuesMax, double(rows) + 0.25);
+    }
+};
+
+VELMORA_TEST(CmTest)
+
+#include "cm_test.moc"
