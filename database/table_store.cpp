@@ -63,7 +63,8 @@ void TableStore::setCell(std::size_t column, std::size_t row, std::string_view t
     if (row >= stored) {
         if (c.bytes.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
             throw std::length_error("a table column holds more than 4 GB of text");
-        c.offsets.insert(c.offsets.end(), row - stored, c.offsets.back());
+        if (row > stored)
+            c.offsets.insert(c.offsets.end(), row - stored, c.offsets.back());
         c.bytes.append(text);
         c.offsets.push_back(std::uint32_t(c.bytes.size()));
         return;

@@ -207,16 +207,14 @@ bool LineReader::next(std::string_view &line)
     const std::size_t n = m_text.size();
     if (m_pos >= n)
         return false;
-    const char *begin = m_text.data() + m_pos;
+    // Table lines are short: a plain scan beats searching for LF and CR
+    // apart.
+    const char *data = m_text.data();
     std::size_t end = m_pos;
-    // Look for the nearer of LF and CR; memchr finds LF fast, CR is rarer
-    // alone but must end a line too.
-    const void *lf = std::memchr(begin, '\n', n - m_pos);
-    const std::size_t lfPos = lf ? std::size_t(static_cast<const char *>(lf) - m_text.data()) : n;
-    const void *cr = std::memchr(begin, '\r', lfPos - m_pos);
-    end = cr ? std::size_t(static_cast<const char *>(cr) - m_text.data()) : lfPos;
-    line = m_text.substr(m_pos, end - m_pos);
-    if (end < n && m_text[end] == '\r' && end + 1 < n && m_text[end + 1] == '\n')
+    while (end < n && data[end] != '\n' && data[end] != '\r')
+        ++end;
+    line = std::string_view(data + m_pos, end - m_pos);
+    if (end + 1 < n && data[end] == '\r' && data[end + 1] == '\n')
         m_pos = end + 2;
     else
         m_pos = end + 1;
@@ -235,15 +233,17 @@ std::vector<std::string_view> splitLines(std::string_view utf8)
 
 bool looksLikeText(std::string_view utf8)
 {
+    if (std::memchr(utf8.data(), '\0', utf8.size()))
+        return false;
+    // Control characters are counted in the first 64 KB, which tells a
+    // binary file well enough.
+    const std::string_view head = utf8.substr(0, 64 * 1024);
     std::size_t controls = 0;
-    for (const char ch : utf8) {
+    for (const char ch : head) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == 0)
-            return false;
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') || c == 0x7F)
-            ++controls;
+        controls += (c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7F;
     }
-    return controls * 10 <= utf8.size();
+    return controls * 10 <= head.size();
 }
 
 std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress)

@@ -42,7 +42,7 @@ private:
 
 // False for what is plainly not a text: a NUL character, or control
 // characters (other than tab, line and page ends) in more than a tenth of
-// the bytes.
+// the first 64 KB.
 bool looksLikeText(std::string_view utf8);
 
 } // namespace velmora
