@@ -3,6 +3,8 @@
 #include "kvt/kvt.h"
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #if defined(__linux__)
@@ -120,17 +122,24 @@ SplineResult spline(const TArray &Values)
         // u = SegStep * 0.02 + (CurIndex - 1), product and sum in extended
         // precision and rounded once to double, so that u is exactly the node
         // CurIndex at SegStep = 50 and the last sample of a piece is its node's
-        // value.
+        // value.  Where long double is not the 64-bit-mantissa format, a fused
+        // multiply-add gives the same single rounding.
+#if LDBL_MANT_DIG == 64
         std::array<long double, kSplineSubPoints + 1> step{};
         for (std::size_t k = 1; k <= kSplineSubPoints; ++k)
             step[k] = static_cast<long double>(k) * static_cast<long double>(0.02);
+        const auto sampleAt = [&step](std::size_t k, std::size_t i) {
+            return static_cast<double>(step[k] + static_cast<long double>(i - 1));
+        };
+#else
+        const auto sampleAt = [](std::size_t k, std::size_t i) { return std::fma(double(k), 0.02, double(i - 1)); };
+#endif
         for (std::size_t i = 1; i < n; ++i) {
             const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
             const double B2 = 2 * C, B3 = 3 * D;
-            const long double base = static_cast<long double>(i - 1);
             const double node = double(i);
             for (std::size_t k = 1; k <= kSplineSubPoints; ++k, ++s) {
-                const double u = static_cast<double>(step[k] + base);
+                const double u = sampleAt(k, i);
                 const double t = u - node;
                 const double t2 = t * t;
                 v[s] = ((D * (t2 * t) + C * t2) + B * t) + A;
