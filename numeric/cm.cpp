@@ -2,8 +2,8 @@
 
 #include "kvt/kvt.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -14,8 +14,46 @@ InvalidNumberError::InvalidNumberError(const std::string &cellText)
 {
 }
 
-static bool isBlank(char ch) { return ch == ' ' || ch == '\t'; }
-static bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+namespace {
+
+bool isBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The decimal order of magnitude of a number text from_chars has accepted
+// ("-0,0012e-5" is -7): negative means its magnitude is below 1.
+long long decimalOrder(const char *p, const char *end)
+{
+    if (p < end && *p == '-')
+        ++p;
+    long long intDigits = 0, leadingFracZeros = 0;
+    bool nonZero = false;
+    for (; p < end && isDigit(*p); ++p) {
+        nonZero = nonZero || *p != '0';
+        if (nonZero)
+            ++intDigits;
+    }
+    if (p < end && *p == '.')
+        for (++p; p < end && isDigit(*p); ++p) {
+            if (*p != '0')
+                nonZero = true;
+            else if (!nonZero)
+                ++leadingFracZeros;
+        }
+    long long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        for (; p < end && isDigit(*p); ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), 1000000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    return intDigits > 0 ? intDigits + exponent : exponent - leadingFracZeros;
+}
+
+} // namespace
 
 bool parseNumber(std::string_view text, double &value, char separator1, char separator2)
 {
@@ -24,98 +62,64 @@ bool parseNumber(std::string_view text, double &value, char separator1, char sep
         ++b;
     while (e > b && isBlank(text[e - 1]))
         --e;
+    if (b < e && text[b] == '+') {
+        ++b;
+        if (b < e && text[b] == '-')
+            return false;
+    }
     if (b == e)
         return false;
-
-    // Validate the syntax first: from_chars alone would also take "inf",
-    // "nan" and friends.
-    std::size_t i = b;
-    const bool plus = text[i] == '+';
-    const bool negative = text[i] == '-';
-    if (plus || negative)
-        ++i;
-    std::size_t digits = 0;
-    std::size_t significantIntDigits = 0; // integer digits after leading zeros
-    std::size_t leadingFracZeros = 0;     // fraction zeros before the first non-zero digit
-    bool separator = false, nonZeroSeen = false;
-    char separatorChar = '.';
-    for (; i < e; ++i) {
-        const char ch = text[i];
-        if (isDigit(ch)) {
-            ++digits;
-            if (ch != '0')
-                nonZeroSeen = true;
-            if (!separator) {
-                if (nonZeroSeen)
-                    ++significantIntDigits;
-            } else if (!nonZeroSeen) {
-                ++leadingFracZeros;
-            }
-        } else if (!separator && (ch == separator1 || ch == separator2)) {
-            separator = true;
-            separatorChar = ch;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0)
-        return false;
-    long long exponent = 0;
-    if (i < e && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool expNegative = false;
-        if (i < e && (text[i] == '+' || text[i] == '-')) {
-            expNegative = text[i] == '-';
-            ++i;
-        }
-        std::size_t expDigits = 0;
-        for (; i < e && isDigit(text[i]); ++i) {
-            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000000LL);
-            ++expDigits;
-        }
-        if (expDigits == 0)
-            return false;
-        if (expNegative)
-            exponent = -exponent;
-    }
-    if (i != e)
-        return false;
-
-    // from_chars reads '-', '.' and the exponent as they stand; a '+' or a
-    // comma needs a rewritten copy.
-    const char *first = text.data() + b;
-    const char *last = text.data() + e;
     char small[128];
     std::string large;
-    if (plus || (separator && separatorChar != '.')) {
-        const std::size_t len = e - b;
+    // from_chars reads exactly an optional '-', digits with at most one '.',
+    // and an optional exponent, once the first character is known to be a
+    // digit or a separator (that excludes "inf", "nan" and the like).
+    const std::size_t lead = text[b] == '-' ? 1 : 0;
+    if (b + lead == e)
+        return false;
+    const char first = text[b + lead];
+    if (!isDigit(first) && first != separator1 && first != separator2)
+        return false;
+    const bool pointIsSeparator = separator1 == '.' || separator2 == '.';
+    const char *begin = text.data() + b;
+    const char *end = text.data() + e;
+    const std::size_t len = e - b;
+    // A separator other than the point (or a point that is not a separator
+    // here) sends the text through a copy in which every separator is a
+    // point and any other point a character from_chars stops at, so that
+    // "1,000.5" and "1,2,3" stay rejected.
+    bool copy = !pointIsSeparator;
+    if (!copy && separator1 != '.')
+        copy = std::memchr(begin, separator1, len) != nullptr;
+    if (!copy && separator2 != '.' && separator2 != separator1)
+        copy = std::memchr(begin, separator2, len) != nullptr;
+    if (copy) {
         char *out = small;
         if (len > sizeof small) {
             large.resize(len);
             out = large.data();
         }
-        std::size_t n = 0;
-        for (std::size_t k = b + (plus ? 1 : 0); k < e; ++k) {
-            const char ch = text[k];
-            out[n++] = (ch == separatorChar) ? '.' : ch;
+        for (std::size_t i = 0; i < len; ++i) {
+            const char ch = begin[i];
+            out[i] = (ch == separator1 || ch == separator2) ? '.' : (ch == '.' ? '#' : ch);
         }
-        first = out;
-        last = out + n;
+        begin = out;
+        end = out + len;
     }
     double v = 0.0;
-    const auto result = std::from_chars(first, last, v, std::chars_format::general);
+    const auto result = std::from_chars(begin, end, v, std::chars_format::general);
+    if (result.ptr != end)
+        return false;
     if (result.ec == std::errc::result_out_of_range) {
         // Below the smallest subnormal the number reads as a signed zero, as
         // a user expects of "1e-400"; beyond double's largest value it is
         // not a number VELMORA can hold.
-        const long long order = significantIntDigits > 0 ? (long long)significantIntDigits + exponent
-                                                         : exponent - (long long)leadingFracZeros;
-        if (order >= 0)
+        if (decimalOrder(begin, end) >= 0)
             return false;
-        value = negative ? -0.0 : 0.0;
+        value = *begin == '-' ? -0.0 : 0.0;
         return true;
     }
-    if (result.ec != std::errc() || result.ptr != last)
+    if (result.ec != std::errc())
         return false;
     value = v;
     return true;
@@ -130,15 +134,16 @@ CmResult CM(const ColumnView &column)
     std::string cleaned;
     for (std::size_t r = 1; r < cells; ++r) {
         std::string_view text = column.cell(r);
-        if (text.find(' ') != std::string_view::npos) {
-            cleaned = kvt::ProbelDel(text);
-            text = cleaned;
-        }
-        if (text.empty())
-            break;
         double v;
-        if (!parseNumber(text, v))
-            throw InvalidNumberError(std::string(text));
+        // Most cells are numbers as they stand (blanks around are allowed);
+        // only the others need their spaces removed first.
+        if (!parseNumber(text, v)) {
+            cleaned = kvt::ProbelDel(text);
+            if (cleaned.empty())
+                break;
+            if (!parseNumber(cleaned, v))
+                throw InvalidNumberError(cleaned);
+        }
         result.Values.push_back(v);
     }
     if (result.Values.empty()) {

@@ -37,7 +37,10 @@ CmResult CM(const ColumnView &column);
 
 // The byte-level number syntax shared by CM and the table readers: optional
 // sign, digits with at most one decimal separator (either of the two given),
-// optional exponent, nothing else.  Returns false when text is not a number.
+// optional exponent, nothing else; blanks (space, tab) around are allowed.
+// A number below the smallest double reads as a signed zero; one beyond the
+// largest is not a number.  Returns false (value untouched) when text is not
+// a number.
 bool parseNumber(std::string_view text, double &value, char separator1 = '.', char separator2 = ',');
 
 } // namespace velmora

@@ -21,9 +21,14 @@ struct LsmResult {
     double LsmDerivMax = 0; // Maxa(LsmDerivs)
 };
 
-// Fitted in a numerically sound way (abscissa centred and scaled, solved by
-// QR).  Throws FitError, naming the degree and the number of values, when
-// there are fewer than m + 1 values; m must be 1 .. 10.
+// Fitted in a numerically sound way: the abscissa is mapped to [-1, 1] and
+// the fit is expanded in the polynomials orthogonal over the samples (with
+// one refinement step), so long columns at degree 10 give the true
+// least-squares polynomial.  LsmValues and LsmDerivs come from that
+// expansion; CoefB is the same polynomial converted to powers of j, as exact
+// as the power form allows.  Runs in O(N m).  Throws FitError, naming the
+// degree and the number of values, when there are fewer than m + 1 values;
+// m must be 1 .. 10.
 LsmResult mnk(const TArray &Values, int m);
 
 } // namespace velmora

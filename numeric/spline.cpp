@@ -3,8 +3,38 @@
 #include "kvt/kvt.h"
 
 #include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace velmora {
+
+namespace {
+
+// The sample arrays of a long column run to tens of megabytes, written once;
+// backing them with huge pages saves most of the page faults of the first
+// write.  Only a hint: where it is refused nothing changes.
+void adviseHugePages(void *data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (bytes < 2 * kHuge)
+        return;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+} // namespace
 
 void System_3D(const TArray &a, TArray &b, const TArray &c, TArray &d)
 {
@@ -77,29 +107,43 @@ SplineResult spline(const TArray &Values)
     if (n >= 2) {
         SetSystem3D(Values, result);
         result.SplineCount = kSplineSubPoints * (n - 1);
-        result.SplineValues.resize(result.SplineCount);
-        result.SplineDerivs.resize(result.SplineCount);
+        TArray &values = result.SplineValues;
+        TArray &derivs = result.SplineDerivs;
+        // Sized once, huge pages advised before the first touch.
+        values.reserve(result.SplineCount);
+        derivs.reserve(result.SplineCount);
+        adviseHugePages(values.data(), result.SplineCount * sizeof(double));
+        adviseHugePages(derivs.data(), result.SplineCount * sizeof(double));
+        values.resize(result.SplineCount);
+        derivs.resize(result.SplineCount);
+        double *v = values.data();
+        double *dv = derivs.data();
+        std::size_t s = 0;
         // u = SegStep * 0.02 + (CurIndex - 1), product and sum in extended
         // precision and rounded once to double, so that u is exactly the node
         // CurIndex at SegStep = 50 and the last sample of a piece is its node's
-        // value.
+        // value.  Where long double is not the 64-bit-mantissa format, a fused
+        // multiply-add gives the same single rounding.
+#if LDBL_MANT_DIG == 64
         std::array<long double, kSplineSubPoints + 1> step{};
         for (std::size_t k = 1; k <= kSplineSubPoints; ++k)
             step[k] = static_cast<long double>(k) * static_cast<long double>(0.02);
-        double *values = result.SplineValues.data();
-        double *derivs = result.SplineDerivs.data();
-        std::size_t s = 0;
+        const auto sampleAt = [&step](std::size_t k, std::size_t i) {
+            return static_cast<double>(step[k] + static_cast<long double>(i - 1));
+        };
+#else
+        const auto sampleAt = [](std::size_t k, std::size_t i) { return std::fma(double(k), 0.02, double(i - 1)); };
+#endif
         for (std::size_t i = 1; i < n; ++i) {
             const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
             const double B2 = 2 * C, B3 = 3 * D;
-            const long double base = static_cast<long double>(i - 1);
             const double node = double(i);
             for (std::size_t k = 1; k <= kSplineSubPoints; ++k, ++s) {
-                const double u = static_cast<double>(step[k] + base);
+                const double u = sampleAt(k, i);
                 const double t = u - node;
                 const double t2 = t * t;
-                values[s] = ((D * (t2 * t) + C * t2) + B * t) + A;
-                derivs[s] = (B3 * t2 + B2 * t) + B;
+                v[s] = ((D * (t2 * t) + C * t2) + B * t) + A;
+                dv[s] = (B3 * t2 + B2 * t) + B;
             }
         }
     }

@@ -60,6 +60,9 @@ private slots:
         QTest::newRow("comma") << QByteArray("0,5") << true << 0.5;
         QTest::newRow("negative comma") << QByteArray("-1,25") << true << -1.25;
         QTest::newRow("leading separator") << QByteArray(".5") << true << 0.5;
+        QTest::newRow("leading comma") << QByteArray(",5") << true << 0.5;
+        QTest::newRow("minus, leading comma") << QByteArray("-,5") << true << -0.5;
+        QTest::newRow("plus, leading point") << QByteArray("+.25") << true << 0.25;
         QTest::newRow("trailing separator") << QByteArray("5,") << true << 5.0;
         QTest::newRow("exponent") << QByteArray("1e3") << true << 1000.0;
         QTest::newRow("exponent upper, minus") << QByteArray("1E-2") << true << 0.01;
@@ -86,6 +89,10 @@ private slots:
         QTest::newRow("blanks only") << QByteArray("   ") << false << 0.0;
         QTest::newRow("hex") << QByteArray("0x10") << false << 0.0;
         QTest::newRow("letters after") << QByteArray("12a") << false << 0.0;
+        QTest::newRow("plus minus") << QByteArray("+-1") << false << 0.0;
+        QTest::newRow("minus plus") << QByteArray("-+1") << false << 0.0;
+        QTest::newRow("sign and separator only") << QByteArray("-,") << false << 0.0;
+        QTest::newRow("comma then exponent only") << QByteArray(",e5") << false << 0.0;
         QTest::newRow("blank inside") << QByteArray("1 000") << false << 0.0;
         QTest::newRow("overflow") << QByteArray("1e400") << false << 0.0;
         QTest::newRow("overflow from digits") << QByteArray(std::string(400, '9').c_str()) << false << 0.0;
