@@ -107,7 +107,7 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
     std::size_t col = 0, row = 0;
     bool first = true;
     while (lines.next(line)) {
-        if (!first && !syntax.isNumber(line)) {
+        if (!first && !syntax.isNumberIn(line, text)) {
             ++col;
             row = 0;
         }

@@ -13,6 +13,11 @@ LoadedTable readTxt(const std::filesystem::path &file, const ReadProgress &progr
 
     LoadedTable result;
     TableStore &table = result.table;
+    // One column takes the whole text but its line ends: room for it at once.
+    std::size_t lineEnds = 0;
+    for (const char ch : text)
+        lineEnds += ch == '\n' || ch == '\r';
+    table.reserve(0, text.size(), lineEnds + 1);
     LineReader lines(text);
     std::string_view line;
     std::size_t k = 0;

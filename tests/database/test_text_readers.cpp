@@ -119,6 +119,13 @@ private slots:
         QTest::newRow("name") << "t" << false << false << 0.0;
         QTest::newRow("beyond double") << "1e999" << false << false << 0.0;
         QTest::newRow("400 digits") << QString(400, '9') << false << false << 0.0;
+        QTest::newRow("sign inside") << "1-2" << false << false << 0.0;
+        QTest::newRow("sign after") << "5+" << false << false << 0.0;
+        QTest::newRow("two signs") << "+-1" << false << false << 0.0;
+        QTest::newRow("sign and separator") << "-." << false << false << 0.0;
+        QTest::newRow("16 bytes") << "-123456789.12345" << true << false << -123456789.12345;
+        QTest::newRow("17 bytes") << "1234567890,123456" << false << true << 1234567890.123456;
+        QTest::newRow("letter at byte 15") << "123456789012345x" << false << false << 0.0;
         QTest::newRow("300 digits") << QString(300, '1') << true << true << 1.1111111111111111e299;
     }
     void numberSyntax()
@@ -139,6 +146,14 @@ private slots:
         QCOMPARE(comma.parse(bytes, v), withComma);
         if (withComma)
             QCOMPARE(v, value);
+        // The quick test inside a file's text agrees, whatever follows the
+        // line (digits and separators here) and also at the text's very end.
+        const std::string buffer = bytes + "\r\n0123456789.,+-0123456789";
+        const std::string_view inside(buffer.data(), bytes.size());
+        QCOMPARE(point.isNumberIn(inside, buffer), withPoint);
+        QCOMPARE(comma.isNumberIn(inside, buffer), withComma);
+        QCOMPARE(point.isNumberIn(bytes, bytes), withPoint);
+        QCOMPARE(comma.isNumberIn(bytes, bytes), withComma);
     }
 
     void systemSyntaxFollowsLocale()
