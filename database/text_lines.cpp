@@ -273,6 +273,10 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         throw ReadError("Cannot open file \"" + name + "\". It is a folder");
+    // Devices and pipes could give bytes without end.
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ReadError("Cannot open file \"" + name + "\". It is not a regular file");
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
     if (!f)
         throw ReadError("Cannot open file \"" + name + "\". " + std::strerror(errno));

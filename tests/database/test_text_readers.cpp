@@ -244,6 +244,12 @@ private slots:
         } catch (const ReadError &e) {
             QVERIFY2(std::string(e.what()).find("folder") != std::string::npos, e.what());
         }
+        try {
+            readKsdb("/dev/zero");
+            QFAIL("a device was read");
+        } catch (const ReadError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString("Cannot open file \"/dev/zero\". It is not a regular file"));
+        }
         // A file beyond the limit is refused before it is read (a sparse file
         // costs no disk).
         QFile huge(m_dir.filePath("huge.txt"));
@@ -372,6 +378,13 @@ private slots:
         QTest::newRow("long bad count is cut short")
             << "data.ksdb" << std::string(1000, 'z') + "\r\n4\r\n"
             << "data.ksdb, line 1: ''" + QString(60, 'z') + "...'' is not a valid integer value";
+        std::string names = "1\r\n1\r\n";
+        for (int i = 0; i < 65536; ++i)
+            names += "n\r\n";
+        QTest::newRow("more columns than a table holds")
+            << "wide.ksdb" << names << "wide.ksdb, line 65538: more than 65535 columns";
+        QTest::newRow("more rows than a table holds")
+            << "long.txt" << std::string(16777217, '\n') << "long.txt, line 16777217: more than 16777216 rows";
         QTest::newRow("binary ksdb") << "bin.ksdb" << std::string("3\r\n4\r\n\x01\x00\x02\x03", 10) << "bin.ksdb is not a text file";
         QTest::newRow("empty txt") << "bad.txt" << std::string() << "bad.txt, line 1: List index out of bounds (0)";
         QTest::newRow("binary txt with nul") << "bin.txt" << std::string("MZ\x90\x00\x03\x00", 6) << "bin.txt is not a text file";
