@@ -15,8 +15,8 @@ namespace velmora {
 
 namespace {
 
-constexpr std::int64_t kMaxColumns = 65535;
-constexpr std::int64_t kMaxRows = 16777216;
+constexpr std::int64_t kMaxColumns = detail::kMaxTableColumns;
+constexpr std::int64_t kMaxRows = detail::kMaxTableRows;
 
 // A line quoted in a message, cut short so that a damaged file cannot fill
 // the message box.
@@ -106,12 +106,16 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
     const NumberSyntax &syntax = currentNumberSyntax();
     std::size_t col = 0, row = 0;
     bool first = true;
-    while (lines.next(line)) {
-        if (!first && !syntax.isNumber(line)) {
-            ++col;
+    std::size_t k = 2;
+    for (; lines.next(line); ++k) {
+        if (!first && !syntax.isNumberIn(line, text)) {
+            if (++col >= detail::kMaxTableColumns)
+                throw detail::tooManyAt(file, k, true);
             row = 0;
         }
         first = false;
+        if (row >= detail::kMaxTableRows)
+            throw detail::tooManyAt(file, k, false);
         table.setCell(col, row, line);
         ++row;
         report.filled(lines.position());

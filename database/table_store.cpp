@@ -84,6 +84,16 @@ void TableStore::setCell(std::size_t column, std::size_t row, std::string_view t
         c.offsets.clear();
 }
 
+void TableStore::reserve(std::size_t column, std::size_t bytes, std::size_t cells)
+{
+    if (column >= m_columnCount)
+        return;
+    if (column >= m_columns.size())
+        m_columns.resize(column + 1);
+    m_columns[column].bytes.reserve(bytes);
+    m_columns[column].offsets.reserve(cells + 1);
+}
+
 ColumnView TableStore::column(std::size_t column) const
 {
     if (column >= m_columns.size())

@@ -29,6 +29,10 @@ public:
     // overwriting an earlier cell rewrites the rest of the column.
     void setCell(std::size_t column, std::size_t row, std::string_view text);
 
+    // Room for a column's cells ahead of filling it (a reader that knows
+    // the sizes saves the regrowth); changes no cell and no count.
+    void reserve(std::size_t column, std::size_t bytes, std::size_t cells);
+
     ColumnView column(std::size_t column) const;     // rows past the stored cells read as empty
     std::size_t storedCells(std::size_t column) const;
     std::size_t textBytes() const;                   // sum of all cells' bytes

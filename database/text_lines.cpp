@@ -6,6 +6,10 @@
 #include <memory>
 #include <system_error>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
 
 namespace {
@@ -207,12 +211,29 @@ bool LineReader::next(std::string_view &line)
     const std::size_t n = m_text.size();
     if (m_pos >= n)
         return false;
-    // Table lines are short: a plain scan beats searching for LF and CR
-    // apart.
     const char *data = m_text.data();
     std::size_t end = m_pos;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while they lie inside the text.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (;;) {
+        if (end + 16 > n) {
+            while (end < n && data[end] != '\n' && data[end] != '\r')
+                ++end;
+            break;
+        }
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + end));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+        if (mask) {
+            end += unsigned(__builtin_ctz(mask));
+            break;
+        }
+        end += 16;
+    }
+#else
     while (end < n && data[end] != '\n' && data[end] != '\r')
         ++end;
+#endif
     line = std::string_view(data + m_pos, end - m_pos);
     if (end + 1 < n && data[end] == '\r' && data[end + 1] == '\n')
         m_pos = end + 2;
@@ -252,6 +273,10 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         throw ReadError("Cannot open file \"" + name + "\". It is a folder");
+    // Devices and pipes could give bytes without end.
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ReadError("Cannot open file \"" + name + "\". It is not a regular file");
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
     if (!f)
         throw ReadError("Cannot open file \"" + name + "\". " + std::strerror(errno));

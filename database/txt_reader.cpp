@@ -3,6 +3,8 @@
 #include "database/data_base.h"
 #include "database/text_table_read.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 LoadedTable readTxt(const std::filesystem::path &file, const ReadProgress &progress)
@@ -13,10 +15,17 @@ LoadedTable readTxt(const std::filesystem::path &file, const ReadProgress &progr
 
     LoadedTable result;
     TableStore &table = result.table;
+    // One column takes the whole text but its line ends: room for it at once.
+    std::size_t lineEnds = 0;
+    for (const char ch : text)
+        lineEnds += ch == '\n' || ch == '\r';
+    table.reserve(0, text.size(), std::min(lineEnds + 1, detail::kMaxTableRows));
     LineReader lines(text);
     std::string_view line;
     std::size_t k = 0;
     while (lines.next(line)) {
+        if (k >= detail::kMaxTableRows)
+            throw detail::tooManyAt(file, k, false);
         table.setCell(0, k++, line);
         report.filled(lines.position());
     }

@@ -166,6 +166,22 @@ private slots:
         QCOMPARE(t.cell(1, 2), std::string_view("12"));
     }
 
+    void reserveChangesNothing()
+    {
+        TableStore t;
+        t.setCell(1, 1, "a");
+        TableStore before = t;
+        t.reserve(0, 1000, 100);
+        t.reserve(1, 1000, 100);
+        t.reserve(5, 1000, 100); // outside the grid: ignored
+        QVERIFY(t == before);
+        QCOMPARE(t.columnCount(), std::size_t(2));
+        QCOMPARE(t.storedCells(0), std::size_t(0));
+        QCOMPARE(t.storedCells(1), std::size_t(2));
+        t.setCell(0, 0, "b");
+        QCOMPARE(t.cell(0, 0), std::string_view("b"));
+    }
+
     void columnViews()
     {
         TableStore t;
