@@ -78,6 +78,8 @@ ChartView::ChartView(QWidget *parent)
     m_plot->setInteractions({});
     m_plot->setPlottingHints(QCP::phCacheLabels | QCP::phFastPolylines);
     m_plot->setNoAntialiasingOnDrag(true);
+    // Crisp one-pixel lines, and much faster for long series.
+    m_plot->setNotAntialiasedElements(QCP::aePlottables);
     layout->addWidget(m_plot);
 
     // The legend sits right of the plot, outside it, when shown.
