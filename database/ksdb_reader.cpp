@@ -113,8 +113,12 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
         if (!first && !syntax.isNumberIn(line, text)) {
             if (++col >= detail::kMaxTableColumns)
                 throw detail::tooManyAt(file, k, true);
+            // Columns of one recording are much alike: the last one's size
+            // is a good guess of room for the next.
+            const std::size_t lastBytes = writer->bytes(), lastCells = writer->cells();
             writer->finish();
             writer = std::make_unique<TableStore::ColumnWriter>(table, col);
+            writer->reserve(lastBytes + lastBytes / 16, lastCells + lastCells / 16);
         }
         first = false;
         if (writer->cells() >= detail::kMaxTableRows)

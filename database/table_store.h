@@ -64,6 +64,7 @@ public:
         // within the buffer.
         void appendWithin(std::string_view text, std::string_view buffer);
         std::size_t cells() const { return m_offsets.size() - 1; }
+        std::size_t bytes() const { return m_used; }
         void finish();
 
     private:
