@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace velmora {
 
@@ -104,22 +105,28 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
     // them widen or lengthen the grid, so no cell is ever lost.
     table.resize(columns, rows);
     const NumberSyntax &syntax = currentNumberSyntax();
-    std::size_t col = 0, row = 0;
+    std::size_t col = 0;
+    auto writer = std::make_unique<TableStore::ColumnWriter>(table, col);
     bool first = true;
     std::size_t k = 2;
     for (; lines.next(line); ++k) {
         if (!first && !syntax.isNumberIn(line, text)) {
             if (++col >= detail::kMaxTableColumns)
                 throw detail::tooManyAt(file, k, true);
-            row = 0;
+            // Columns of one recording are much alike: the last one's size
+            // is a good guess of room for the next.
+            const std::size_t lastBytes = writer->bytes(), lastCells = writer->cells();
+            writer->finish();
+            writer = std::make_unique<TableStore::ColumnWriter>(table, col);
+            writer->reserve(lastBytes + lastBytes / 16, lastCells + lastCells / 16);
         }
         first = false;
-        if (row >= detail::kMaxTableRows)
+        if (writer->cells() >= detail::kMaxTableRows)
             throw detail::tooManyAt(file, k, false);
-        table.setCell(col, row, line);
-        ++row;
+        writer->appendWithin(line, text);
         report.filled(lines.position());
     }
+    writer->finish();
     report.finished();
     result.TableCols = table.columnCount();
     result.TableRows = table.rowCount();

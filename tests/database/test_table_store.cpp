@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace velmora;
 
@@ -180,6 +181,53 @@ private slots:
         QCOMPARE(t.storedCells(1), std::size_t(2));
         t.setCell(0, 0, "b");
         QCOMPARE(t.cell(0, 0), std::string_view("b"));
+    }
+
+    void columnWriterMatchesSetCell()
+    {
+        // Texts of every length around the 16-byte quick copy, some empty,
+        // taken from one buffer as a reader does (what follows each text in
+        // the buffer must not leak into the cell).
+        std::string buffer;
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        for (std::size_t len = 0; len < 40; ++len) {
+            spans.emplace_back(buffer.size(), len % 7 == 3 ? 0 : len);
+            for (std::size_t i = 0; i < spans.back().second; ++i)
+                buffer += char('a' + (len + i) % 26);
+            buffer += "\r\nZZZZZZZZZZZZZZZZZZZZ";
+        }
+        spans.emplace_back(buffer.size(), 0); // an empty cell last, at the buffer's very end
+        TableStore viaWriter, viaSetCell;
+        viaWriter.setCell(0, 0, "kept");
+        viaWriter.setCell(2, 1, "replaced");
+        viaSetCell.setCell(0, 0, "kept");
+        {
+            TableStore::ColumnWriter writer(viaWriter, 2);
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                const std::string_view text(buffer.data() + spans[i].first, spans[i].second);
+                writer.appendWithin(text, buffer);
+                viaSetCell.setCell(2, i, text);
+            }
+            QCOMPARE(writer.cells(), spans.size());
+        } // the destructor finishes
+        QVERIFY(viaWriter == viaSetCell);
+        QCOMPARE(viaWriter.columnCount(), std::size_t(3));
+        QCOMPARE(viaWriter.rowCount(), spans.size());
+        QCOMPARE(viaWriter.storedCells(2), spans.size() - 1); // the trailing empty cell is not stored
+        QCOMPARE(viaWriter.cell(2, 18), std::string_view(buffer.data() + spans[18].first, 18));
+        QCOMPARE(viaWriter.textBytes(), viaSetCell.textBytes());
+
+        // A column of empty cells only grows the grid.
+        TableStore t;
+        TableStore::ColumnWriter empty(t, 4);
+        empty.append("");
+        empty.append("");
+        empty.finish();
+        empty.finish(); // twice is harmless
+        QCOMPARE(t.columnCount(), std::size_t(5));
+        QCOMPARE(t.rowCount(), std::size_t(2));
+        QCOMPARE(t.storedCells(4), std::size_t(0));
+        QCOMPARE(t.textBytes(), std::size_t(0));
     }
 
     void columnViews()
