@@ -285,12 +285,20 @@ void writeProjectFile(const std::filesystem::path &file, const ProjectData &data
     const std::string name = utf8Name(file);
     const QByteArray bytes = projectBytes(data);
     QSaveFile out(QString::fromStdString(name));
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered QSaveFile can lose a short write (a full disk)
+    // when it flushes at commit() and still report success, leaving a cut
+    // file in place of the old one.  Written directly, every short write is
+    // seen here, and the next write tells the system's reason.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ProjectWriteError("Cannot save the project to " + name + ": " + out.errorString().toStdString());
-    if (out.write(bytes) != bytes.size()) {
-        const std::string reason = out.errorString().toStdString();
-        out.cancelWriting();
-        throw ProjectWriteError("Cannot save the project to " + name + ": " + reason);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = out.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            const std::string reason = out.errorString().toStdString();
+            out.cancelWriting();
+            throw ProjectWriteError("Cannot save the project to " + name + ": " + reason);
+        }
+        done += qsizetype(written);
     }
     if (!out.commit())
         throw ProjectWriteError("Cannot save the project to " + name + ": " + out.errorString().toStdString());
