@@ -84,6 +84,11 @@ private slots:
         VELMORA_VERIFY_NO_THROW(writeProjectFile(path.toStdString(), data));
         QCOMPARE(fileBytes(path), projectBytes(data));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"run.ksp"}); // no temporary left
+        // a project larger than one write chunk
+        const ProjectData large = sample(200000);
+        QVERIFY(projectBytes(large).size() > 2 * (1 << 20));
+        VELMORA_VERIFY_NO_THROW(writeProjectFile(path.toStdString(), large));
+        QCOMPARE(fileBytes(path), projectBytes(large));
     }
 
     void missingDirectoryReports()
@@ -99,14 +104,14 @@ private slots:
     }
 
     // A save that the file system refuses half way leaves the previous
-    // project whole: a large one fails while its bytes are written, a small
-    // one only when the buffered bytes go out at the end.
+    // project whole, whether the refusal comes in the first chunk written
+    // or in a later one.
     void failedWriteKeepsTheOldFile_data()
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("limit");
-        QTest::newRow("fails while writing") << 20000 << 4096;
-        QTest::newRow("fails when finishing") << 700 << 1024;
+        QTest::newRow("small project") << 700 << 1024;
+        QTest::newRow("large project, fails after the first chunk") << 200000 << 1500000;
     }
     void failedWriteKeepsTheOldFile()
     {
