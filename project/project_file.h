@@ -65,7 +65,7 @@ struct ProjectContent {
     std::optional<PseudoSettings> pseudo;    // absent: lines 29 .. 32 hold "-1"
 };
 
-// The same, owning its parts.
+// The same, owning the table and the history.
 struct ProjectData {
     TableStore table;
     std::size_t TableCols = 0;
