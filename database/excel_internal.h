@@ -85,7 +85,7 @@ LoadedTable readXlsx(const std::filesystem::path &file, const ReadProgress &prog
 // itself runs on one thread at a time).
 struct XlsxBlockReading {
     std::uint64_t minimumBytes = 8u << 20; // sheets below this are read in one pass
-    std::size_t blockBytes = 4u << 20;
+    std::size_t blockBytes = 1u << 20;
     std::uint64_t sheetsInBlocks = 0;
     std::uint64_t sheetsInOnePass = 0;
 };

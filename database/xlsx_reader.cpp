@@ -180,7 +180,7 @@ private:
     void readSharedStrings(const std::string &name);
     LoadedTable readSheet(const std::string &name);
     bool readSheetInBlocks(const std::string &name, char separator, SheetCollector &sheet);
-    BlockResult parseBlock(const std::string &name, const std::string &rows, bool first, char separator) const;
+    BlockResult parseBlock(const std::string &name, std::string_view rows, bool first, char separator) const;
 
     friend struct SheetHandler;
     friend struct SharedStringsHandler;
@@ -979,7 +979,7 @@ bool isUtf8Part(std::string_view data)
     return name == "utf-8" || name == "utf8";
 }
 
-BlockResult XlsxReader::parseBlock(const std::string &name, const std::string &rows, bool first, char separator) const
+BlockResult XlsxReader::parseBlock(const std::string &name, std::string_view rows, bool first, char separator) const
 {
     BlockResult result;
     try {
@@ -993,7 +993,9 @@ BlockResult XlsxReader::parseBlock(const std::string &name, const std::string &r
         }
         XmlStream xml(handler, "UTF-8");
         xml.parse(*this, name, "<velmora-rows>", false);
-        xml.parse(*this, name, rows, false);
+        // in slices, so that the parser's own buffer stays small
+        for (std::size_t at = 0; at < rows.size(); at += kChunk / 4)
+            xml.parse(*this, name, rows.substr(at, kChunk / 4), false);
         xml.parse(*this, name, "</velmora-rows>", true);
         result.row = handler.row;
         result.haveRow = handler.haveRow;
@@ -1075,12 +1077,17 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
         end = readMore() == 0;
         const std::size_t cut = pending.rfind(rowEnd);
         if (cut != std::string::npos) {
+            // The block keeps the bytes read; only the start of the next row
+            // (after the cut) is copied over.
             const std::size_t at = cut + rowEnd.size();
-            std::string rows(pending, 0, at);
-            pending.erase(0, at);
+            std::string rest(pending, at);
+            pending.resize(at);
+            rest.reserve(kBlockBytes + rest.size());
+            std::swap(rest, pending);
             inFlight.push_back({std::async(std::launch::async,
-                                           [this, &name, separator, first, rows = std::move(rows)] {
-                                               return parseBlock(name, rows, first, separator);
+                                           [this, &name, separator, first, rows = std::move(rest)]() mutable {
+                                               const std::string bytes = std::move(rows); // freed once parsed
+                                               return parseBlock(name, bytes, first, separator);
                                            }),
                                 first});
             first = false;
