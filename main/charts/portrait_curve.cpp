@@ -90,12 +90,8 @@ void PortraitCurve::clear()
     for (auto &level : m_boxes)
         level.clear();
     m_dirtyFrom = 0;
-    m_verts.clear();
-    m_starts.clear();
-    m_cacheValid = false;
-    m_rasterActive = false;
-    m_raster = QImage();
-    m_processed = 0;
+    m_c = Cache();
+    m_spare = Cache();
 }
 
 // The upper bounding-box levels, rebuilt from level 0 where points came.
@@ -344,59 +340,59 @@ void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
 
 void PortraitCurve::rebuild(const View &view)
 {
-    m_verts.clear();
-    m_starts.clear();
-    m_emitter = Emitter();
-    m_emitter.view = view;
-    m_emitter.verts = &m_verts;
-    m_emitter.starts = &m_starts;
-    m_rasterActive = false;
-    m_raster = QImage();
+    m_c.verts.clear();
+    m_c.starts.clear();
+    m_c.emitter = Emitter();
+    m_c.emitter.view = view;
+    m_c.emitter.verts = &m_c.verts;
+    m_c.emitter.starts = &m_c.starts;
+    m_c.rasterActive = false;
+    m_c.raster = QImage();
     updateUpperBoxes();
     const auto &top = m_boxes[levels - 1];
     for (std::size_t b = 0; b < top.size(); ++b) {
-        walk(levels - 1, b, m_emitter);
+        walk(levels - 1, b, m_c.emitter);
         // Long curves go into the mask as they come, not all at the end.
-        if (view.raster && !m_rasterActive && m_verts.size() > rasterThreshold)
+        if (view.raster && !m_c.rasterActive && m_c.verts.size() > rasterThreshold)
             startMask();
     }
-    m_processed = m_x.size();
-    m_cacheValid = true;
+    m_c.processed = m_x.size();
+    m_c.valid = true;
 }
 
 void PortraitCurve::startMask()
 {
-    const QRect area = m_emitter.view.bounds.toAlignedRect();
-    m_rasterOrigin = area.topLeft();
-    m_raster = QImage(area.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    m_raster.fill(Qt::transparent);
-    m_mask.bits = reinterpret_cast<quint32 *>(m_raster.bits());
-    m_mask.stride = std::size_t(m_raster.bytesPerLine() / 4);
-    m_mask.w = m_raster.width();
-    m_mask.h = m_raster.height();
-    m_mask.ox = m_rasterOrigin.x();
-    m_mask.oy = m_rasterOrigin.y();
-    m_mask.color = m_emitter.view.color;
-    m_mask.pen = m_emitter.view.width;
-    m_rasterActive = true;
+    const QRect area = m_c.emitter.view.bounds.toAlignedRect();
+    m_c.rasterOrigin = area.topLeft();
+    m_c.raster = QImage(area.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    m_c.raster.fill(Qt::transparent);
+    m_c.mask.bits = reinterpret_cast<quint32 *>(m_c.raster.bits());
+    m_c.mask.stride = std::size_t(m_c.raster.bytesPerLine() / 4);
+    m_c.mask.w = m_c.raster.width();
+    m_c.mask.h = m_c.raster.height();
+    m_c.mask.ox = m_c.rasterOrigin.x();
+    m_c.mask.oy = m_c.rasterOrigin.y();
+    m_c.mask.color = m_c.emitter.view.color;
+    m_c.mask.pen = m_c.emitter.view.width;
+    m_c.rasterActive = true;
 
-    const std::size_t nStarts = m_starts.size();
+    const std::size_t nStarts = m_c.starts.size();
     for (std::size_t i = 0; i < nStarts; ++i) {
-        const std::size_t s = m_starts[i];
-        const std::size_t e = i + 1 < nStarts ? m_starts[i + 1] : m_verts.size();
+        const std::size_t s = m_c.starts[i];
+        const std::size_t e = i + 1 < nStarts ? m_c.starts[i + 1] : m_c.verts.size();
         if (e - s == 1)
-            m_mask.line(m_verts[s], m_verts[s]);
+            m_c.mask.line(m_c.verts[s], m_c.verts[s]);
         for (std::size_t k = s + 1; k < e; ++k)
-            m_mask.line(m_verts[k - 1], m_verts[k]);
+            m_c.mask.line(m_c.verts[k - 1], m_c.verts[k]);
     }
-    m_verts.clear();
-    m_starts.clear();
+    m_c.verts.clear();
+    m_c.starts.clear();
     // The run inside the last pixel is in that pixel already.
-    if (m_emitter.hasPending) {
-        m_emitter.cur = m_emitter.pending;
-        m_emitter.hasPending = false;
+    if (m_c.emitter.hasPending) {
+        m_c.emitter.cur = m_c.emitter.pending;
+        m_c.emitter.hasPending = false;
     }
-    m_emitter.mask = &m_mask;
+    m_c.emitter.mask = &m_c.mask;
 }
 
 void PortraitCurve::draw(QCPPainter *painter)
@@ -407,35 +403,47 @@ void PortraitCurve::draw(QCPPainter *painter)
     const View view = currentView(painter);
     if (!(view.bx != 0.0) || !(view.by != 0.0) || !std::isfinite(view.bx) || !std::isfinite(view.by))
         return;
-    if (!m_cacheValid || !(view == m_emitter.view) || m_processed > m_x.size()) {
+    if (!m_c.valid || !(view == m_c.emitter.view)) {
+        // A new view: the widest view seen stays in reserve.
+        if (m_spare.valid && view == m_spare.emitter.view) {
+            std::swap(m_c, m_spare);
+        } else {
+            if (m_c.area() > m_spare.area())
+                std::swap(m_c, m_spare);
+            m_c = Cache();
+        }
+        m_c.relink();
+        m_spare.relink();
+    }
+    if (!m_c.valid) {
         rebuild(view);
     } else {
         // Same view, points appended since: carry on from where we were.
-        for (std::size_t k = m_processed; k < m_x.size(); ++k)
-            feedPoint(k, m_emitter);
-        m_processed = m_x.size();
+        for (std::size_t k = m_c.processed; k < m_x.size(); ++k)
+            feedPoint(k, m_c.emitter);
+        m_c.processed = m_x.size();
     }
-    m_lastVertexCount = m_emitter.emitted;
+    m_lastVertexCount = m_c.emitter.emitted;
 
     painter->setPen(pen());
     painter->setBrush(Qt::NoBrush);
     applyDefaultAntialiasingHint(painter);
-    if (view.raster && !m_rasterActive && m_verts.size() > rasterThreshold)
+    if (view.raster && !m_c.rasterActive && m_c.verts.size() > rasterThreshold)
         startMask();
-    if (m_rasterActive) {
-        painter->drawImage(m_rasterOrigin, m_raster);
+    if (m_c.rasterActive) {
+        painter->drawImage(m_c.rasterOrigin, m_c.raster);
     } else {
-        const std::size_t nStarts = m_starts.size();
+        const std::size_t nStarts = m_c.starts.size();
         for (std::size_t i = 0; i < nStarts; ++i) {
-            const std::size_t s = m_starts[i];
-            const std::size_t e = i + 1 < nStarts ? m_starts[i + 1] : m_verts.size();
+            const std::size_t s = m_c.starts[i];
+            const std::size_t e = i + 1 < nStarts ? m_c.starts[i + 1] : m_c.verts.size();
             if (e - s >= 2)
-                painter->drawPolyline(m_verts.data() + s, int(e - s));
+                painter->drawPolyline(m_c.verts.data() + s, int(e - s));
         }
     }
     // The run still inside its last pixel is drawn without committing it.
-    if (m_emitter.hasPending && m_emitter.hasCur) {
-        QPointF a = m_emitter.cur, b = m_emitter.pending;
+    if (m_c.emitter.hasPending && m_c.emitter.hasCur) {
+        QPointF a = m_c.emitter.cur, b = m_c.emitter.pending;
         if (clipSegment(view.bounds, a, b)) {
             painter->drawLine(a, b);
             m_lastVertexCount += 2;

@@ -16,6 +16,7 @@
 // points appended (an animation) handles just the new points.
 #include <qcustomplot.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -169,18 +170,36 @@ private:
     mutable std::vector<Box> m_boxes[levels];
     mutable std::size_t m_dirtyFrom = 0;
 
-    // The pixel mask of the curve (raster painters, many vertices).
-    bool m_rasterActive = false;
-    QImage m_raster;
-    QPoint m_rasterOrigin;
-    Mask m_mask;
-
-    // Cached vertices of the last paint and where to carry on.
-    std::vector<QPointF> m_verts;
-    std::vector<std::size_t> m_starts;
-    Emitter m_emitter;
-    bool m_cacheValid = false;
-    std::size_t m_processed = 0;
+    // What a paint made of the points, and where to carry on.
+    struct Cache {
+        std::vector<QPointF> verts;
+        std::vector<std::size_t> starts;
+        Emitter emitter;
+        bool valid = false;
+        std::size_t processed = 0;
+        // The pixel mask of the curve (raster painters, many vertices).
+        bool rasterActive = false;
+        QImage raster;
+        QPoint rasterOrigin;
+        Mask mask;
+        // The emitter points into its own cache.
+        void relink()
+        {
+            emitter.verts = &verts;
+            emitter.starts = &starts;
+            emitter.mask = rasterActive ? &mask : nullptr;
+        }
+        // The data area the view shows; the widest view is kept in reserve.
+        double area() const
+        {
+            const View &v = emitter.view;
+            return valid ? std::abs(v.bounds.width() / v.bx * v.bounds.height() / v.by) : 0.0;
+        }
+    };
+    // m_c serves the paints; m_spare keeps the widest view seen besides
+    // (the home view, normally), so undoing a zoom needs no new pass.
+    Cache m_c;
+    Cache m_spare;
     std::size_t m_lastVertexCount = 0;
 };
 
