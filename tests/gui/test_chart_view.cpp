@@ -655,10 +655,16 @@ private slots:
         auto chart = bareChart(QSize(400, 300));
         const int c = chart->addCurveSeries(Qt::red);
         std::vector<QPointF> points;
-        for (std::size_t k = 0; k < 150'000; ++k) {
+        for (std::size_t k = 0; k < 100'000; ++k) {
             const double t = double(k) / 300.0;
             const double amp = 0.5 + 0.45 * std::sin(t / 23.0);
             points.emplace_back(amp * std::sin(t), amp * std::cos(t));
+        }
+        // The new points: a small spiral of their own, partly in the zoom.
+        for (std::size_t k = 0; k < 50'000; ++k) {
+            const double t = double(k) / 2000.0;
+            const double r = 0.05 + 0.2 * double(k) / 50'000;
+            points.emplace_back(-0.25 + r * std::sin(t), 0.3 + r * std::cos(t));
         }
         for (std::size_t k = 0; k < 100'000; ++k)
             chart->addPoint(c, points[k].x(), points[k].y());
