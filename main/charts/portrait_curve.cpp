@@ -8,13 +8,22 @@ namespace velmora {
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr std::size_t fanOut = std::size_t(1) << PortraitCurve::blockShift;
-
 std::int64_t cellOf(double v)
 {
     // Far-away points only need distinct cells, not exact ones.
     return std::int64_t(std::floor(std::clamp(v, -1e15, 1e15)));
+}
+
+// floor() for values already limited to +-1e9.
+inline int fastFloor(double v)
+{
+    const int i = int(v);
+    return i - (v < double(i));
+}
+
+inline double limited(double v)
+{
+    return v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v);
 }
 
 // Liang-Barsky: clips the segment a-b to r; false when nothing is left.
@@ -63,13 +72,6 @@ void PortraitCurve::reserve(std::size_t n)
     m_y.reserve(n);
 }
 
-void PortraitCurve::addPoint(double x, double y)
-{
-    m_x.push_back(x);
-    m_y.push_back(y);
-    extendBoxes(m_x.size() - 1);
-}
-
 void PortraitCurve::addPoints(const double *xs, const double *ys, std::size_t n)
 {
     if (n == 0)
@@ -77,7 +79,8 @@ void PortraitCurve::addPoints(const double *xs, const double *ys, std::size_t n)
     const std::size_t from = m_x.size();
     m_x.insert(m_x.end(), xs, xs + n);
     m_y.insert(m_y.end(), ys, ys + n);
-    extendBoxes(from);
+    for (std::size_t k = 0; k < n; ++k)
+        growBox(from + k, xs[k], ys[k]);
 }
 
 void PortraitCurve::clear()
@@ -86,44 +89,25 @@ void PortraitCurve::clear()
     m_y.clear();
     for (auto &level : m_boxes)
         level.clear();
-    m_verts.clear();
-    m_starts.clear();
-    m_cacheValid = false;
-    m_processed = 0;
+    m_dirtyFrom = 0;
+    m_c = Cache();
+    m_spare = Cache();
 }
 
-// Bounding boxes of every block of consecutive points, three levels deep.
-void PortraitCurve::extendBoxes(std::size_t from)
+// The upper bounding-box levels, rebuilt from level 0 where points came.
+void PortraitCurve::updateUpperBoxes() const
 {
     const std::size_t n = m_x.size();
-    auto grow = [](Box &b, double x, double y) {
-        if (std::isnan(x) || std::isnan(y)) {
-            b.hasNaN = true;
-            return;
-        }
-        b.x0 = std::min(b.x0, x);
-        b.x1 = std::max(b.x1, x);
-        b.y0 = std::min(b.y0, y);
-        b.y1 = std::max(b.y1, y);
-    };
-    const Box empty{inf, -inf, inf, -inf, false};
-    const bool few = n - from < fanOut;
-    for (int level = 0; level < levels; ++level) {
+    if (m_dirtyFrom >= n)
+        return;
+    for (int level = 1; level < levels; ++level) {
         const std::size_t shift = blockShift * std::size_t(level + 1);
         auto &boxes = m_boxes[level];
-        const std::size_t last = (n - 1) >> shift;
-        if (boxes.size() < last + 1)
-            boxes.resize(last + 1, empty);
-        if (level == 0 || few) {
-            // Point by point: all of level 0, or a handful of new points.
-            for (std::size_t k = from; k < n; ++k)
-                grow(boxes[k >> shift], m_x[k], m_y[k]);
-            continue;
-        }
-        // Larger appends: rebuild the touched boxes from the level below.
         const auto &children = m_boxes[level - 1];
-        for (std::size_t p = from >> shift; p <= last; ++p) {
-            Box b = empty;
+        const std::size_t last = (n - 1) >> shift;
+        boxes.resize(last + 1);
+        for (std::size_t p = m_dirtyFrom >> shift; p <= last; ++p) {
+            Box b{inf, -inf, inf, -inf, false};
             const std::size_t c1 = std::min(children.size(), (p + 1) * fanOut);
             for (std::size_t c = p * fanOut; c < c1; ++c) {
                 const Box &ch = children[c];
@@ -136,6 +120,7 @@ void PortraitCurve::extendBoxes(std::size_t from)
             boxes[p] = b;
         }
     }
+    m_dirtyFrom = std::numeric_limits<std::size_t>::max();
 }
 
 double PortraitCurve::selectTest(const QPointF &, bool, QVariant *) const
@@ -145,6 +130,7 @@ double PortraitCurve::selectTest(const QPointF &, bool, QVariant *) const
 
 QCPRange PortraitCurve::getKeyRange(bool &foundRange, QCP::SignDomain) const
 {
+    updateUpperBoxes();
     double lo = inf, hi = -inf;
     for (const Box &b : m_boxes[levels - 1]) {
         lo = std::min(lo, b.x0);
@@ -156,6 +142,7 @@ QCPRange PortraitCurve::getKeyRange(bool &foundRange, QCP::SignDomain) const
 
 QCPRange PortraitCurve::getValueRange(bool &foundRange, QCP::SignDomain, const QCPRange &) const
 {
+    updateUpperBoxes();
     double lo = inf, hi = -inf;
     for (const Box &b : m_boxes[levels - 1]) {
         lo = std::min(lo, b.y0);
@@ -165,7 +152,7 @@ QCPRange PortraitCurve::getValueRange(bool &foundRange, QCP::SignDomain, const Q
     return foundRange ? QCPRange(lo, hi) : QCPRange();
 }
 
-PortraitCurve::View PortraitCurve::currentView(double margin) const
+PortraitCurve::View PortraitCurve::currentView(const QCPPainter *painter) const
 {
     View v;
     QCPAxis *kx = keyAxis();
@@ -175,7 +162,20 @@ PortraitCurve::View PortraitCurve::currentView(double margin) const
     v.ax = kx->coordToPixel(kr.lower) - v.bx * kr.lower;
     v.by = (vy->coordToPixel(vr.upper) - vy->coordToPixel(vr.lower)) / vr.size();
     v.ay = vy->coordToPixel(vr.lower) - v.by * vr.lower;
+    v.width = std::max(1, qRound(pen().widthF()));
+    const double margin = v.width + 2.0;
     v.bounds = QRectF(clipRect()).adjusted(-margin, -margin, margin, margin);
+    v.left = v.bounds.left();
+    v.right = v.bounds.right();
+    v.top = v.bounds.top();
+    v.bottom = v.bounds.bottom();
+    v.color = pen().color().rgba();
+    // The mask is for painters that end in pixels at the plot's own scale.
+    const QPaintDevice *device = painter->device();
+    const int type = device ? device->devType() : 0;
+    v.raster = (type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget)
+               && painter->transform().type() <= QTransform::TxTranslate && pen().color().alpha() == 255
+               && pen().style() == Qt::SolidLine;
     return v;
 }
 
@@ -187,6 +187,7 @@ void PortraitCurve::Emitter::segmentTo(const QPointF &p)
         if (inside(p)) {
             starts->push_back(verts->size());
             verts->push_back(p);
+            ++emitted;
         }
         return;
     }
@@ -194,6 +195,7 @@ void PortraitCurve::Emitter::segmentTo(const QPointF &p)
     const bool pIn = inside(p);
     if (curIn && pIn) {
         verts->push_back(p);
+        ++emitted;
     } else {
         // While cur is inside, the open polyline ends at cur.
         QPointF a = cur, b = p;
@@ -201,8 +203,10 @@ void PortraitCurve::Emitter::segmentTo(const QPointF &p)
             if (!curIn) {
                 starts->push_back(verts->size());
                 verts->push_back(a);
+                ++emitted;
             }
             verts->push_back(b);
+            ++emitted;
         }
     }
     cur = p;
@@ -218,7 +222,7 @@ void PortraitCurve::Emitter::breakLine()
     hasCell = false;
 }
 
-void PortraitCurve::Emitter::feed(double px, double py)
+void PortraitCurve::Emitter::feedLines(double px, double py)
 {
     if (std::isnan(px) || std::isnan(py)) {
         breakLine();
@@ -241,6 +245,60 @@ void PortraitCurve::Emitter::feed(double px, double py)
     hasCell = true;
 }
 
+void PortraitCurve::Emitter::feedMask(double px, double py)
+{
+    if (std::isnan(px) || std::isnan(py)) {
+        hasCur = false;
+        hasCell = false;
+        return;
+    }
+    const QPointF p(px, py);
+    const int cx = fastFloor(limited(px)), cy = fastFloor(limited(py));
+    if (hasCell && cx == cellX && cy == cellY) {
+        cur = p;
+        return;
+    }
+    ++emitted;
+    if (hasCell && std::abs(cx - cellX) <= 1 && std::abs(cy - cellY) <= 1) {
+        // The next pixel: the usual step of a dense curve.
+        mask->plot(cx, cy);
+    } else if (hasCur) {
+        QPointF a = cur, b = p;
+        if ((inside(a) && inside(b)) || clipSegment(view.bounds, a, b))
+            mask->line(a, b);
+    } else if (inside(p)) {
+        mask->plot(cx, cy);
+    }
+    cur = p;
+    hasCur = true;
+    cellX = cx;
+    cellY = cy;
+    hasCell = true;
+}
+
+void PortraitCurve::Mask::line(QPointF a, QPointF b)
+{
+    int x0 = fastFloor(limited(a.x())), y0 = fastFloor(limited(a.y()));
+    const int x1 = fastFloor(limited(b.x())), y1 = fastFloor(limited(b.y()));
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        plot(x0, y0);
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
 inline void PortraitCurve::feedPoint(std::size_t k, Emitter &em) const
 {
     em.feed(em.view.ax + em.view.bx * m_x[k], em.view.ay + em.view.by * m_y[k]);
@@ -260,8 +318,7 @@ void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
             std::swap(x0, x1);
         if (y1 < y0)
             std::swap(y0, y1);
-        const bool outside = x1 < v.bounds.left() || x0 > v.bounds.right() || y1 < v.bounds.top()
-                             || y0 > v.bounds.bottom();
+        const bool outside = x1 < v.left || x0 > v.right || y1 < v.top || y0 > v.bottom;
         if (outside || (x1 - x0 < 1.0 && y1 - y0 < 1.0)) {
             // Nothing of the block shows, or all of it falls in one pixel:
             // its ends carry the path on.
@@ -283,17 +340,59 @@ void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
 
 void PortraitCurve::rebuild(const View &view)
 {
-    m_verts.clear();
-    m_starts.clear();
-    m_emitter = Emitter();
-    m_emitter.view = view;
-    m_emitter.verts = &m_verts;
-    m_emitter.starts = &m_starts;
+    m_c.verts.clear();
+    m_c.starts.clear();
+    m_c.emitter = Emitter();
+    m_c.emitter.view = view;
+    m_c.emitter.verts = &m_c.verts;
+    m_c.emitter.starts = &m_c.starts;
+    m_c.rasterActive = false;
+    m_c.raster = QImage();
+    updateUpperBoxes();
     const auto &top = m_boxes[levels - 1];
-    for (std::size_t b = 0; b < top.size(); ++b)
-        walk(levels - 1, b, m_emitter);
-    m_processed = m_x.size();
-    m_cacheValid = true;
+    for (std::size_t b = 0; b < top.size(); ++b) {
+        walk(levels - 1, b, m_c.emitter);
+        // Long curves go into the mask as they come, not all at the end.
+        if (view.raster && !m_c.rasterActive && m_c.verts.size() > rasterThreshold)
+            startMask();
+    }
+    m_c.processed = m_x.size();
+    m_c.valid = true;
+}
+
+void PortraitCurve::startMask()
+{
+    const QRect area = m_c.emitter.view.bounds.toAlignedRect();
+    m_c.rasterOrigin = area.topLeft();
+    m_c.raster = QImage(area.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    m_c.raster.fill(Qt::transparent);
+    m_c.mask.bits = reinterpret_cast<quint32 *>(m_c.raster.bits());
+    m_c.mask.stride = std::size_t(m_c.raster.bytesPerLine() / 4);
+    m_c.mask.w = m_c.raster.width();
+    m_c.mask.h = m_c.raster.height();
+    m_c.mask.ox = m_c.rasterOrigin.x();
+    m_c.mask.oy = m_c.rasterOrigin.y();
+    m_c.mask.color = m_c.emitter.view.color;
+    m_c.mask.pen = m_c.emitter.view.width;
+    m_c.rasterActive = true;
+
+    const std::size_t nStarts = m_c.starts.size();
+    for (std::size_t i = 0; i < nStarts; ++i) {
+        const std::size_t s = m_c.starts[i];
+        const std::size_t e = i + 1 < nStarts ? m_c.starts[i + 1] : m_c.verts.size();
+        if (e - s == 1)
+            m_c.mask.line(m_c.verts[s], m_c.verts[s]);
+        for (std::size_t k = s + 1; k < e; ++k)
+            m_c.mask.line(m_c.verts[k - 1], m_c.verts[k]);
+    }
+    m_c.verts.clear();
+    m_c.starts.clear();
+    // The run inside the last pixel is in that pixel already.
+    if (m_c.emitter.hasPending) {
+        m_c.emitter.cur = m_c.emitter.pending;
+        m_c.emitter.hasPending = false;
+    }
+    m_c.emitter.mask = &m_c.mask;
 }
 
 void PortraitCurve::draw(QCPPainter *painter)
@@ -301,33 +400,50 @@ void PortraitCurve::draw(QCPPainter *painter)
     m_lastVertexCount = 0;
     if (m_x.empty() || !keyAxis() || !valueAxis())
         return;
-    const double margin = std::max(1.0, pen().widthF()) + 2.0;
-    const View view = currentView(margin);
+    const View view = currentView(painter);
     if (!(view.bx != 0.0) || !(view.by != 0.0) || !std::isfinite(view.bx) || !std::isfinite(view.by))
         return;
-    if (!m_cacheValid || !(view == m_emitter.view) || m_processed > m_x.size()) {
+    if (!m_c.valid || !(view == m_c.emitter.view)) {
+        // A new view: the widest view seen stays in reserve.
+        if (m_spare.valid && view == m_spare.emitter.view) {
+            std::swap(m_c, m_spare);
+        } else {
+            if (m_c.area() > m_spare.area())
+                std::swap(m_c, m_spare);
+            m_c = Cache();
+        }
+        m_c.relink();
+        m_spare.relink();
+    }
+    if (!m_c.valid) {
         rebuild(view);
     } else {
         // Same view, points appended since: carry on from where we were.
-        for (std::size_t k = m_processed; k < m_x.size(); ++k)
-            feedPoint(k, m_emitter);
-        m_processed = m_x.size();
+        for (std::size_t k = m_c.processed; k < m_x.size(); ++k)
+            feedPoint(k, m_c.emitter);
+        m_c.processed = m_x.size();
     }
+    m_lastVertexCount = m_c.emitter.emitted;
 
     painter->setPen(pen());
     painter->setBrush(Qt::NoBrush);
     applyDefaultAntialiasingHint(painter);
-    const std::size_t nStarts = m_starts.size();
-    for (std::size_t i = 0; i < nStarts; ++i) {
-        const std::size_t s = m_starts[i];
-        const std::size_t e = i + 1 < nStarts ? m_starts[i + 1] : m_verts.size();
-        if (e - s >= 2)
-            painter->drawPolyline(m_verts.data() + s, int(e - s));
+    if (view.raster && !m_c.rasterActive && m_c.verts.size() > rasterThreshold)
+        startMask();
+    if (m_c.rasterActive) {
+        painter->drawImage(m_c.rasterOrigin, m_c.raster);
+    } else {
+        const std::size_t nStarts = m_c.starts.size();
+        for (std::size_t i = 0; i < nStarts; ++i) {
+            const std::size_t s = m_c.starts[i];
+            const std::size_t e = i + 1 < nStarts ? m_c.starts[i + 1] : m_c.verts.size();
+            if (e - s >= 2)
+                painter->drawPolyline(m_c.verts.data() + s, int(e - s));
+        }
     }
-    m_lastVertexCount = m_verts.size();
     // The run still inside its last pixel is drawn without committing it.
-    if (m_emitter.hasPending && m_emitter.hasCur) {
-        QPointF a = m_emitter.cur, b = m_emitter.pending;
+    if (m_c.emitter.hasPending && m_c.emitter.hasCur) {
+        QPointF a = m_c.emitter.cur, b = m_c.emitter.pending;
         if (clipSegment(view.bounds, a, b)) {
             painter->drawLine(a, b);
             m_lastVertexCount += 2;

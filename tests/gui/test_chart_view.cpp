@@ -648,6 +648,41 @@ private slots:
         QCOMPARE(unmatched(reference, drawn, qRgb(255, 0, 0), 1), 0);
     }
 
+    void zoomAndBackWithPointsAddedMeanwhile()
+    {
+        // The whole view drawn, a zoom, points added while zoomed, the zoom
+        // undone: the whole view shows every point, old and new.
+        auto chart = bareChart(QSize(400, 300));
+        const int c = chart->addCurveSeries(Qt::red);
+        std::vector<QPointF> points;
+        for (std::size_t k = 0; k < 100'000; ++k) {
+            const double t = double(k) / 300.0;
+            const double amp = 0.5 + 0.45 * std::sin(t / 23.0);
+            points.emplace_back(amp * std::sin(t), amp * std::cos(t));
+        }
+        // The new points: a small spiral of their own, partly in the zoom.
+        for (std::size_t k = 0; k < 50'000; ++k) {
+            const double t = double(k) / 2000.0;
+            const double r = 0.05 + 0.2 * double(k) / 50'000;
+            points.emplace_back(-0.25 + r * std::sin(t), 0.3 + r * std::cos(t));
+        }
+        for (std::size_t k = 0; k < 100'000; ++k)
+            chart->addPoint(c, points[k].x(), points[k].y());
+        chart->replotNow();
+        chart->zoomTo(-0.5, 0.0, 0.0, 0.5);
+        for (std::size_t k = 100'000; k < points.size(); ++k)
+            chart->addPoint(c, points[k].x(), points[k].y());
+        chart->replotNow();
+        chart->undoZoom();
+        const QImage drawn = chart->renderImage();
+        const QImage reference = referenceDrawing(*chart, points, Qt::red);
+        QCOMPARE(unmatched(drawn, reference, qRgb(255, 0, 0), 1), 0);
+        QCOMPARE(unmatched(reference, drawn, qRgb(255, 0, 0), 1), 0);
+        // And the zoomed view again, now with the new points.
+        chart->zoomTo(-0.5, 0.0, 0.0, 0.5);
+        QCOMPARE(unmatched(referenceDrawing(*chart, points, Qt::red), chart->renderImage(), qRgb(255, 0, 0), 1), 0);
+    }
+
     void pathOutsideTheViewStaysOutside()
     {
         // Blocks of points wholly outside the view are passed over, but the
