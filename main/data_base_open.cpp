@@ -107,8 +107,9 @@ bool TForm1::openDataBase(const QString &fileName, DataBaseKind kind)
 
 void TForm1::replaceTable(LoadedTable &&table)
 {
-    // The Clear action does nothing while it is disabled (during a run).
-    action(QStringLiteral("ClearAction"))->trigger();
+    // Clear is not executed while it is disabled (during a Schedule run).
+    if (QAction *clear = action(QStringLiteral("ClearAction")); clear->isEnabled())
+        clear->trigger();
     clearSelectors();
     action(QStringLiteral("RedoAction"))->setEnabled(false);
     TabSheet1->beginTableChange();
