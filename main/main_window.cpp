@@ -34,6 +34,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     setAutoFillBackground(true);
+    // The pages' control columns are laid out for an 11-pixel font.
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
 
     OpenDialog1.title = QStringLiteral("Open");
     OpenDialog1.filter = QStringLiteral("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt");

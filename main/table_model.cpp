@@ -2,6 +2,8 @@
 
 #include "database/table_store.h"
 
+#include <QFont>
+
 #include <limits>
 
 namespace velmora {
@@ -21,7 +23,14 @@ int TableModel::columnCount(const QModelIndex &parent) const
 
 QVariant TableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
+    if (!index.isValid())
+        return {};
+    if (role == Qt::FontRole && index.row() == 0) {
+        QFont bold; // row 0 names the columns
+        bold.setBold(true);
+        return bold;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
         return {};
     const std::string_view text = m_table.cell(std::size_t(index.column()), std::size_t(index.row()));
     if (role == Qt::ToolTipRole && text.size() < 16)
