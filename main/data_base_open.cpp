@@ -130,8 +130,10 @@ QList<QComboBox *> TForm1::selectors() const
 
 void TForm1::clearSelectors()
 {
-    for (QComboBox *box : selectors())
+    for (QComboBox *box : selectors()) {
+        const QSignalBlocker quiet(box);
         box->clear();
+    }
 }
 
 void TForm1::ZapolnenieComboboxov()

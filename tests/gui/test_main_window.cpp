@@ -11,6 +11,7 @@
 #include "main/pseudo_phase_page.h"
 #include "main/schedule_page.h"
 #include "main/up_down.h"
+#include "main/page_ui.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -87,6 +88,10 @@ private slots:
         QCOMPARE(pc->widget(0), static_cast<QWidget *>(form->dataBasePage()));
         QCOMPARE(pc->widget(4), static_cast<QWidget *>(form->fiveSchedulesPage()));
         QCOMPARE(pc->currentIndex(), 4);
+        // Each page hands out its controls by their own names.
+        QCOMPARE(form->schedulePage()->ui()->consGraph, form->findChild<QPushButton *>("consGraph"));
+        QCOMPARE(form->phasePage()->ui()->UpDown3, form->findChild<UpDown *>("UpDown3"));
+        QCOMPARE(form->fiveSchedulesPage()->ui()->Chart8, form->fiveSchedulesPage()->chart(5));
 
         const MainState &s = form->state();
         QCOMPARE(s.SeriesNo, 0);
