@@ -158,15 +158,19 @@ private slots:
         QTest::addColumn<int>("filterIndex");
         QTest::addColumn<int>("cols");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("tableRows");
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("ksdb") << data("gui_flight.ksdb") << 2 << 3 << 6 << QStringList{"t", "X1", "X2"}
+        QTest::newRow("ksdb") << data("gui_flight.ksdb") << 2 << 3 << 6 << 6 << QStringList{"t", "X1", "X2"}
                               << "VELMORA - gui_flight.ksdb";
-        QTest::newRow("txt") << data("gui_speed.txt") << 3 << 1 << 4 << QStringList{"speed"}
+        QTest::newRow("txt") << data("gui_speed.txt") << 3 << 1 << 4 << 4 << QStringList{"speed"}
                              << "VELMORA - gui_speed.txt";
+        // An Excel table: the sheet's 11 rows and two empty ones below.
+        QTest::newRow("xlsx") << data("gui_small.xlsx") << 1 << 3 << 13 << 11 << QStringList{"time", "alt", "speed"}
+                              << "VELMORA - gui_small.xlsx";
         // The filter chooses the reader, whatever the extension says: as a
         // one-column text every line of the table file is a row.
-        QTest::newRow("ksdb read as txt") << data("gui_flight.ksdb") << 3 << 1 << 20 << QStringList{"3"}
+        QTest::newRow("ksdb read as txt") << data("gui_flight.ksdb") << 3 << 1 << 20 << 20 << QStringList{"3"}
                                           << "VELMORA - gui_flight.ksdb";
     }
     void opens()
@@ -175,6 +179,7 @@ private slots:
         QFETCH(int, filterIndex);
         QFETCH(int, cols);
         QFETCH(int, rows);
+        QFETCH(int, tableRows);
         QFETCH(QStringList, columns);
         QFETCH(QString, caption);
         QSignalSpy opened(form.get(), &TForm1::dataBaseOpened);
@@ -190,7 +195,7 @@ private slots:
         QCOMPARE(s.Table.columnCount(), std::size_t(cols));
         QCOMPARE(s.Table.rowCount(), std::size_t(rows));
         QCOMPARE(s.TableCols, std::size_t(cols));
-        QCOMPARE(s.TableRows, std::size_t(rows));
+        QCOMPARE(s.TableRows, std::size_t(tableRows));
         auto *model = form->findChild<QTableView *>("StringGrid1")->model();
         QCOMPARE(model->columnCount(), cols);
         QCOMPARE(model->rowCount(), rows);
