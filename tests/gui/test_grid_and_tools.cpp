@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -208,7 +209,38 @@ private slots:
     }
 };
 
+class QtDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void progressDialogReportsCancel()
+    {
+        QWidget parent;
+        parent.show();
+        QtDialogService service;
+        std::unique_ptr<ProgressDialog> progress = service.progress(&parent, "Open", "Reading");
+        auto *dialog = parent.findChild<QProgressDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(progress->update(500, 1000));
+        QCOMPARE(dialog->value(), 500);
+        QVERIFY(progress->update(std::uint64_t(1) << 40, std::uint64_t(1) << 41)); // beyond int
+        QCOMPARE(dialog->value(), 500);
+        dialog->cancel();
+        QVERIFY(!progress->update(600, 1000));
+        progress.reset();
+        QVERIFY(!parent.findChild<QProgressDialog *>());
+    }
+
+    void nameFilters()
+    {
+        QCOMPARE(qtNameFilters("bitmap file(*.bmp)|*.bmp"), QStringLiteral("bitmap file(*.bmp) (*.bmp)"));
+        QCOMPARE(filterIndexOf("A|*.a|B|*.b;*.c", "B (*.b *.c)"), 2);
+        QCOMPARE(filterIndexOf("A|*.a|B|*.b", "unknown"), 1);
+    }
+};
+
 VELMORA_TEST(GridModel)
+VELMORA_TEST(QtDialogs)
 VELMORA_TEST(ExternalFiles)
 VELMORA_TEST(GeneralErrorHandler)
 
