@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-struct ActionSpec {
+struct ActionInfo {
     const char *name;
     const char *caption;
     const char *hint; // empty: none
@@ -16,11 +16,11 @@ struct ActionSpec {
     bool enabled;
 };
 
-std::span<const ActionSpec> actionSpecs();
+std::span<const ActionInfo> actionTable();
 
 // One item of the main menu: it carries an action (by name) or, for the
 // Tools menu, stands alone with its own caption, icon and click handler.
-struct MenuItemSpec {
+struct MenuItemInfo {
     const char *menu;    // objectName of the menu
     const char *name;    // objectName of the item; "N1" is the separator
     const char *action;  // carried action, or empty
@@ -29,14 +29,14 @@ struct MenuItemSpec {
     bool visible;
 };
 
-struct MenuSpec {
+struct MenuInfo {
     const char *name;
     const char *caption;
     bool visible;
 };
 
-std::span<const MenuSpec> menuSpecs();
-std::span<const MenuItemSpec> menuItemSpecs();
+std::span<const MenuInfo> menuTable();
+std::span<const MenuItemInfo> menuItemTable();
 
 // Theme names of the fifteen icons, with our own pictures as the fallback.
 const char *iconThemeName(int index);

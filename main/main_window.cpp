@@ -100,18 +100,18 @@ QTimer *TForm1::timer(int n) const
 
 void TForm1::createActions()
 {
-    for (const ActionSpec &spec : actionSpecs()) {
-        auto *a = new QAction(QString::fromUtf8(spec.caption), this);
-        a->setObjectName(QString::fromLatin1(spec.name));
-        if (*spec.hint) {
-            a->setToolTip(QString::fromUtf8(spec.hint));
-            a->setStatusTip(QString::fromUtf8(spec.hint));
+    for (const ActionInfo &info : actionTable()) {
+        auto *a = new QAction(QString::fromUtf8(info.caption), this);
+        a->setObjectName(QString::fromLatin1(info.name));
+        if (*info.hint) {
+            a->setToolTip(QString::fromUtf8(info.hint));
+            a->setStatusTip(QString::fromUtf8(info.hint));
         }
-        if (*spec.keys)
-            a->setShortcut(QKeySequence(QString::fromLatin1(spec.keys), QKeySequence::PortableText));
-        if (spec.icon >= 0)
-            a->setIcon(imageList2(spec.icon));
-        a->setEnabled(spec.enabled);
+        if (*info.keys)
+            a->setShortcut(QKeySequence(QString::fromLatin1(info.keys), QKeySequence::PortableText));
+        if (info.icon >= 0)
+            a->setIcon(imageList2(info.icon));
+        a->setEnabled(info.enabled);
         // Added to the window itself, so that the shortcut works whether or
         // not a shown menu item carries the action.
         addAction(a);
@@ -139,31 +139,31 @@ void TForm1::createMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    for (const MenuSpec &spec : menuSpecs()) {
-        auto *m = new QMenu(QString::fromUtf8(spec.caption), bar);
-        m->setObjectName(QString::fromLatin1(spec.name));
-        m->menuAction()->setObjectName(QString::fromLatin1(spec.name) + QStringLiteral("Item"));
+    for (const MenuInfo &info : menuTable()) {
+        auto *m = new QMenu(QString::fromUtf8(info.caption), bar);
+        m->setObjectName(QString::fromLatin1(info.name));
+        m->menuAction()->setObjectName(QString::fromLatin1(info.name) + QStringLiteral("Item"));
         bar->addMenu(m);
-        m->menuAction()->setVisible(spec.visible);
+        m->menuAction()->setVisible(info.visible);
     }
-    for (const MenuItemSpec &spec : menuItemSpecs()) {
-        QMenu *m = menu(QString::fromLatin1(spec.menu));
-        const QString name = QString::fromLatin1(spec.name);
+    for (const MenuItemInfo &info : menuItemTable()) {
+        QMenu *m = menu(QString::fromLatin1(info.menu));
+        const QString name = QString::fromLatin1(info.name);
         QAction *item = nullptr;
         if (name == QLatin1String("N1")) {
             item = m->addSeparator();
             item->setObjectName(name);
             continue;
         }
-        if (*spec.action) {
-            item = makeMenuItem(action(QString::fromLatin1(spec.action)), name, QString::fromUtf8(spec.caption), m);
+        if (*info.action) {
+            item = makeMenuItem(action(QString::fromLatin1(info.action)), name, QString::fromUtf8(info.caption), m);
         } else {
-            item = new QAction(QString::fromUtf8(spec.caption), m);
+            item = new QAction(QString::fromUtf8(info.caption), m);
             item->setObjectName(name);
         }
-        if (spec.icon >= 0)
-            item->setIcon(imageList2(spec.icon));
-        item->setVisible(spec.visible);
+        if (info.icon >= 0)
+            item->setIcon(imageList2(info.icon));
+        item->setVisible(info.visible);
         m->addAction(item);
     }
     connect(menu(QStringLiteral("ools1"))->findChild<QAction *>(QStringLiteral("Converter1")), &QAction::triggered,
