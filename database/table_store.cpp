@@ -25,7 +25,13 @@ void TableStore::resize(std::size_t columns, std::size_t rows)
     for (Column &c : m_columns) {
         if (c.offsets.size() > rows + 1) {
             c.offsets.resize(rows + 1);
-            c.bytes.resize(c.offsets.back());
+            // Cells left at the end may be empty: storedCells stays the last
+            // non-empty row + 1.
+            while (c.offsets.size() > 1 && c.offsets[c.offsets.size() - 1] == c.offsets[c.offsets.size() - 2])
+                c.offsets.pop_back();
+            if (c.offsets.size() == 1)
+                c.offsets.clear();
+            c.bytes.resize(c.offsets.empty() ? 0 : c.offsets.back());
         }
     }
 }
@@ -57,7 +63,8 @@ void TableStore::setCell(std::size_t column, std::size_t row, std::string_view t
     if (row >= stored) {
         if (c.bytes.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
             throw std::length_error("a table column holds more than 4 GB of text");
-        c.offsets.insert(c.offsets.end(), row - stored, c.offsets.back());
+        if (row > stored)
+            c.offsets.insert(c.offsets.end(), row - stored, c.offsets.back());
         c.bytes.append(text);
         c.offsets.push_back(std::uint32_t(c.bytes.size()));
         return;
