@@ -2,6 +2,8 @@
 // The main window's state: one record whose fields keep their own names.
 // Counts are std::size_t, so no column, row or sample count is limited to
 // 16 bits.
+#include "database/table_store.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -11,6 +13,9 @@ namespace velmora {
 using TArray = std::vector<double>;
 
 struct MainState {
+    // The table shown in StringGrid1: row 0 the column names, values below.
+    TableStore Table;
+
     // Table size
     std::size_t TableRows = 0;
     std::size_t TableCols = 0;

@@ -1,0 +1,33 @@
+#pragma once
+// VELMORA's application object.  Its notify() is the general error handler:
+// an exception that leaves any event handler ends that handler, and its text
+// is shown in a message box through the main window's dialog service.
+#include <QApplication>
+
+#include <functional>
+
+namespace velmora {
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    using ErrorReporter = std::function<void(const QString &text)>;
+
+    Application(int &argc, char **argv);
+    ~Application() override;
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Where errors go; the main window installs itself.  Without a reporter
+    // the error is shown in a plain Qt message box.  Returns the previous one.
+    ErrorReporter setErrorReporter(ErrorReporter reporter);
+    void reportError(const QString &text);
+
+    static Application *instance(); // nullptr when qApp is not a velmora::Application
+
+private:
+    ErrorReporter m_reporter;
+    bool m_reporting = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,225 @@
+#pragma once
+// ChartView: the one chart widget of VELMORA's pages.  It wraps a QCustomPlot
+// and offers exactly the operations the pages use (series, fixed axes, zoom,
+// context menu, coalesced redraw, pictures and printing), so no page speaks
+// QCustomPlot itself.
+//
+// Two kinds of series:
+//  - time series (addTimeSeries): a QCPGraph, points kept sorted by x and
+//    drawn with QCustomPlot's adaptive sampling;
+//  - curve series (addCurveSeries): a portrait, points kept in the order they
+//    were added (never sorted), drawn with only as many vertices as the pixels
+//    can show while every point is kept.
+//
+// Axes never rescale by themselves: the ranges set by setValueRange and
+// setTimeRange are the chart's home view, which undoZoom returns to.
+#include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
+#include <vector>
+
+class QCustomPlot;
+class QCPGraph;
+class QCPAxis;
+class QCPItemLine;
+class QCPTextElement;
+class QPainter;
+class QRubberBand;
+class QTimer;
+class QVariantAnimation;
+
+namespace velmora {
+
+class PortraitCurve;
+
+class ChartView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Left: the value axis (the vertical one); Bottom: the time axis of the
+    // strip charts, the horizontal value axis of the portraits.
+    enum class Axis { Left, Bottom };
+
+    explicit ChartView(QWidget *parent = nullptr);
+    ~ChartView() override;
+
+    // --- series ------------------------------------------------------------
+    // Both return the new series' index (0, 1, 2, ... in the order added).
+    int addTimeSeries(const QColor &color, const QString &title = QStringLiteral(" "));
+    int addCurveSeries(const QColor &color, const QString &title = QStringLiteral(" "));
+    int seriesCount() const;
+    bool isCurveSeries(int series) const;
+
+    void addPoint(int series, double x, double y);
+    // Adds y at x = the series' next whole-number position (0, 1, 2, ...).
+    void appendValue(int series, double y);
+    // Bulk form of addPoint; xs and ys must have the same length.
+    void addPoints(int series, const std::vector<double> &xs, const std::vector<double> &ys);
+    void clearSeries(int series);
+    void clearAllSeries();
+
+    void setSeriesTitle(int series, const QString &title);
+    QString seriesTitle(int series) const;
+    void setLineWidth(int series, int width);
+    int lineWidth(int series) const;
+    void setSeriesColor(int series, const QColor &color);
+    QColor seriesColor(int series) const;
+
+    std::size_t pointCount(int series) const;
+    // Point k in the series' own order: sorted by x for time series, as
+    // added for curves.
+    QPointF pointAt(int series, std::size_t k) const;
+    std::vector<QPointF> seriesData(int series) const;
+
+    // --- axes ---------------------------------------------------------------
+    // Fixed ranges; they also become the home view for undoZoom.
+    void setValueRange(double min, double max);            // Left
+    void setTimeRange(double min, double max);             // Bottom
+    void setAxisRange(Axis axis, double min, double max);
+    void setAxisMaximum(Axis axis, double max);
+    // The range currently shown (differs from home while zoomed or panned).
+    double axisMinimum(Axis axis) const;
+    double axisMaximum(Axis axis) const;
+
+    void setAxisVisible(Axis axis, bool visible);
+    bool axisVisible(Axis axis) const;
+    void setAxisLineColor(const QColor &color);
+    QColor axisLineColor() const;
+    void setAxisLabelsVisible(Axis axis, bool visible);
+    bool axisLabelsVisible(Axis axis) const;
+    void setAxisTicksVisible(Axis axis, bool visible);
+    bool axisTicksVisible(Axis axis) const;
+    void setAxisLabelStyle(Axis axis, const QColor &color, bool italic);
+    // Qt::NoPen hides the axis' grid lines.
+    void setGridStyle(Axis axis, Qt::PenStyle style, const QColor &color = QColor(128, 128, 128));
+    Qt::PenStyle gridStyle(Axis axis) const;
+    // Draws the axis line across the middle of the plot (50 % of the plot's
+    // height for Bottom, of its width for Left) instead of at its edge.
+    void setAxisCentered(Axis axis, bool centered);
+    bool axisCentered(Axis axis) const;
+
+    void setBackgroundColor(const QColor &color);
+    QColor backgroundColor() const;
+    // The legend lists every series by its title, with a 30-pixel symbol.
+    void setLegendVisible(bool visible);
+    bool legendVisible() const;
+    void setTitle(const QString &title);
+    QString title() const;
+    void setTitleVisible(bool visible);
+    bool titleVisible() const;
+
+    // --- zoom and panning ---------------------------------------------------
+    // Left-button drag to the lower right zooms into the dragged rectangle;
+    // a drag to the left undoes the zoom; the middle button pans.
+    void setZoomAllowed(bool allowed);
+    bool zoomAllowed() const;
+    void setPanAllowed(bool allowed);
+    bool panAllowed() const;
+    // Frames of the zoom animation; 0 or 1 zooms at once.
+    void setZoomAnimationSteps(int steps);
+    int zoomAnimationSteps() const;
+    // Zooms to the given data rectangle (emits zoomed()).
+    void zoomTo(double xMin, double xMax, double yMin, double yMax);
+    // Back to the home ranges; always emits undoZoomed().
+    void undoZoom();
+    bool isZoomed() const;
+    // Ends a running zoom animation at its target at once.
+    void finishZoomAnimation();
+    bool zoomAnimating() const;
+
+    // Pixel <-> data coordinates of the chart widget (for tests and pages).
+    QPoint coordToPixel(double x, double y) const;
+    QPointF pixelToCoord(const QPoint &pixel) const;
+    QRect plotRect() const;
+
+    // --- redraw -------------------------------------------------------------
+    // Coalesced: at most about 60 redraws a second, however often asked.
+    void requestReplot();
+    void replotNow();
+    bool replotPending() const;
+    int replotCount() const;
+    // Vertices the last paint of a curve series drew (its decimation at work);
+    // for a time series, the points passed to QCustomPlot's sampling.
+    std::size_t lastPaintVertexCount(int series) const;
+
+    // --- pictures and printing ----------------------------------------------
+    // The chart as the screen shows it, on a white background; widget size
+    // when size is empty.
+    QImage renderImage(QSize size = {}) const;
+    // Writes renderImage() as a Windows bitmap to exactly fileName through a
+    // QSaveFile; on failure returns false and fills *error.
+    bool saveBitmap(const QString &fileName, QString *error = nullptr) const;
+    // Draws the chart into target, stretched to fill it (not proportional);
+    // vector output, for printers and PDF.
+    void renderTo(QPainter *painter, const QRect &target) const;
+
+    static constexpr int minReplotIntervalMs = 16;
+    static constexpr int legendSymbolWidth = 30;
+
+signals:
+    void zoomed();
+    void undoZoomed();
+    void contextMenuRequested(const QPoint &globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    struct Series;
+    struct AxisStyle;
+
+    Series &series(int index);
+    const Series &series(int index) const;
+    QCPAxis *qcpAxis(Axis axis) const;
+    AxisStyle &style(Axis axis);
+    const AxisStyle &style(Axis axis) const;
+    void applyAxisStyle(Axis axis);
+    void updateCenterLines();
+    void setViewRanges(double xMin, double xMax, double yMin, double yMax);
+    void startZoomAnimation(double xMin, double xMax, double yMin, double yMax);
+    void doReplot();
+
+    QCustomPlot *m_plot = nullptr;
+    std::vector<Series> m_series;
+    std::vector<AxisStyle> m_axisStyles;
+    QCPItemLine *m_centerLineH = nullptr;
+    QCPItemLine *m_centerLineV = nullptr;
+    QCPTextElement *m_title = nullptr;
+    QColor m_axisColor;
+    QColor m_background;
+    bool m_legendVisible = false;
+    bool m_titleVisible = false;
+
+    double m_homeX[2] = {0.0, 1.0};
+    double m_homeY[2] = {-1.0, 1.0};
+    bool m_zoomed = false;
+    bool m_zoomAllowed = true;
+    bool m_panAllowed = true;
+    int m_zoomSteps = 0;
+    QVariantAnimation *m_zoomAnimation = nullptr;
+    double m_animFrom[4] = {};
+    double m_animTo[4] = {};
+
+    enum class Drag { None, Zoom, Pan };
+    Drag m_drag = Drag::None;
+    QPoint m_dragStart;
+    double m_panStartX[2] = {};
+    double m_panStartY[2] = {};
+    QRubberBand *m_rubberBand = nullptr;
+
+    QTimer *m_replotTimer = nullptr;
+    QElapsedTimer m_sinceReplot;
+    int m_replotCount = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,255 @@
+#include "main/main_window.h"
+
+#include "main/action_binding.h"
+#include "main/action_table.h"
+#include "main/application.h"
+#include "main/data_base_page.h"
+#include "main/five_schedules_page.h"
+#include "main/phase_page.h"
+#include "main/pseudo_phase_page.h"
+#include "main/schedule_page.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace velmora {
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_unique<QtDialogService>())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("VELMORA"));
+    setMinimumSize(800, 500);
+    resize(865, 622);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    OpenDialog1.title = QStringLiteral("Open");
+    OpenDialog1.filter = QStringLiteral("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt");
+    SaveDialog1.title = QStringLiteral("Save");
+    SaveDialog1.filter = QStringLiteral("bitmap file(*.bmp)|*.bmp");
+    SaveDialog1.confirmOverwrite = true;
+    OpenDialog2.title = QStringLiteral("Open project");
+    OpenDialog2.filter = QStringLiteral("KORVANT system project(*.ksp)|*.ksp");
+    SaveDialog2.title = QStringLiteral("Save project as");
+    SaveDialog2.filter = QStringLiteral("KORVANT system project(*.ksp)|*.ksp");
+    SaveDialog2.defaultSuffix = QStringLiteral("ksp");
+    SaveDialog2.confirmOverwrite = true;
+
+    createActions();
+    createMenus();
+    createPages();
+
+    if (Application *app = Application::instance())
+        app->setErrorReporter([this](const QString &text) { dialogs().error(this, text); });
+}
+
+TForm1::~TForm1()
+{
+    if (Application *app = Application::instance())
+        app->setErrorReporter({});
+}
+
+void TForm1::setDialogService(std::unique_ptr<DialogService> dialogs)
+{
+    m_dialogs = dialogs ? std::move(dialogs) : std::make_unique<QtDialogService>();
+}
+
+QAction *TForm1::action(const QString &objectName) const
+{
+    for (QAction *a : actions())
+        if (a->objectName() == objectName)
+            return a;
+    return nullptr;
+}
+
+QMenu *TForm1::menu(const QString &objectName) const
+{
+    if (objectName == QLatin1String("PopupMenu1"))
+        return PopupMenu1;
+    return menuBar()->findChild<QMenu *>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+QIcon TForm1::imageList2(int index) const
+{
+    if (index < 0 || index >= kIconCount)
+        return {};
+    const QString fallback = QStringLiteral(":/icons/icon%1.svg").arg(index, 2, 10, QLatin1Char('0'));
+    return QIcon::fromTheme(QString::fromLatin1(iconThemeName(index)), QIcon(fallback));
+}
+
+QTimer *TForm1::timer(int n) const
+{
+    return findChild<QTimer *>(QStringLiteral("Timer%1").arg(n));
+}
+
+void TForm1::createActions()
+{
+    for (const ActionSpec &spec : actionSpecs()) {
+        auto *a = new QAction(QString::fromUtf8(spec.caption), this);
+        a->setObjectName(QString::fromLatin1(spec.name));
+        if (*spec.hint) {
+            a->setToolTip(QString::fromUtf8(spec.hint));
+            a->setStatusTip(QString::fromUtf8(spec.hint));
+        }
+        if (*spec.keys)
+            a->setShortcut(QKeySequence(QString::fromLatin1(spec.keys), QKeySequence::PortableText));
+        if (spec.icon >= 0)
+            a->setIcon(imageList2(spec.icon));
+        a->setEnabled(spec.enabled);
+        // Added to the window itself, so that the shortcut works whether or
+        // not a shown menu item carries the action.
+        addAction(a);
+    }
+    const std::pair<const char *, void (TForm1::*)()> handlers[] = {
+        {"OpenAction", &TForm1::OpenActionExecute},
+        {"SaveToBitmapAction", &TForm1::SaveToBitmapActionExecute},
+        {"PrintAction", &TForm1::PrintActionExecute},
+        {"ExitAction", &TForm1::ExitActionExecute},
+        {"AboutAction", &TForm1::AboutActionExecute},
+        {"OptionsAction", &TForm1::OptionsActionExecute},
+        {"HelpAction", &TForm1::HelpActionExecute},
+        {"mwaction", &TForm1::mwactionExecute},
+        {"OpenProjectAction", &TForm1::OpenProjectActionExecute},
+        {"SaveProjectAction", &TForm1::SaveProjectActionExecute},
+        {"SaveProjectasAction", &TForm1::SaveProjectasActionExecute},
+        {"UndoAction", &TForm1::UndoActionExecute},
+        {"RedoAction", &TForm1::RedoActionExecute},
+    };
+    for (const auto &[name, handler] : handlers)
+        connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+}
+
+void TForm1::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    for (const MenuSpec &spec : menuSpecs()) {
+        auto *m = new QMenu(QString::fromUtf8(spec.caption), bar);
+        m->setObjectName(QString::fromLatin1(spec.name));
+        m->menuAction()->setObjectName(QString::fromLatin1(spec.name) + QStringLiteral("Item"));
+        bar->addMenu(m);
+        m->menuAction()->setVisible(spec.visible);
+    }
+    for (const MenuItemSpec &spec : menuItemSpecs()) {
+        QMenu *m = menu(QString::fromLatin1(spec.menu));
+        const QString name = QString::fromLatin1(spec.name);
+        QAction *item = nullptr;
+        if (name == QLatin1String("N1")) {
+            item = m->addSeparator();
+            item->setObjectName(name);
+            continue;
+        }
+        if (*spec.action) {
+            item = makeMenuItem(action(QString::fromLatin1(spec.action)), name, QString::fromUtf8(spec.caption), m);
+        } else {
+            item = new QAction(QString::fromUtf8(spec.caption), m);
+            item->setObjectName(name);
+        }
+        if (spec.icon >= 0)
+            item->setIcon(imageList2(spec.icon));
+        item->setVisible(spec.visible);
+        m->addAction(item);
+    }
+    connect(menu(QStringLiteral("ools1"))->findChild<QAction *>(QStringLiteral("Converter1")), &QAction::triggered,
+            this, &TForm1::Converter1Click);
+    connect(menu(QStringLiteral("ools1"))->findChild<QAction *>(QStringLiteral("Quillmap1")), &QAction::triggered,
+            this, &TForm1::Quillmap1Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const std::pair<const char *, const char *> popupItems[] = {
+        {"Clear1", "ClearAction"}, {"Abort1", "AbortAction"}, {"Stop1", "SSAction"}};
+    for (const auto &[name, actionName] : popupItems)
+        PopupMenu1->addAction(makeMenuItem(action(QString::fromLatin1(actionName)), QString::fromLatin1(name), {}, PopupMenu1));
+}
+
+void TForm1::createPages()
+{
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(true);
+    setCentralWidget(PageControl1);
+
+    TabSheet1 = new DataBasePage(*this);
+    TabSheet2 = new SchedulePage(*this);
+    TabSheet3 = new PhasePage(*this);
+    TabSheet4 = new PseudoPhasePage(*this);
+    TabSheet5 = new FiveSchedulesPage(*this);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Data Base"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Schedule"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Phase portrait"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Pseudo-phase portait"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("5 Schedules"));
+    PageControl1->setCurrentIndex(4);
+    // A page shown for the first time gets the shown page's size, already
+    // laid out, since FormResize sizes every sheet alike.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { FormResize(); });
+}
+
+void TForm1::FormResize()
+{
+    if (QWidget *shown = PageControl1->currentWidget()) {
+        const QRect area = shown->geometry();
+        for (int i = 0; i < PageControl1->count(); ++i)
+            if (PageControl1->widget(i) != shown)
+                PageControl1->widget(i)->setGeometry(area);
+    }
+    layoutPages();
+}
+
+void TForm1::layoutPages()
+{
+    TabSheet2->layoutPage(); // steps 1, 2 and the "t" label
+    TabSheet3->layoutPage();
+    TabSheet4->layoutPage();
+    TabSheet5->layoutPage();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // The window's layout has already given the tab widget its new size.
+    if (PageControl1)
+        FormResize();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    emit closing();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::ExitActionExecute() { close(); }
+void TForm1::AboutActionExecute() { emit aboutRequested(); }
+void TForm1::OptionsActionExecute() { emit optionsRequested(); }
+void TForm1::mwactionExecute() { emit managementWindowRequested(); }
+
+bool TForm1::runInProgress() const
+{
+    for (int n = 1; n <= 5; ++n)
+        if (QTimer *t = timer(n); t && t->isActive())
+            return true;
+    // A paused run keeps its Abort control enabled.
+    if (action(QStringLiteral("AbortAction"))->isEnabled())
+        return true;
+    return TabSheet3->runPaused() || TabSheet4->runPaused() || TabSheet5->runPaused();
+}
+
+void TForm1::enableConstructButtons()
+{
+    if (runInProgress())
+        return; // the run's end gives them back
+    TabSheet2->consGraphButton()->setEnabled(m_state.SeriesNo <= 5);
+    TabSheet3->constructButton()->setEnabled(true);
+    TabSheet4->constructButton()->setEnabled(true);
+    TabSheet5->constructButton()->setEnabled(true);
+}
+
+} // namespace velmora

@@ -1,0 +1,154 @@
+#pragma once
+// The main window: its five pages, the actions with their shortcuts, the main
+// and chart menus, the file dialogs' settings, the timers' owners and the
+// layout on resize.  It owns the main-window state and the dialog service.
+#include "database/data_base.h"
+#include "main/dialog_service.h"
+#include "main/main_state.h"
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QMenu;
+class QTabWidget;
+class QTimer;
+
+namespace velmora {
+
+class DataBasePage;
+class SchedulePage;
+class PhasePage;
+class PseudoPhasePage;
+class FiveSchedulesPage;
+
+// How the window starts files beside the executable: the help pages through
+// the desktop, the sibling tools as detached processes.  Tests replace it.
+struct ExternalOpener {
+    QString baseDirectory;                            // the executable's folder when empty
+    std::function<void(const QUrl &)> openUrl;        // QDesktopServices::openUrl when empty
+    std::function<void(const QString &)> startDetached; // QProcess::startDetached when empty
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Pages, in the order of PageControl1 (index 0 .. 4).
+    QTabWidget *PageControl1 = nullptr;
+    DataBasePage *TabSheet1 = nullptr;      // "Data Base"
+    SchedulePage *TabSheet2 = nullptr;      // "Schedule"
+    PhasePage *TabSheet3 = nullptr;         // "Phase portrait"
+    PseudoPhasePage *TabSheet4 = nullptr;   // "Pseudo-phase portait"
+    FiveSchedulesPage *TabSheet5 = nullptr; // "5 Schedules"
+
+    DataBasePage *dataBasePage() const { return TabSheet1; }
+    SchedulePage *schedulePage() const { return TabSheet2; }
+    PhasePage *phasePage() const { return TabSheet3; }
+    PseudoPhasePage *pseudoPhasePage() const { return TabSheet4; }
+    FiveSchedulesPage *fiveSchedulesPage() const { return TabSheet5; }
+
+    MainState &state() { return m_state; }
+    const MainState &state() const { return m_state; }
+
+    DialogService &dialogs() { return *m_dialogs; }
+    void setDialogService(std::unique_ptr<DialogService> dialogs);
+
+    // The actions of ActionList1 by objectName ("OpenAction", "SSAction" ...);
+    // nullptr for an unknown name.
+    QAction *action(const QString &objectName) const;
+    // Menus by objectName: "File1", "Edit7", "ools1", "Servise1", "Help2" and
+    // the chart menu "PopupMenu1".
+    QMenu *menu(const QString &objectName) const;
+    QMenu *PopupMenu1 = nullptr;
+    // The icons of ImageList2, 0 .. 14.
+    QIcon imageList2(int index) const;
+
+    // The file dialogs.  Handlers keep the filter index the user chose.
+    FileDialogRequest OpenDialog1; // "Open": data bases
+    FileDialogRequest SaveDialog1; // "Save": pictures
+    FileDialogRequest OpenDialog2; // "Open project"
+    FileDialogRequest SaveDialog2; // "Save project as"
+
+    // Timer1 .. Timer5 (n = 1 .. 5); each lives on its page.
+    QTimer *timer(int n) const;
+
+    // Layout: FormResize gives every tab sheet the size of the shown one and
+    // lays all five out; layoutPages lays them out on their current sizes.
+    void FormResize();
+    void layoutPages();
+
+    // Data base (open, table, selectors)
+    void OpenActionExecute();
+    // Reads `fileName` with the reader of `kind` and, only when it is good,
+    // puts it in place of the old table.  Returns whether the table changed.
+    bool openDataBase(const QString &fileName, DataBaseKind kind);
+    // The steps every new table takes: the old one, its selectors and the
+    // Schedule series go; the new one is shown and the selectors refilled.
+    // Used by Open data base, and by the project and demonstration loads.
+    void replaceTable(LoadedTable &&table);
+    void ZapolnenieComboboxov();
+    // ComboBox1 .. ComboBox9 in order.
+    QList<QComboBox *> selectors() const;
+    void clearSelectors();
+    void ClearC2C3();
+    // Enables the four Construct buttons, unless a run is in progress; the
+    // Schedule page's only while SeriesNo <= 5.
+    void enableConstructButtons();
+    // A page animates or is paused.
+    bool runInProgress() const;
+    // A read lasting longer than this shows the progress dialog.
+    void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
+
+    // Help and the sibling tools
+    void HelpActionExecute();
+    void Converter1Click();
+    void Quillmap1Click();
+    void setExternalOpener(ExternalOpener opener) { m_opener = std::move(opener); }
+
+    // Handlers of the other actions
+    void ExitActionExecute();
+    void AboutActionExecute();
+    void OptionsActionExecute();
+    void mwactionExecute();
+    void OpenProjectActionExecute();
+    void SaveProjectActionExecute();
+    void SaveProjectasActionExecute();
+    void SaveToBitmapActionExecute();
+    void PrintActionExecute();
+    void UndoActionExecute();
+    void RedoActionExecute();
+
+signals:
+    void managementWindowRequested(); // mwaction
+    void optionsRequested();          // OptionsAction
+    void aboutRequested();            // AboutAction
+    void closing();                   // the window is closing (FormClose)
+    void dataBaseOpened();            // a new table is in place (Open data base)
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createPages();
+    void startFile(const QString &relativeName, bool program);
+    LoadedTable readWithProgress(const QString &fileName, DataBaseKind kind);
+
+    MainState m_state;
+    std::unique_ptr<DialogService> m_dialogs;
+    ExternalOpener m_opener;
+    int m_progressDelayMs = 333;
+    bool m_opening = false;
+};
+
+} // namespace velmora

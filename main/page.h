@@ -1,0 +1,29 @@
+#pragma once
+// The base of the five tab sheets: each page knows the main window, its
+// state and its actions.
+#include <QWidget>
+
+class QAction;
+
+namespace velmora {
+
+class TForm1;
+struct MainState;
+
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    explicit Page(TForm1 &form, QWidget *parent = nullptr);
+
+    TForm1 &form() const { return m_form; }
+    MainState &state() const;
+    QAction *action(const QString &objectName) const;
+
+    // The page's share of the window's layout, on the page's current size.
+    virtual void layoutPage() {}
+
+private:
+    TForm1 &m_form;
+};
+
+} // namespace velmora
