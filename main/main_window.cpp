@@ -17,10 +17,15 @@
 #include <QTabWidget>
 #include <QTimer>
 
+// The icons are compiled into the library, whose resources are registered
+// by hand.
+static void initResources() { Q_INIT_RESOURCE(velmora); }
+
 namespace velmora {
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_unique<QtDialogService>())
 {
+    initResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VELMORA"));
     setMinimumSize(800, 500);
@@ -188,6 +193,10 @@ void TForm1::createPages()
     PageControl1->addTab(TabSheet4, QStringLiteral("Pseudo-phase portait"));
     PageControl1->addTab(TabSheet5, QStringLiteral("5 Schedules"));
     PageControl1->setCurrentIndex(4);
+    // The shown sheet takes its size from the tab widget, sometimes after the
+    // window's own resize; its resize lays all of them out again.
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->widget(i)->installEventFilter(this);
     // A page shown for the first time gets the shown page's size, already
     // laid out, since FormResize sizes every sheet alike.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { FormResize(); });
@@ -218,6 +227,13 @@ void TForm1::resizeEvent(QResizeEvent *event)
     // The window's layout has already given the tab widget its new size.
     if (PageControl1)
         FormResize();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && PageControl1 && watched == PageControl1->currentWidget())
+        FormResize();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -7,8 +7,8 @@
 #include <memory>
 
 #ifdef VELMORA_TEST_GUI
-#include <QApplication>
-using TestApplication = QApplication;
+#include "main/application.h"
+using TestApplication = velmora::Application; // with the program's general error handler
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
