@@ -5,15 +5,9 @@
 
 #include "main/application.h"
 
-#include <QtGlobal>
-
 int main(int argc, char **argv)
 {
     velmora::Application app(argc, argv);
-    // The icons and pictures live in the static GUI library; naming them
-    // here keeps the linker from leaving them out.
-    Q_INIT_RESOURCE(velmora);
-    Q_INIT_RESOURCE(app);
     velmora::Application::setApplicationName(QStringLiteral("VELMORA"));
     velmora::WindowFlow flow;
     if (!flow.start())
