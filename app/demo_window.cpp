@@ -1,5 +1,6 @@
 #include "app/demo_window.h"
 
+#include "app/start_window.h"
 #include "app/window_look.h"
 #include "ui_demo_window.h"
 
@@ -22,6 +23,16 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::setStartWindow(TForm5 *startWindow)
+{
+    m_startWindow = startWindow;
+}
+
+TForm5 *TForm2::startWindow() const
+{
+    return static_cast<TForm5 *>(m_startWindow.data());
+}
 
 int TForm2::chosenItem(const QComboBox *box)
 {

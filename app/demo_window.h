@@ -3,6 +3,7 @@
 // chooses, for three kinds of page, the smoothing and the columns of the
 // sample table, and starts one of them with its button.
 #include <QDialog>
+#include <QPointer>
 #include <memory>
 
 class QComboBox;
@@ -13,6 +14,7 @@ class TForm2;
 namespace velmora {
 
 class TForm1;
+class TForm5;
 
 class TForm2 : public QDialog {
     Q_OBJECT
@@ -20,9 +22,12 @@ public:
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
 
-    // The main window whose controls the buttons set; null until attached.
+    // The main window whose controls the buttons set, and the start window
+    // whose run the buttons end; null until attached.
     void setMainWindow(TForm1 *mainWindow) { m_main = mainWindow; }
     TForm1 *mainWindow() const { return m_main; }
+    void setStartWindow(TForm5 *startWindow);
+    TForm5 *startWindow() const;
 
     // The item a selector stands at: the index of the item whose text the
     // box shows, or -1 when the text was typed over and names no item.
@@ -43,6 +48,7 @@ protected:
 private:
     std::unique_ptr<Ui::TForm2> ui;
     TForm1 *m_main = nullptr;
+    QPointer<QDialog> m_startWindow;
 };
 
 } // namespace velmora

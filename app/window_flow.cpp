@@ -84,6 +84,7 @@ void WindowFlow::createStartWindow()
     m_form2 = new TForm2;
     m_form3 = new TForm3;
     m_form2->setMainWindow(m_form1.get());
+    m_form2->setStartWindow(m_form5);
 
     connect(m_form5, &TForm5::workerRequested, this, &WindowFlow::showManagementWindow);
     connect(m_form5, &TForm5::demonstrationRequested, this, &WindowFlow::startDemonstration);

@@ -120,6 +120,9 @@ private slots:
             QVERIFY(flow.optionsWindow() && flow.aboutBox() && flow.demonstrationWindow()
                     && flow.managementWindow());
             QVERIFY(flow.startWindow()->isModal());
+            // The demonstration window knows the windows its buttons act on.
+            QCOMPARE(flow.demonstrationWindow()->mainWindow(), flow.mainWindow());
+            QCOMPARE(flow.demonstrationWindow()->startWindow(), flow.startWindow());
             QCOMPARE(QApplication::activeModalWidget(), flow.startWindow());
             press(flow.startWindow(), "Button1"); // "Worker"
         });
