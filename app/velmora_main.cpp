@@ -1,12 +1,16 @@
-// VELMORA's entry point.
-#include <QApplication>
-#include <QLabel>
+// VELMORA's entry point: the window flow creates the main window, runs the
+// start window and shows the main window; the message loop then runs until
+// the main window closes or "Exit" ends the program.
+#include "app/window_flow.h"
+
+#include "main/application.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("VELMORA"));
-    label.resize(400, 200);
-    label.show();
+    velmora::Application app(argc, argv);
+    velmora::Application::setApplicationName(QStringLiteral("VELMORA"));
+    velmora::WindowFlow flow;
+    if (!flow.start())
+        return 0;
     return app.exec();
 }

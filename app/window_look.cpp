@@ -1,0 +1,117 @@
+#include "app/window_look.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QSvgRenderer>
+#include <QWidget>
+
+// The pictures are compiled into the static GUI library; naming their
+// initialiser keeps the linker from dropping them.
+static void initPictures()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(app);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace velmora::look {
+
+void setBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void setBaseFont(QWidget *window, const QString &family)
+{
+    QFont font = window->font();
+    QStringList families{family};
+    for (const char *standIn : {"Tahoma", "DejaVu Sans Condensed", "Liberation Sans Narrow", "Arial Narrow"})
+        if (!families.contains(QLatin1String(standIn)))
+            families << QLatin1String(standIn);
+    font.setFamilies(families);
+    font.setPixelSize(11);
+    window->setFont(font);
+}
+
+void setPixelSize(QWidget *widget, int pixels)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    widget->setFont(font);
+}
+
+QPixmap renderPicture(const QString &resource, const QSize &size, qreal devicePixelRatio)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    initPictures();
+    QSvgRenderer renderer(resource);
+    if (renderer.isValid()) {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return pixmap;
+}
+
+static QScreen *screenOf(const QWidget *window)
+{
+    if (window && window->screen())
+        return window->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+static void centreIn(QWidget *window, const QRect &area)
+{
+    // Before the first show the frame is not known yet; the client size is
+    // a close enough stand-in.
+    QSize outer = window->frameGeometry().size();
+    if (!window->isVisible() || outer.isEmpty())
+        outer = window->size();
+    const QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, area);
+    window->move(placed.topLeft());
+}
+
+void ensurePictures()
+{
+    initPictures();
+}
+
+void centreOnDesktop(QWidget *window)
+{
+    if (QScreen *screen = screenOf(window))
+        centreIn(window, screen->availableGeometry());
+}
+
+void centreOver(QWidget *window, const QWidget *other)
+{
+    if (!other) {
+        centreOnDesktop(window);
+        return;
+    }
+    centreIn(window, other->frameGeometry());
+}
+
+void makeFixedWithCloseBox(QWidget *window)
+{
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint);
+    window->setFixedSize(window->size());
+}
+
+void makeBorderless(QWidget *window)
+{
+    window->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    window->setFixedSize(window->size());
+}
+
+} // namespace velmora::look
