@@ -54,6 +54,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     createActions();
     createMenus();
     createPages();
+    connect(&m_run, &RunControl::changed, this, &TForm1::onRunChanged);
 
     if (Application *app = Application::instance())
         app->setErrorReporter([this](const QString &text) { dialogs().error(this, text); });
@@ -253,13 +254,27 @@ void TForm1::mwactionExecute() { emit managementWindowRequested(); }
 
 bool TForm1::runInProgress() const
 {
-    for (int n = 1; n <= 5; ++n)
-        if (QTimer *t = timer(n); t && t->isActive())
-            return true;
-    // A paused run keeps its Abort control enabled.
-    if (action(QStringLiteral("AbortAction"))->isEnabled())
-        return true;
-    return TabSheet3->runPaused() || TabSheet4->runPaused() || TabSheet5->runPaused();
+    return m_run.busy();
+}
+
+void TForm1::onRunChanged()
+{
+    QAction *undo = action(QStringLiteral("UndoAction"));
+    QAction *redo = action(QStringLiteral("RedoAction"));
+    if (m_run.busy()) {
+        m_undoBeforeRun = undo->isEnabled();
+        m_redoBeforeRun = redo->isEnabled();
+        undo->setEnabled(false);
+        redo->setEnabled(false);
+        TabSheet2->consGraphButton()->setEnabled(false);
+        TabSheet3->constructButton()->setEnabled(false);
+        TabSheet4->constructButton()->setEnabled(false);
+        TabSheet5->constructButton()->setEnabled(false);
+        return;
+    }
+    undo->setEnabled(m_undoBeforeRun);
+    redo->setEnabled(m_redoBeforeRun);
+    enableConstructButtons();
 }
 
 void TForm1::enableConstructButtons()

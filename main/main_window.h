@@ -5,6 +5,7 @@
 #include "database/data_base.h"
 #include "main/dialog_service.h"
 #include "main/main_state.h"
+#include "main/run_control.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -104,6 +105,11 @@ public:
     void enableConstructButtons();
     // A page animates or is paused.
     bool runInProgress() const;
+    // One run at a time: pages report their runs' start and end here.  While
+    // a run is going or paused every Construct button, Undo and Redo are
+    // disabled; when it ends, Undo and Redo get back the states they had and
+    // the Construct buttons are enabled again.
+    RunControl &runControl() { return m_run; }
     // A read lasting longer than this shows the progress dialog.
     void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
 
@@ -150,6 +156,10 @@ private:
     ExternalOpener m_opener;
     int m_progressDelayMs = 333;
     bool m_opening = false;
+    RunControl m_run;
+    bool m_undoBeforeRun = false;
+    bool m_redoBeforeRun = false;
+    void onRunChanged();
 };
 
 } // namespace velmora

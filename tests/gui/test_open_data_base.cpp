@@ -302,7 +302,7 @@ private slots:
         form.swap(fresh);
         fresh.reset();
         dialogs = test::installScriptedDialogs(*form);
-        form->timer(2)->start(100000);
+        form->runControl().begin(RunControl::Page::Phase);
         open(data("gui_speed.txt"), 3);
         QVERIFY(form->runInProgress());
         QCOMPARE(form->state().Table.cell(0, 0), std::string_view("speed"));
@@ -310,10 +310,11 @@ private slots:
         QVERIFY(!form->phasePage()->constructButton()->isEnabled());
         QVERIFY(!form->pseudoPhasePage()->constructButton()->isEnabled());
         QVERIFY(!form->fiveSchedulesPage()->constructButton()->isEnabled());
-        form->timer(2)->stop();
-        // A paused run (timer off, Abort on) counts as a run too.
-        form->action("AbortAction")->setEnabled(true);
-        QVERIFY(form->runInProgress());
+        // The run's end gives them back.
+        form->runControl().end(RunControl::Page::Phase);
+        QVERIFY(!form->runInProgress());
+        QVERIFY(form->phasePage()->constructButton()->isEnabled());
+        QVERIFY(form->fiveSchedulesPage()->constructButton()->isEnabled());
     }
 
     void failedOpenChangesNothing_data()
