@@ -1,0 +1,31 @@
+#pragma once
+// velmora-batch render: a project opened in the main window (never shown on
+// a screen), replayed, and one page's chart saved.
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace velmora::batch {
+
+enum class RenderPage { Schedule = 1, Phase = 2, Pseudo = 3 }; // PageControl1's page index
+enum class RenderFormat { Bmp, Png, Pdf };
+
+inline constexpr int kMaxRenderSide = 16384;
+
+struct RenderRequest {
+    QString project;
+    RenderPage page = RenderPage::Schedule;
+    QString out;
+    RenderFormat format = RenderFormat::Bmp;
+    std::optional<QSize> size; // the chart's size; its size in the window when absent
+};
+
+// Reads and checks the project first (a bad file throws the reader's
+// ReadError before any window exists), then replays it in a TForm1 and saves
+// the page's chart through QSaveFile.  A construction of the replay that
+// fails (a cell that is not a number ...) throws its message; nothing is
+// written then.  Needs a QApplication.
+int renderProject(const RenderRequest &request);
+
+} // namespace velmora::batch
