@@ -62,9 +62,9 @@ struct SeriesPoint {
 
 // The points a Schedule construction draws for the request, in drawing
 // order: x = i / (n - 1) for No and LSM, x = k / SplineCount for Spline.  A
-// single value (No, LSM) is drawn at x = 0; a spline through one value has
-// no point.  Throws the construction's own errors: InvalidNumberError for a
-// cell that is not a number, BatchError "There is no number in column!",
+// single value (No, LSM) is drawn at x = 0.  Throws the construction's own
+// errors: InvalidNumberError for a cell that is not a number, BatchError
+// "There is no number in column!" and for a spline through one value,
 // FitError for too few values for the degree.
 std::vector<SeriesPoint> schedulePoints(const TableStore &table, const SeriesRequest &request);
 

@@ -47,6 +47,9 @@ std::vector<SeriesPoint> schedulePoints(const TableStore &table, const SeriesReq
         break;
     }
     case Smoothing::Spline: {
+        if (cm.Values.size() < 2) // the window refuses it the same way
+            throw BatchError("A spline needs at least two values; the column has " +
+                             std::to_string(cm.Values.size()) + ".");
         const SplineResult s = spline(cm.Values);
         const TArray &mass = request.derivative ? s.SplineDerivs : s.SplineValues;
         const double obmax = request.derivative ? s.SplineDerivMax : s.SplineMax;

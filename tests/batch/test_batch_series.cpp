@@ -8,7 +8,10 @@
 #include "batch/batch_process.h"
 
 #include "kvt/kvt.h"
+#include "main/charts/chart_view.h"
 #include "main/main_window.h"
+#include "main/page_ui.h"
+#include "main/schedule_page.h"
 #include "numeric/cm.h"
 #include "numeric/lsm.h"
 #include "numeric/spline.h"
@@ -105,6 +108,9 @@ QStringList smoothingArguments(const QString &smoothing, int degree, bool deriva
     return args;
 }
 
+// Whether this build's Schedule page constructs (its Construct handler).
+template <class Page> constexpr bool kPageConstructs = requires(Page &page) { page.consGraphClick(); };
+
 } // namespace
 
 class BatchSeries : public QObject {
@@ -165,6 +171,51 @@ private slots:
         }
     }
 
+    // The same points as the series the Schedule page draws on Chart1, to
+    // the last digit.
+    void sameNumbersAsTheWindowsChart_data() { sameNumbersAsTheConstruction_data(); }
+    void sameNumbersAsTheWindowsChart()
+    {
+        if constexpr (!kPageConstructs<SchedulePage>)
+            QSKIP("this build's Schedule page does not construct yet");
+        QFETCH(QString, file);
+        QFETCH(QString, columnArgument);
+        QFETCH(int, column);
+        QFETCH(QString, smoothing);
+        QFETCH(int, degree);
+        QFETCH(bool, derivative);
+
+        TForm1 form;
+        ScriptedDialogs *dialogs = installScriptedDialogs(form);
+        QVERIFY(form.openDataBase(file, guessDataBaseKind(std::filesystem::path(file.toStdString()))));
+        Ui::SchedulePage *ui = form.schedulePage()->ui();
+        ui->ComboBox1->setCurrentIndex(column);
+        (smoothing == "raw" ? ui->RadioButton3 : smoothing == "lsm" ? ui->RadioButton1 : ui->RadioButton2)->setChecked(true);
+        ui->UpDown2->setPosition(degree);
+        ui->CheckBox5->setChecked(derivative);
+        ui->CheckBox1->setChecked(false);
+        QVERIFY(ui->consGraph->isEnabled());
+        ui->consGraph->click();
+        QCOMPARE(dialogs->log->errors, QStringList());
+        const std::vector<QPointF> drawn = form.schedulePage()->Chart1()->seriesData(0);
+
+        const BatchRun run = runBatch(QStringList{"series", file, "--column", columnArgument} +
+                                      smoothingArguments(smoothing, degree, derivative));
+        QCOMPARE(run.exitCode, 0);
+        bool ok = false;
+        const std::vector<Point> printed = parsePoints(run.out, ok);
+        QVERIFY(ok);
+        QCOMPARE(printed.size(), drawn.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            if (!sameBits(drawn[k].x(), printed[k].x) || !sameBits(drawn[k].y(), printed[k].normalised))
+                QFAIL(qPrintable(QStringLiteral("point %1: the chart has %2,%3, the program printed %4,%5")
+                                     .arg(k)
+                                     .arg(QString::fromStdString(shortest(drawn[k].x())),
+                                          QString::fromStdString(shortest(drawn[k].y())),
+                                          QString::fromStdString(shortest(printed[k].x)),
+                                          QString::fromStdString(shortest(printed[k].normalised)))));
+    }
+
     // Curves whose points are known by hand.
     void knownPoints()
     {
@@ -218,12 +269,14 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(p[49].value, 0.0);
 
-        // One value: a single point at x = 0 unsmoothed; a spline has no piece.
+        // One value: a single point at x = 0 unsmoothed; a spline has no
+        // piece, and the window refuses it.
         run = runBatch({"series", file, "--column", "one", "--raw"});
         QCOMPARE(run.out, QByteArray("x,normalised,value\n0,1,2.5\n"));
         run = runBatch({"series", file, "--column", "one", "--spline"});
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, QByteArray("x,normalised,value\n"));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QByteArray("A spline needs at least two values; the column has 1.\n"));
+        QCOMPARE(run.out, QByteArray());
 
         // A column of zeros draws a flat line, never NaN.
         run = runBatch({"series", file, "--column", "zero", "--raw"});
