@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -99,8 +100,12 @@ void writeWholeFile(const QString &fileName, const QByteArray &bytes);
 // results to `out` and messages to `err`.  render needs a QApplication.
 int run(const QStringList &arguments, std::ostream &out, std::ostream &err);
 
-// Whether the arguments ask for the render subcommand (the program then
-// starts a GUI application on the offscreen platform).
+// Whether the arguments ask for the render subcommand.
 bool wantsRender(const QStringList &arguments);
+// How render gets its GUI application when there is none yet: the program
+// starts one on the offscreen platform only once the command line and the
+// project have been found good, so nothing else ever needs a display.
+void setGuiStarter(std::function<void()> starter);
+void startGui();
 
 } // namespace velmora::batch

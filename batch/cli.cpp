@@ -363,7 +363,21 @@ int runRenderCommand(const ParsedLine &line)
     return renderProject(request);
 }
 
+std::function<void()> &guiStarter()
+{
+    static std::function<void()> starter;
+    return starter;
+}
+
 } // namespace
+
+void setGuiStarter(std::function<void()> starter) { guiStarter() = std::move(starter); }
+
+void startGui()
+{
+    if (guiStarter())
+        guiStarter()();
+}
 
 bool wantsRender(const QStringList &arguments)
 {

@@ -107,9 +107,36 @@ void savePdf(const ChartView &chart, RenderPage page, const QString &fileName)
 
 } // namespace
 
+void savePageChart(TForm1 &form, RenderPage page, RenderFormat format, const QString &out,
+                   const std::optional<QSize> &size)
+{
+    form.PageControl1->setCurrentIndex(int(page));
+    form.FormResize();
+    ChartView *chart = pageChart(form, page);
+    if (size)
+        chart->resize(*size);
+    switch (format) {
+    case RenderFormat::Bmp: {
+        QString error;
+        if (!chart->saveBitmap(out, &error))
+            throw BatchError("Cannot write file \"" + QFileInfo(out).fileName().toStdString() + "\". " +
+                             error.toStdString());
+        break;
+    }
+    case RenderFormat::Png:
+        savePng(*chart, out);
+        break;
+    case RenderFormat::Pdf:
+        savePdf(*chart, page, out);
+        break;
+    }
+}
+
 int renderProject(const RenderRequest &request)
 {
     const ProjectReplay replay = readProjectFile(localPath(request.project));
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        startGui();
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw BatchError("render needs the program's GUI application");
 
@@ -129,26 +156,7 @@ int renderProject(const RenderRequest &request)
     if (!dialogs->errors.isEmpty())
         throw BatchError(dialogs->errors.join(QLatin1Char('\n')).toStdString());
 
-    form.PageControl1->setCurrentIndex(int(request.page));
-    form.FormResize();
-    ChartView *chart = pageChart(form, request.page);
-    if (request.size)
-        chart->resize(*request.size);
-    switch (request.format) {
-    case RenderFormat::Bmp: {
-        QString error;
-        if (!chart->saveBitmap(request.out, &error))
-            throw BatchError("Cannot write file \"" + QFileInfo(request.out).fileName().toStdString() + "\". " +
-                             error.toStdString());
-        break;
-    }
-    case RenderFormat::Png:
-        savePng(*chart, request.out);
-        break;
-    case RenderFormat::Pdf:
-        savePdf(*chart, request.page, request.out);
-        break;
-    }
+    savePageChart(form, request.page, request.format, request.out, request.size);
     return ExitOk;
 }
 

@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace velmora {
+class TForm1;
+}
+
 namespace velmora::batch {
 
 enum class RenderPage { Schedule = 1, Phase = 2, Pseudo = 3 }; // PageControl1's page index
@@ -27,5 +31,12 @@ struct RenderRequest {
 // fails (a cell that is not a number ...) throws its message; nothing is
 // written then.  Needs a QApplication.
 int renderProject(const RenderRequest &request);
+
+// The last step of render, on a window already showing its constructions:
+// selects the page and saves its chart to `out` (bmp and png as "Save as a
+// picture" draws it, at `size` when given; pdf laid out as it is printed).
+// Throws BatchError with the system's reason; nothing is written then.
+void savePageChart(TForm1 &form, RenderPage page, RenderFormat format, const QString &out,
+                   const std::optional<QSize> &size = std::nullopt);
 
 } // namespace velmora::batch
