@@ -1,6 +1,7 @@
 #include "main/charts/chart_view.h"
 
 #include "main/charts/portrait_curve.h"
+#include "main/charts/time_series_graph.h"
 
 #include <qcustomplot.h>
 
@@ -42,7 +43,7 @@ constexpr int dragThreshold = 4; // pixels a drag must cover to count
 
 struct ChartView::Series {
     bool curve = false;
-    QCPGraph *graph = nullptr;
+    TimeSeriesGraph *graph = nullptr;
     PortraitCurve *portrait = nullptr;
     QColor color;
     int width = 1;
@@ -161,7 +162,8 @@ const ChartView::Series &ChartView::series(int index) const
 int ChartView::addTimeSeries(const QColor &color, const QString &title)
 {
     Series s;
-    s.graph = m_plot->addGraph(m_plot->xAxis, m_plot->yAxis);
+    s.graph = new TimeSeriesGraph(m_plot->xAxis, m_plot->yAxis);
+    s.graph->addToLegend();
     s.graph->setAdaptiveSampling(true);
     s.graph->setLineStyle(QCPGraph::lsLine);
     s.graph->setScatterStyle(QCPScatterStyle::ssNone);
@@ -200,10 +202,15 @@ bool ChartView::isCurveSeries(int index) const
 void ChartView::addPoint(int index, double x, double y)
 {
     Series &s = series(index);
-    if (s.curve)
+    if (s.curve) {
         s.portrait->addPoint(x, y);
-    else
-        s.graph->addData(x, y);
+        return;
+    }
+    const auto data = s.graph->data();
+    const bool append = data->isEmpty() || !(x < (data->constEnd() - 1)->key);
+    s.graph->dataChangedFrom(append ? std::size_t(data->size())
+                                    : std::size_t(data->findBegin(x, false) - data->constBegin()));
+    s.graph->addData(x, y);
 }
 
 void ChartView::appendValue(int index, double y)
@@ -229,7 +236,10 @@ void ChartView::addPoints(int index, const std::vector<double> &xs, const std::v
         if (k > 0 && xs[k] < xs[k - 1])
             sorted = false;
     }
-    s.graph->data()->add(data, sorted);
+    const auto old = s.graph->data();
+    const bool append = sorted && (old->isEmpty() || !(xs.front() < (old->constEnd() - 1)->key));
+    s.graph->dataChangedFrom(append ? std::size_t(old->size()) : 0);
+    old->add(data, sorted);
 }
 
 void ChartView::clearSeries(int index)
@@ -237,8 +247,10 @@ void ChartView::clearSeries(int index)
     Series &s = series(index);
     if (s.curve)
         s.portrait->clear();
-    else
+    else {
         s.graph->data()->clear();
+        s.graph->dataChangedFrom(0);
+    }
 }
 
 void ChartView::clearAllSeries()
@@ -802,7 +814,7 @@ int ChartView::replotCount() const
 std::size_t ChartView::lastPaintVertexCount(int index) const
 {
     const Series &s = series(index);
-    return s.curve ? s.portrait->lastVertexCount() : 0;
+    return s.curve ? s.portrait->lastVertexCount() : s.graph->lastVertexCount();
 }
 
 // --- pictures and printing --------------------------------------------------

@@ -6,7 +6,8 @@
 //
 // Two kinds of series:
 //  - time series (addTimeSeries): a QCPGraph, points kept sorted by x and
-//    drawn with QCustomPlot's adaptive sampling;
+//    drawn with QCustomPlot's adaptive sampling, or column by column from a
+//    min/max pyramid when the view holds far more points than pixels;
 //  - curve series (addCurveSeries): a portrait, points kept in the order they
 //    were added (never sorted), drawn with only as many vertices as the pixels
 //    can show while every point is kept.
@@ -145,8 +146,10 @@ public:
     void replotNow();
     bool replotPending() const;
     int replotCount() const;
-    // Vertices the last paint of a curve series drew (its decimation at work);
-    // for a time series, the points passed to QCustomPlot's sampling.
+    // Vertices the last paint of a series drew (its decimation at work): for
+    // a curve the vertices of its pixel path, for a time series the column
+    // vertices of a dense view or the points handed to QCustomPlot's own
+    // adaptive sampling otherwise.
     std::size_t lastPaintVertexCount(int series) const;
 
     // --- pictures and printing ----------------------------------------------
