@@ -186,6 +186,29 @@ void BM_WholeViewReplot(benchmark::State &state)
     state.counters["vertices"] = double(chart->lastPaintVertexCount(s));
 }
 
+// Undoing a zoom: back to the home view after a zoom.
+void BM_UndoZoomReplot(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    const bool curve = state.range(1) != 0;
+    int s = 0;
+    auto chart = filledChart(n, curve, s);
+    const double lo = curve ? -1.01 : 0.0, hi = 1.01;
+    const double w = (hi - lo) / 4;
+    chart->zoomTo(lo + w, lo + 2 * w, -0.5, 0.0);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        chart->zoomTo(lo + w, lo + 2 * w, -0.5, 0.0);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        chart->undoZoom();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    g_ms[std::string(curve ? "curve" : "time series") + " undo zoom replot " + std::to_string(n)] =
+        total / double(state.iterations());
+}
+
 // Redraw of an unchanged view after one more point (an animation frame).
 void BM_AnimationFrameReplot(benchmark::State &state)
 {
@@ -303,6 +326,13 @@ BENCHMARK(BM_WholeViewReplot)
     ->Args({int64_t(bigCount), 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_UndoZoomReplot)
+    ->Args({int64_t(smallCount), 1})
+    ->Args({int64_t(bigCount), 1})
+    ->Args({int64_t(smallCount), 0})
+    ->Args({int64_t(bigCount), 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_AnimationFrameReplot)
     ->Args({int64_t(smallCount), 1})
     ->Args({int64_t(bigCount), 1})
@@ -340,6 +370,9 @@ int main(int argc, char **argv)
     ratio("time series zoom replot", "time series zoom replot " + big, "time series zoom replot " + small, 3);
     ratio("time series whole-view replot", "time series whole view replot " + big,
           "time series whole view replot " + small, 3);
+    ratio("curve undo-zoom replot", "curve undo zoom replot " + big, "curve undo zoom replot " + small, 3);
+    ratio("time series undo-zoom replot", "time series undo zoom replot " + big,
+          "time series undo zoom replot " + small, 3);
     ratio("curve frame replot (one point more)", "curve frame replot " + big, "curve frame replot " + small, 3);
     ratio("time series frame replot (one point more)", "time series frame replot " + big,
           "time series frame replot " + small, 3);

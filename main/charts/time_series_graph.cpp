@@ -53,6 +53,50 @@ void TimeSeriesGraph::updatePyramid()
     m_validUpTo = n;
 }
 
+// First index in [lo, hi) whose key is >= key (hi if none).  Guesses from
+// the keys at both ends, then gallops: the columns of a view are searched
+// in order, each a short way from the last.
+std::size_t TimeSeriesGraph::lowerBound(std::size_t lo, std::size_t hi, double key) const
+{
+    const auto begin = data()->constBegin();
+    auto keyAt = [&](std::size_t k) { return (begin + qsizetype(k))->key; };
+    if (lo >= hi || !(key > keyAt(lo)))
+        return lo;
+    const double k0 = keyAt(lo), k1 = keyAt(hi - 1);
+    if (key > k1)
+        return hi;
+    std::size_t g = lo + std::size_t((key - k0) / (k1 - k0) * double(hi - 1 - lo));
+    g = std::clamp(g, lo, hi - 1);
+    std::size_t below, above; // keyAt(below) < key; the answer is in (below, above]
+    std::size_t step = 1;
+    if (keyAt(g) < key) {
+        below = g;
+        above = std::min(hi, g + 1);
+        while (above < hi && keyAt(above) < key) {
+            below = above;
+            step <<= 1;
+            above = std::min(hi, g + step);
+        }
+    } else {
+        above = g;
+        below = g - 1; // g > lo, as keyAt(lo) < key
+        while (below > lo && !(keyAt(below) < key)) {
+            above = below;
+            step <<= 1;
+            below = g - lo > step ? g - step : lo;
+        }
+    }
+    std::size_t a = below + 1, b = above; // first >= key in [a, b), else b
+    while (a < b) {
+        const std::size_t m = a + (b - a) / 2;
+        if (keyAt(m) < key)
+            a = m + 1;
+        else
+            b = m;
+    }
+    return a;
+}
+
 TimeSeriesGraph::MinMax TimeSeriesGraph::range(std::size_t a, std::size_t b) const
 {
     const auto begin = data()->constBegin();
@@ -123,9 +167,7 @@ void TimeSeriesGraph::draw(QCPPainter *painter)
     std::size_t a = first;
     for (std::size_t c = 0; c < columns && a < last; ++c) {
         const double edge = kx->pixelToCoord(left + int(c) + 1);
-        std::size_t b = c + 1 == columns ? last
-                                         : std::size_t(container->findBegin(edge, false) - begin);
-        b = std::clamp(b, a, last);
+        const std::size_t b = c + 1 == columns ? last : lowerBound(a, last, edge);
         if (b == a)
             continue;
         const double x = left + double(c) + 0.5;

@@ -37,6 +37,7 @@ private:
     };
     void updatePyramid();
     MinMax range(std::size_t a, std::size_t b) const; // values of [a, b)
+    std::size_t lowerBound(std::size_t lo, std::size_t hi, double key) const;
 
     static constexpr std::size_t shift0 = 6;  // 64 points a block
     static constexpr std::size_t shift1 = 12; // 4096 points a block
