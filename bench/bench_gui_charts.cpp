@@ -115,6 +115,19 @@ void BM_CurveConstruction(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * int64_t(n));
 }
 
+// The part of a construction that only stores the points.
+void BM_CurveAddOnly(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    const Portrait &p = portrait(n);
+    auto chart = makeChart(chartSize, true);
+    const int s = chart->addCurveSeries(Qt::red);
+    timed(state, "curve add only " + std::to_string(n), [&] {
+        chart->clearSeries(s);
+        chart->addPoints(s, p.x, p.y);
+    });
+}
+
 void BM_TimeSeriesConstruction(benchmark::State &state)
 {
     const std::size_t n = std::size_t(state.range(0));
@@ -307,6 +320,7 @@ BENCHMARK(BM_CurveConstruction)
     ->Args({int64_t(bigCount), 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_CurveAddOnly)->Arg(int64_t(smallCount))->Arg(int64_t(bigCount))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TimeSeriesConstruction)
     ->Arg(int64_t(smallCount))
     ->Arg(int64_t(bigCount))
@@ -364,6 +378,7 @@ int main(int argc, char **argv)
     std::printf("\nSummary (big = %s points, small = %s points):\n", big.c_str(), small.c_str());
     ratio("curve construction, one by one", "curve construction " + big, "curve construction " + small, 5);
     ratio("curve construction, bulk", "curve construction bulk " + big, "curve construction bulk " + small, 5);
+    ratio("curve: storing the points only (bulk)", "curve add only " + big, "curve add only " + small, 5);
     ratio("time series construction", "time series construction " + big, "time series construction " + small, 5);
     ratio("curve zoom replot", "curve zoom replot " + big, "curve zoom replot " + small, 3);
     ratio("curve whole-view replot", "curve whole view replot " + big, "curve whole view replot " + small, 3);

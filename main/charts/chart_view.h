@@ -141,7 +141,9 @@ public:
     QRect plotRect() const;
 
     // --- redraw -------------------------------------------------------------
-    // Coalesced: at most about 60 redraws a second, however often asked.
+    // Coalesced: at most about 60 redraws a second, however often asked.  A
+    // hidden chart (a page in the background) redraws when it is shown;
+    // renderImage and renderTo draw whether shown or not.
     void requestReplot();
     void replotNow();
     bool replotPending() const;
@@ -176,6 +178,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct Series;
@@ -223,6 +226,7 @@ private:
     QTimer *m_replotTimer = nullptr;
     QElapsedTimer m_sinceReplot;
     int m_replotCount = 0;
+    bool m_replotOnShow = false;
 };
 
 } // namespace velmora

@@ -174,7 +174,7 @@ PortraitCurve::View PortraitCurve::currentView(const QCPPainter *painter) const
     const QPaintDevice *device = painter->device();
     const int type = device ? device->devType() : 0;
     v.raster = (type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget)
-               && painter->transform().type() <= QTransform::TxTranslate && pen().color().alpha() == 255
+               && device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate && pen().color().alpha() == 255
                && pen().style() == Qt::SolidLine;
     return v;
 }

@@ -481,6 +481,23 @@ private slots:
         QCOMPARE(chart->replotCount(), before + 2);
     }
 
+    void hiddenChartRedrawsWhenShown()
+    {
+        auto chart = shownChart();
+        const int s = chart->addTimeSeries(Qt::red);
+        chart->hide();
+        const int before = chart->replotCount();
+        chart->appendValue(s, 0.5);
+        chart->replotNow();
+        QCOMPARE(chart->replotCount(), before);
+        // Pictures do not wait for the chart to be shown.
+        chart->setTimeRange(0, 1);
+        chart->addPoints(s, {0.0, 1.0}, {0.5, 0.5});
+        QVERIFY(countColor(chart->renderImage(), qRgb(255, 0, 0)) > 100);
+        chart->show();
+        QTRY_COMPARE(chart->replotCount(), before + 1);
+    }
+
     void renderImageShowsTheChart()
     {
         auto chart = shownChart(QSize(320, 240));
