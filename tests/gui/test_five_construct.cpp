@@ -397,6 +397,37 @@ private slots:
         QVERIFY(f.form->action("UndoAction")->isEnabled());
     }
 
+    // The run draws from the page's own arrays and cursor: shared fields
+    // changed behind its back, or a new table opened, change nothing drawn.
+    void runKeepsItsOwnArrays()
+    {
+        QVERIFY(f.open("five_eleven.ksdb"));
+        f.smoothing(FiveFixture::No);
+        f.choose({1, 2, 3, 4, 5});
+        f.construct();
+        std::vector<std::vector<double>> expected;
+        for (int k = 1; k <= 5; ++k)
+            expected.push_back(normalised(f.column(k - 1)));
+        for (int t = 0; t < 3; ++t)
+            f.page()->Timer4Timer();
+
+        MainState &st = f.form->state();
+        st.Channel1.clear();
+        st.Channel3.assign(2, 9.0);
+        st.ChannelMax2 = 0;
+        st.CurIndex = 0;
+        st.PointCount = 2;
+        st.SplineCount = 0;
+        QVERIFY(f.form->openDataBase(QStringLiteral(VELMORA_TEST_DATA "/five_mixed.ksdb"), DataBaseKind::Ksdb));
+        for (int t = 3; t < 11; ++t) {
+            QVERIFY(f.page()->runActive());
+            f.page()->Timer4Timer();
+        }
+        QVERIFY(!f.page()->runActive());
+        for (int k = 1; k <= 5; ++k)
+            QVERIFY2(sameValues(f.drawn(k), expected[std::size_t(k - 1)]), qPrintable(QString::number(k)));
+    }
+
     void noConstructionDuringAnotherPagesRun()
     {
         QVERIFY(f.open("five_eleven.ksdb"));
