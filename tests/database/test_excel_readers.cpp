@@ -258,6 +258,9 @@ private slots:
                    {"", "", "7", "", ""},
                    {"", "", "", "", ""},
                    {"", "", "", "", ""}};
+        QTest::newRow("xls: chart sheet before the first worksheet")
+            << fixture("xls_chart_first.xls") << 4 << 2
+            << QList<QStringList>{{"x", "twice"}, {"1", "2"}, {"2", "4"}, {"3", "6"}, {"", ""}, {"", ""}};
         QTest::newRow("xls one cell") << fixture("xls_one_cell.xls") << 1 << 1
                                       << QList<QStringList>{{"2.5"}, {""}, {""}};
     }
@@ -337,6 +340,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing file") << fixture("xlsx_no_such_file.xlsx") << "cannot be opened";
+        QTest::newRow("folder") << QStringLiteral(VELMORA_TEST_DATA) << "cannot be opened";
         QTest::newRow("empty file") << fixture("xlsx_empty.xlsx") << "is not an Excel workbook";
         QTest::newRow("text file") << fixture("xlsx_text.xlsx") << "is not an Excel workbook";
         QTest::newRow("truncated zip") << fixture("xlsx_truncated.xlsx") << "ZIP archive is damaged";
