@@ -528,18 +528,4 @@ private slots:
 };
 VELMORA_TEST(XlsxBlockReadingTest)
 
-// Until the number syntax of the user's locale is in the tree, the readers
-// run on this stand-in; the library's own definitions take its place.
-namespace velmora {
-namespace {
-NumberSyntax &shimSyntax()
-{
-    static NumberSyntax syntax;
-    return syntax;
-}
-} // namespace
-__attribute__((weak)) const NumberSyntax &currentNumberSyntax() { return shimSyntax(); }
-__attribute__((weak)) void setCurrentNumberSyntax(const NumberSyntax &syntax) { shimSyntax() = syntax; }
-} // namespace velmora
-
 #include "test_excel_readers.moc"
