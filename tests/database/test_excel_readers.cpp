@@ -261,6 +261,9 @@ private slots:
         QTest::newRow("xls: chart sheet before the first worksheet")
             << fixture("xls_chart_first.xls") << 4 << 2
             << QList<QStringList>{{"x", "twice"}, {"1", "2"}, {"2", "4"}, {"3", "6"}, {"", ""}, {"", ""}};
+        QTest::newRow("xls of Excel 95 (BIFF5, code page 1252)")
+            << fixture("xls_biff5.xls") << 3 << 2
+            << QList<QStringList>{{"t", "Höhe"}, {"0", "0.1"}, {"0.5", "0.333333333333333"}, {"", ""}, {"", ""}};
         QTest::newRow("xls one cell") << fixture("xls_one_cell.xls") << 1 << 1
                                       << QList<QStringList>{{"2.5"}, {""}, {""}};
     }
