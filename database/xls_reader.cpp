@@ -548,7 +548,7 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
             put(row, col, std::string_view(buf, formatGeneralNumber(v, separator, buf)));
     };
     auto sharedString = [&](unsigned row, unsigned col, std::uint32_t index) {
-        if (index + 1 >= sstOffsets.size())
+        if (index >= sstOffsets.size() - 1)
             throw ReadError(label + ": cell " + cellName(col, row) + " refers to shared string " + std::to_string(index) +
                             ", which the workbook lacks");
         put(row, col, std::string_view(sstBytes).substr(sstOffsets[index], sstOffsets[index + 1] - sstOffsets[index]));
@@ -682,6 +682,38 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
 
 // ---- older BIFF versions, through FreeXL --------------------------------------
 
+// FreeXL copies records and their strings by the lengths they state; a
+// workbook of the older versions reaches it only when every record lies
+// within the stream and the format's 2080 bytes, and every string within its
+// record.
+bool legacyRecordsAreSound(std::string_view stream)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(stream.data());
+    std::size_t pos = 0;
+    while (pos + 4 <= stream.size()) {
+        const unsigned type = le16(p + pos), size = le16(p + pos + 2);
+        if (size > 2080 || pos + 4 + size > stream.size())
+            return false;
+        const unsigned char *d = p + pos + 4;
+        auto fits = [&](std::size_t fixed, std::size_t count) { return size >= fixed && fixed + count <= size; };
+        switch (type) {
+        case 0x0085: if (size < 7 || !fits(7, d[6])) return false; break;               // BOUNDSHEET
+        case 0x0204:                                                                      // LABEL
+        case 0x00D6: if (size < 8 || !fits(8, le16(d + 6))) return false; break;        // RSTRING
+        case 0x041E: if (size < 3 || !fits(3, d[2])) return false; break;               // FORMAT
+        case 0x001E: if (size < 1 || !fits(1, d[0])) return false; break;               // FORMAT (BIFF2, 3)
+        case 0x0207: if (size < 2 || !fits(2, le16(d))) return false; break;            // STRING
+        case 0x0004: if (size < 8 || !fits(8, d[7])) return false; break;               // LABEL (BIFF2)
+        case 0x0203: if (size < 14) return false; break;                                 // NUMBER
+        case 0x027E: if (size < 10) return false; break;                                 // RK
+        case 0x00BD: if (size < 6 || (size - 6) % 6) return false; break;              // MULRK
+        default: break;
+        }
+        pos += 4 + size;
+    }
+    return true;
+}
+
 struct XlsHandle {
     const void *handle = nullptr;
     ~XlsHandle()
@@ -779,6 +811,8 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
     LoadedTable table;
     if (readBiff8(stream, file, progress, table))
         return table;
+    if (!legacyRecordsAreSound(stream))
+        throw ReadError(label + " is not a readable Excel workbook: its workbook stream is damaged");
     return readWithFreeXl(file, progress);
 }
 

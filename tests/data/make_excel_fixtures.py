@@ -385,6 +385,9 @@ def bad_inputs():
                    worksheet('<row r="2"><c r="A2"><v>1</v></c></row><row r="1"><c r="A1"><v>2</v></c></row>'))
     simple_package("xlsx_missing_string.xlsx", worksheet('<row r="1"><c r="A1" t="s"><v>3</v></c></row>'),
                    shared=["<si><t>only</t></si>"])
+    simple_package("xlsx_huge_string_index.xlsx",
+                   worksheet('<row r="1"><c r="A1" t="s"><v>18446744073709551615</v></c></row>'),
+                   shared=["<si><t>only</t></si>"])
     simple_package("xlsx_bad_number.xlsx", worksheet('<row r="1"><c r="A1"><v>12abc</v></c></row>'))
     # 100 columns whose only values sit on the last row of the sheet: the
     # store would keep a slot for every empty cell above them (400 MB).

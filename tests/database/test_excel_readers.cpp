@@ -354,6 +354,8 @@ private slots:
         QTest::newRow("row beyond 1048576") << fixture("xlsx_row_too_far.xlsx") << "outside the largest sheet";
         QTest::newRow("rows out of order") << fixture("xlsx_out_of_order.xlsx") << "cell A1 is out of order";
         QTest::newRow("missing shared string") << fixture("xlsx_missing_string.xlsx") << "refers to shared string 3";
+        QTest::newRow("shared string index at the end of the range")
+            << fixture("xlsx_huge_string_index.xlsx") << "refers to shared string 18446744073709551615";
         QTest::newRow("malformed number") << fixture("xlsx_bad_number.xlsx") << "malformed number '12abc'";
         QTest::newRow("entity declarations") << fixture("xlsx_doctype.xlsx") << "document type declaration";
         QTest::newRow("zip bomb") << fixture("xlsx_bomb.xlsx") << "inflates to more than a sound workbook holds";
