@@ -798,16 +798,18 @@ LoadedTable readWithFreeXl(const std::filesystem::path &file, const ReadProgress
 LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progress)
 {
     const std::string label = fileLabel(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw ReadError(label + " cannot be opened");
-    CompoundFile cfb(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-    in.close();
-    if (!cfb.structureIsSound())
-        throw ReadError(label + " is not a readable Excel workbook: its compound file structure is damaged");
     std::string stream;
-    if (!cfb.stream({"Workbook", "Book"}, stream))
-        throw ReadError(label + " is not a readable Excel workbook: it holds no workbook stream");
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            throw ReadError(label + " cannot be opened");
+        CompoundFile cfb(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        in.close();
+        if (!cfb.structureIsSound())
+            throw ReadError(label + " is not a readable Excel workbook: its compound file structure is damaged");
+        if (!cfb.stream({"Workbook", "Book"}, stream))
+            throw ReadError(label + " is not a readable Excel workbook: it holds no workbook stream");
+    } // the file's bytes are let go; the workbook stream is all that is read
     LoadedTable table;
     if (readBiff8(stream, file, progress, table))
         return table;
