@@ -115,6 +115,19 @@ void BM_CurveConstruction(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * int64_t(n));
 }
 
+// The part of a construction that only stores the points.
+void BM_CurveAddOnly(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    const Portrait &p = portrait(n);
+    auto chart = makeChart(chartSize, true);
+    const int s = chart->addCurveSeries(Qt::red);
+    timed(state, "curve add only " + std::to_string(n), [&] {
+        chart->clearSeries(s);
+        chart->addPoints(s, p.x, p.y);
+    });
+}
+
 void BM_TimeSeriesConstruction(benchmark::State &state)
 {
     const std::size_t n = std::size_t(state.range(0));
@@ -184,6 +197,29 @@ void BM_WholeViewReplot(benchmark::State &state)
         chart->zoomTo(lo - off, hi + off, -1.01 - off, 1.01 + off);
     });
     state.counters["vertices"] = double(chart->lastPaintVertexCount(s));
+}
+
+// Undoing a zoom: back to the home view after a zoom.
+void BM_UndoZoomReplot(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    const bool curve = state.range(1) != 0;
+    int s = 0;
+    auto chart = filledChart(n, curve, s);
+    const double lo = curve ? -1.01 : 0.0, hi = 1.01;
+    const double w = (hi - lo) / 4;
+    chart->zoomTo(lo + w, lo + 2 * w, -0.5, 0.0);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        chart->zoomTo(lo + w, lo + 2 * w, -0.5, 0.0);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        chart->undoZoom();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    g_ms[std::string(curve ? "curve" : "time series") + " undo zoom replot " + std::to_string(n)] =
+        total / double(state.iterations());
 }
 
 // Redraw of an unchanged view after one more point (an animation frame).
@@ -284,6 +320,7 @@ BENCHMARK(BM_CurveConstruction)
     ->Args({int64_t(bigCount), 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_CurveAddOnly)->Arg(int64_t(smallCount))->Arg(int64_t(bigCount))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TimeSeriesConstruction)
     ->Arg(int64_t(smallCount))
     ->Arg(int64_t(bigCount))
@@ -297,6 +334,13 @@ BENCHMARK(BM_ZoomReplot)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_WholeViewReplot)
+    ->Args({int64_t(smallCount), 1})
+    ->Args({int64_t(bigCount), 1})
+    ->Args({int64_t(smallCount), 0})
+    ->Args({int64_t(bigCount), 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_UndoZoomReplot)
     ->Args({int64_t(smallCount), 1})
     ->Args({int64_t(bigCount), 1})
     ->Args({int64_t(smallCount), 0})
@@ -334,12 +378,16 @@ int main(int argc, char **argv)
     std::printf("\nSummary (big = %s points, small = %s points):\n", big.c_str(), small.c_str());
     ratio("curve construction, one by one", "curve construction " + big, "curve construction " + small, 5);
     ratio("curve construction, bulk", "curve construction bulk " + big, "curve construction bulk " + small, 5);
+    ratio("curve: storing the points only (bulk)", "curve add only " + big, "curve add only " + small, 5);
     ratio("time series construction", "time series construction " + big, "time series construction " + small, 5);
     ratio("curve zoom replot", "curve zoom replot " + big, "curve zoom replot " + small, 3);
     ratio("curve whole-view replot", "curve whole view replot " + big, "curve whole view replot " + small, 3);
     ratio("time series zoom replot", "time series zoom replot " + big, "time series zoom replot " + small, 3);
     ratio("time series whole-view replot", "time series whole view replot " + big,
           "time series whole view replot " + small, 3);
+    ratio("curve undo-zoom replot", "curve undo zoom replot " + big, "curve undo zoom replot " + small, 3);
+    ratio("time series undo-zoom replot", "time series undo zoom replot " + big,
+          "time series undo zoom replot " + small, 3);
     ratio("curve frame replot (one point more)", "curve frame replot " + big, "curve frame replot " + small, 3);
     ratio("time series frame replot (one point more)", "time series frame replot " + big,
           "time series frame replot " + small, 3);

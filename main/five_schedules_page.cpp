@@ -1,14 +1,42 @@
 #include "main/five_schedules_page.h"
 
+#include "kvt/kvt.h"
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
+#include "numeric/cm.h"
+#include "numeric/graphspostr.h"
+#include "numeric/lsm.h"
+#include "numeric/spline.h"
 #include "ui_five_schedules_page.h"
 
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 
 namespace velmora {
+
+namespace {
+
+enum class Smoothing { No, Lsm, Spline };
+
+const QColor kGrey(128, 128, 128);
+
+// A number as the maximum labels show it: up to 15 significant digits,
+// no trailing zeros.
+QString numberText(double value) { return QString::number(value, 'g', 15); }
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+int progressValue(std::size_t value) { return int(std::min<std::size_t>(value, INT_MAX)); }
+
+} // namespace
 
 FiveSchedulesPage::FiveSchedulesPage(TForm1 &form, QWidget *parent)
     : Page(form, parent), m_ui(std::make_unique<Ui::FiveSchedulesPage>())
@@ -17,18 +45,49 @@ FiveSchedulesPage::FiveSchedulesPage(TForm1 &form, QWidget *parent)
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(1);
+    Timer4->setTimerType(Qt::PreciseTimer);
     Timer5 = new QTimer(this);
     Timer5->setObjectName(QStringLiteral("Timer5"));
     Timer5->setInterval(1);
+    Timer5->setTimerType(Qt::PreciseTimer);
+    // Each timeout performs the steps the clock says are due, then one redraw.
+    connect(Timer4, &QTimer::timeout, this, &FiveSchedulesPage::runDueSteps);
+    connect(Timer5, &QTimer::timeout, this, &FiveSchedulesPage::runDueSteps);
 
     QFont timeFont = m_ui->Label20->font();
     timeFont.setPixelSize(19);
     m_ui->Label20->setFont(timeFont);
 
+    // The degree label always shows the spinner's position.
     connect(m_ui->UpDown4, &UpDown::positionChanged, m_ui->Label19,
             [this](int position) { m_ui->Label19->setText(QString::number(position)); });
+    connect(m_ui->UpDown4, &UpDown::mousePressed, this, &FiveSchedulesPage::UpDown4MouseDown);
+
+    connect(m_ui->Button9, &QPushButton::clicked, this, &FiveSchedulesPage::Button9Click);
+    connect(m_ui->Button10, &QPushButton::clicked, this, &FiveSchedulesPage::Button10Click);
+    connect(m_ui->Button11, &QPushButton::clicked, this, &FiveSchedulesPage::Button11Click);
+    connect(m_ui->RadioButton8, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton8Click();
+    });
+    connect(m_ui->RadioButton9, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton9Click();
+    });
+    connect(m_ui->RadioButton10, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton10Click();
+    });
+    connect(m_ui->CheckBox11, &QCheckBox::toggled, this, &FiveSchedulesPage::CheckBox11Click);
+    connect(m_ui->TrackBar4, &QSlider::valueChanged, this, &FiveSchedulesPage::TrackBar4Change);
 
     configureCharts();
+    for (int k = 1; k <= 5; ++k) {
+        nameLabel(k)->installEventFilter(this);
+        maximumLabel(k)->installEventFilter(this);
+    }
+    setTextColor(m_ui->Label17, Qt::black);
+    setTextColor(m_ui->Label19, Qt::black);
 }
 
 FiveSchedulesPage::~FiveSchedulesPage() = default;
@@ -58,9 +117,24 @@ QLabel *FiveSchedulesPage::maximumLabel(int k) const
 }
 
 QPushButton *FiveSchedulesPage::constructButton() const { return m_ui->Button9; }
+QPushButton *FiveSchedulesPage::stopButton() const { return m_ui->Button10; }
 QPushButton *FiveSchedulesPage::abortButton() const { return m_ui->Button11; }
 
 bool FiveSchedulesPage::runPaused() const { return m_ui->Button11->isEnabled(); }
+
+std::vector<double> &FiveSchedulesPage::channel(int k)
+{
+    MainState &st = state();
+    std::vector<double> *arrays[] = {&st.Channel1, &st.Channel2, &st.Channel3, &st.Channel4, &st.Channel5};
+    return *arrays[k - 1];
+}
+
+double &FiveSchedulesPage::channelMax(int k)
+{
+    MainState &st = state();
+    double *maxima[] = {&st.ChannelMax1, &st.ChannelMax2, &st.ChannelMax3, &st.ChannelMax4, &st.ChannelMax5};
+    return *maxima[k - 1];
+}
 
 void FiveSchedulesPage::configureCharts()
 {
@@ -89,13 +163,385 @@ void FiveSchedulesPage::configureCharts()
             QFont f = label->font();
             f.setPixelSize(17);
             label->setFont(f);
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
-            label->setPalette(p);
+            setTextColor(label, dark ? Qt::white : Qt::black);
             label->raise();
         }
     }
 }
+
+void FiveSchedulesPage::setChoicesEnabled(bool enabled)
+{
+    for (int k = 1; k <= 5; ++k)
+        selector(k)->setEnabled(enabled);
+    m_ui->RadioButton8->setEnabled(enabled);
+    m_ui->RadioButton9->setEnabled(enabled);
+    m_ui->RadioButton10->setEnabled(enabled);
+}
+
+void FiveSchedulesPage::replotCharts()
+{
+    for (int k = 1; k <= 5; ++k)
+        chart(k)->requestReplot();
+}
+
+// --- construction -------------------------------------------------------------
+
+void FiveSchedulesPage::Button9Click()
+{
+    // One run at a time: neither a run of this page nor of another may be
+    // going on or paused.
+    if (form().runInProgress() || m_runActive)
+        return;
+
+    // 1. Nothing that would change the run may be used while it lasts.
+    setChoicesEnabled(false);
+    m_ui->Button9->setEnabled(false);
+    form().runControl().begin(RunControl::Page::Five);
+
+    // 2., 3.
+    for (int k = 1; k <= 5; ++k)
+        chart(k)->clearSeries(kFirstSeries);
+    g5abort();
+    replotCharts();
+    for (Lane &lane : m_lanes)
+        lane = Lane{};
+    m_length = 0;
+    m_cursor = 0;
+
+    const Smoothing smoothing = m_ui->RadioButton8->isChecked()    ? Smoothing::No
+                                : m_ui->RadioButton10->isChecked() ? Smoothing::Spline
+                                                                   : Smoothing::Lsm;
+    const int degree = m_ui->UpDown4->position();
+    MainState &st = state();
+
+    // A construction that cannot go on shows why and gives every control
+    // back; the charts handled before keep their labels and axes, none has
+    // points.
+    const auto fail = [this](const QString &message) {
+        for (Lane &lane : m_lanes)
+            lane = Lane{};
+        form().dialogs().error(this, message);
+        t45e(Timer4);
+    };
+
+    // 4. Each chosen column in chart order; the last one sets the run's length.
+    bool anyChosen = false;
+    std::size_t length = 0, progressMaximum = 0;
+    for (int k = 1; k <= 5; ++k) {
+        QComboBox *box = selector(k);
+        const int item = box->currentIndex();
+        if (item <= 0)
+            continue; // the empty item, or no item chosen
+        CmResult cm;
+        try {
+            cm = CM(st.Table.column(std::size_t(item - 1)));
+        } catch (const InvalidNumberError &e) {
+            fail(tr("'%1' is not a valid floating point value").arg(QString::fromStdString(e.cellText())));
+            return;
+        }
+        st.Values = cm.Values;
+        st.PointCount = cm.PointCount();
+        if (cm.NoNumber) {
+            st.NoNumber = true;
+            fail(tr("There is no number in column!"));
+            return;
+        }
+        st.ValuesMax = cm.ValuesMax;
+        const std::size_t n = cm.PointCount();
+
+        Lane &lane = m_lanes[std::size_t(k - 1)];
+        switch (smoothing) {
+        case Smoothing::No:
+            lane.values.assign(n, 0.0);
+            graphspostr(lane.values, cm.Values, n);
+            break;
+        case Smoothing::Lsm: {
+            LsmResult fit;
+            try {
+                fit = mnk(cm.Values, degree);
+            } catch (const FitError &e) {
+                fail(QString::fromStdString(e.what()));
+                return;
+            }
+            lane.values.assign(n, 0.0);
+            graphspostr(lane.values, fit.LsmValues, n);
+            st.CoefB = std::move(fit.CoefB);
+            st.LsmValues = std::move(fit.LsmValues);
+            st.LsmDerivs = std::move(fit.LsmDerivs);
+            st.LsmMax = fit.LsmMax;
+            st.LsmDerivMax = fit.LsmDerivMax;
+            break;
+        }
+        case Smoothing::Spline: {
+            if (n < 2) {
+                fail(tr("A spline needs at least two values; the column \"%1\" has one.").arg(box->itemText(item)));
+                return;
+            }
+            SplineResult sp = spline(cm.Values);
+            lane.values.assign(sp.SplineCount, 0.0);
+            graphspostr(lane.values, sp.SplineValues, sp.SplineCount);
+            st.CoefA = std::move(sp.CoefA);
+            st.CoefB = std::move(sp.CoefB);
+            st.CoefC = std::move(sp.CoefC);
+            st.CoefD = std::move(sp.CoefD);
+            st.SplineValues = std::move(sp.SplineValues);
+            st.SplineDerivs = std::move(sp.SplineDerivs);
+            st.SplineCount = sp.SplineCount;
+            st.SplineMax = sp.SplineMax;
+            st.SplineDerivMax = sp.SplineDerivMax;
+            break;
+        }
+        }
+        lane.max = kvt::Maxa(lane.values, lane.values.size());
+        lane.chosen = true;
+        channel(k) = lane.values;
+        channelMax(k) = lane.max;
+
+        nameLabel(k)->setText(box->itemText(item));
+        maximumLabel(k)->setText(numberText(kvt::Maxm(cm.Values, n)));
+        const std::size_t points = lane.values.size();
+        chart(k)->setAxisMaximum(ChartView::Axis::Bottom,
+                                 smoothing == Smoothing::Spline ? double(points) : double(points) - 1.0);
+        anyChosen = true;
+        length = points;
+        progressMaximum = n;
+    }
+
+    // 5. No column chosen: back to idle at once.
+    if (!anyChosen) {
+        t45e(Timer4);
+        return;
+    }
+
+    // 6., 7.
+    m_ui->ProgressBar4->setMaximum(progressValue(progressMaximum));
+    m_length = length;
+    m_cursor = 0;
+    st.CurIndex = 0;
+    m_splineRun = smoothing == Smoothing::Spline;
+    st.FiveSplineRun = m_splineRun;
+    m_runActive = true;
+    QTimer *timer = m_splineRun ? Timer5 : Timer4;
+    timer->setInterval(AnimationClock::timerIntervalMs(m_ui->TrackBar4->value()));
+    m_clock.start(m_ui->TrackBar4->value());
+    timer->start();
+
+    // 8.
+    m_ui->Button10->setEnabled(true);
+    m_ui->Button11->setEnabled(true);
+}
+
+// --- animation ----------------------------------------------------------------
+
+void FiveSchedulesPage::appendStep(std::size_t index)
+{
+    for (int k = 1; k <= 5; ++k) {
+        const Lane &lane = m_lanes[std::size_t(k - 1)];
+        // A shorter column's chart stops at its own end.
+        if (lane.chosen && index < lane.values.size())
+            chart(k)->appendValue(kFirstSeries, kvt::Normir(lane.values, index, lane.max));
+    }
+}
+
+void FiveSchedulesPage::applySpeed()
+{
+    const int ms = m_ui->TrackBar4->value();
+    const int interval = AnimationClock::timerIntervalMs(ms);
+    // Setting an interval restarts a running timer, so only a change does.
+    for (QTimer *timer : {Timer4, Timer5})
+        if (timer->interval() != interval)
+            timer->setInterval(interval);
+    if (m_clock.msPerStep() != ms)
+        m_clock.setMsPerStep(ms);
+}
+
+void FiveSchedulesPage::Timer4Timer()
+{
+    if (!m_runActive || m_splineRun)
+        return; // a stray tick after the run never draws
+    m_ui->ProgressBar4->setValue(progressValue(m_cursor));
+    applySpeed();
+    m_ui->Label20->setText(tr("T= %1 s.").arg(m_cursor / 2));
+    appendStep(m_cursor);
+    const bool last = m_cursor + 1 >= m_length;
+    if (last) {
+        t45e(Timer4);
+        m_ui->ProgressBar4->setValue(0);
+    }
+    ++m_cursor;
+    state().CurIndex = m_cursor;
+}
+
+void FiveSchedulesPage::Timer5Timer()
+{
+    if (!m_runActive || !m_splineRun)
+        return;
+    m_ui->ProgressBar4->setValue(progressValue(m_cursor / kSplineSubPoints));
+    applySpeed();
+    m_ui->Label20->setText(tr("T= %1 s.").arg(m_cursor / 100));
+    for (std::size_t s = 0; s < kSplineSubPoints; ++s) {
+        appendStep(m_cursor);
+        ++m_cursor;
+    }
+    state().CurIndex = m_cursor;
+    if (m_cursor >= m_length) {
+        t45e(Timer5);
+        m_ui->ProgressBar4->setValue(0);
+    }
+}
+
+void FiveSchedulesPage::runDueSteps()
+{
+    if (!m_runActive)
+        return;
+    const std::uint64_t due = m_clock.stepsDue();
+    std::uint64_t done = 0;
+    while (done < due && m_runActive && m_clock.isRunning()) {
+        if (m_splineRun)
+            Timer5Timer();
+        else
+            Timer4Timer();
+        ++done;
+    }
+    m_clock.markDone(done);
+    replotCharts();
+}
+
+void FiveSchedulesPage::t45e(QTimer *timer)
+{
+    if (timer)
+        timer->stop();
+    m_clock.stop();
+    m_runActive = false;
+    form().runControl().end(RunControl::Page::Five);
+    // Button9, consGraph (while SeriesNo <= 5), Button5 and Button6 come back
+    // unless a run of another page is going on.
+    form().enableConstructButtons();
+    m_ui->Button10->setEnabled(false);
+    m_ui->Button11->setEnabled(false);
+    setChoicesEnabled(true);
+    replotCharts();
+}
+
+void FiveSchedulesPage::Button10Click()
+{
+    QTimer *timer = m_splineRun ? Timer5 : Timer4;
+    if (m_runActive) {
+        if (timer->isActive()) {
+            timer->stop();
+            m_clock.pause();
+        } else {
+            m_clock.resume();
+            applySpeed();
+            timer->start();
+        }
+    }
+    const QString caption = m_ui->Button10->text();
+    if (caption == QLatin1String("Stop"))
+        m_ui->Button10->setText(tr("Start"));
+    else if (caption == QLatin1String("Start"))
+        m_ui->Button10->setText(tr("Stop"));
+    else if (caption == QString::fromUtf8("Пауза"))
+        m_ui->Button10->setText(QString::fromUtf8("Возобн."));
+    else if (caption == QString::fromUtf8("Возобн."))
+        m_ui->Button10->setText(QString::fromUtf8("Пауза"));
+}
+
+void FiveSchedulesPage::Button11Click()
+{
+    t45e(m_splineRun ? Timer5 : Timer4);
+    const QString caption = m_ui->Button10->text();
+    if (caption == QLatin1String("Stop") || caption == QLatin1String("Start"))
+        m_ui->Button10->setText(tr("Stop"));
+    else if (caption == QString::fromUtf8("Пауза") || caption == QString::fromUtf8("Возобн."))
+        m_ui->Button10->setText(QString::fromUtf8("Пауза"));
+    m_ui->ProgressBar4->setValue(0);
+    for (int k = 1; k <= 5; ++k)
+        chart(k)->clearSeries(kFirstSeries);
+    m_ui->Label20->setText(tr("T= 0 s."));
+    g5abort();
+    replotCharts();
+}
+
+void FiveSchedulesPage::g5abort()
+{
+    for (QLabel *label : {m_ui->Label6, m_ui->Label7, m_ui->Label24, m_ui->Label25, m_ui->Label26, m_ui->Label27,
+                          m_ui->Label28, m_ui->Label29, m_ui->Label30, m_ui->Label31})
+        label->clear();
+}
+
+// --- labels and small handlers ------------------------------------------------
+
+void FiveSchedulesPage::showPair(int k)
+{
+    const QString name = nameLabel(k)->text();
+    form().dialogs().information(this, name + QStringLiteral("\n\r") + name + QStringLiteral(" max = ")
+                                           + maximumLabel(k)->text());
+}
+
+void FiveSchedulesPage::Label7Click() { showPair(1); }
+void FiveSchedulesPage::Label25Click() { showPair(2); }
+void FiveSchedulesPage::Label27Click() { showPair(3); }
+void FiveSchedulesPage::Label29Click() { showPair(4); }
+void FiveSchedulesPage::Label30Click() { showPair(5); }
+
+bool FiveSchedulesPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        void (FiveSchedulesPage::*handlers[])() = {&FiveSchedulesPage::Label7Click, &FiveSchedulesPage::Label25Click,
+                                                   &FiveSchedulesPage::Label27Click, &FiveSchedulesPage::Label29Click,
+                                                   &FiveSchedulesPage::Label30Click};
+        for (int k = 1; k <= 5; ++k) {
+            if (watched == nameLabel(k) || watched == maximumLabel(k)) {
+                (this->*handlers[k - 1])();
+                return true;
+            }
+        }
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void FiveSchedulesPage::RadioButton8Click()
+{
+    m_ui->UpDown4->setEnabled(false);
+    setTextColor(m_ui->Label17, kGrey);
+    setTextColor(m_ui->Label19, kGrey);
+}
+
+void FiveSchedulesPage::RadioButton9Click()
+{
+    m_ui->UpDown4->setEnabled(true);
+    setTextColor(m_ui->Label17, Qt::black);
+    setTextColor(m_ui->Label19, Qt::black);
+}
+
+void FiveSchedulesPage::RadioButton10Click()
+{
+    m_ui->UpDown4->setEnabled(false);
+    setTextColor(m_ui->Label17, kGrey);
+    setTextColor(m_ui->Label19, kGrey);
+}
+
+void FiveSchedulesPage::UpDown4MouseDown()
+{
+    m_ui->Label19->setText(QString::number(m_ui->UpDown4->position()));
+}
+
+void FiveSchedulesPage::TrackBar4Change()
+{
+    applySpeed();
+    m_ui->Label21->setText(tr("%1 ms/p").arg(m_ui->TrackBar4->value()));
+}
+
+void FiveSchedulesPage::CheckBox11Click()
+{
+    const int width = m_ui->CheckBox11->isChecked() ? 2 : 1;
+    for (int k = 1; k <= 5; ++k)
+        chart(k)->setLineWidth(kFirstSeries, width);
+}
+
+// --- layout -------------------------------------------------------------------
 
 void FiveSchedulesPage::layoutPage()
 {

@@ -1,9 +1,20 @@
 #pragma once
 // The "5 Schedules" page: five stacked strip charts drawn in step, with
 // their selectors, name and maximum labels and the run controls.
+//
+// A construction reads the chosen columns, smooths each the same way (none,
+// least squares or spline) and animates them together: Timer4 draws one point
+// per step, Timer5 one spline interval (50 points) per step.  The page keeps
+// its own copies of the five arrays it draws, so nothing done elsewhere while
+// the run lasts can change what it reads, and no chart is ever read past the
+// end of its own array.
+#include "main/charts/animation_clock.h"
 #include "main/page.h"
 
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -30,22 +41,80 @@ public:
     ChartView *chart(int k) const;
     QLabel *nameLabel(int k) const;
     QLabel *maximumLabel(int k) const;
+    static constexpr int kFirstSeries = 0;
 
     QPushButton *constructButton() const; // Button9
+    QPushButton *stopButton() const;      // Button10
     QPushButton *abortButton() const;     // Button11
-    QTimer *Timer4 = nullptr;             // one point per tick
-    QTimer *Timer5 = nullptr;             // one spline interval per tick
+    QTimer *Timer4 = nullptr;             // one point per step
+    QTimer *Timer5 = nullptr;             // one spline interval per step
 
+    // Enabled Abort means a run is going on or paused.
     bool runPaused() const;
+    // A run was started and has neither ended nor been aborted.
+    bool runActive() const { return m_runActive; }
+    // The run's length in points (the last chosen column's count) and the
+    // index of the next point to draw.
+    std::size_t runLength() const { return m_length; }
+    std::size_t cursor() const { return m_cursor; }
+    // The clock that times the animation (tests give it a time source).
+    AnimationClock &clock() { return m_clock; }
+
+    // --- handlers -----------------------------------------------------------
+    void Button9Click();  // Construct
+    void Timer4Timer();   // one step of an unsmoothed or least-squares run
+    void Timer5Timer();   // one step of a spline run: 50 points
+    void Button10Click(); // Stop / Start
+    void Button11Click(); // Abort
+    // Ends the run driven by `timer` and gives the controls back.
+    void t45e(QTimer *timer);
+    // Empties the ten name and maximum labels.
+    void g5abort();
+    // Each serves both labels of its pair.
+    void Label7Click();  // Label6 / Label7
+    void Label25Click(); // Label24 / Label25
+    void Label27Click(); // Label26 / Label27
+    void Label29Click(); // Label28 / Label29
+    void Label30Click(); // Label30 / Label31
+    void RadioButton8Click();  // "No"
+    void RadioButton9Click();  // "LSM"
+    void RadioButton10Click(); // "Spline"
+    void CheckBox11Click();    // "Fat lines"
+    void TrackBar4Change();    // milliseconds per step
+    void UpDown4MouseDown();   // the degree label shows the spinner's position
 
     void layoutPage() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One chart of the run: whether a column was chosen for it, the values
+    // it draws and their normaliser.
+    struct Lane {
+        bool chosen = false;
+        std::vector<double> values;
+        double max = 0.0;
+    };
+
     void configureCharts();
+    void setChoicesEnabled(bool enabled);
+    void appendStep(std::size_t index);
+    void applySpeed();
+    void runDueSteps();
+    void showPair(int k);
+    void replotCharts();
+    std::vector<double> &channel(int k);
+    double &channelMax(int k);
+
     std::unique_ptr<Ui::FiveSchedulesPage> m_ui;
+    std::array<Lane, 5> m_lanes;
+    AnimationClock m_clock;
+    std::size_t m_length = 0; // points of the run
+    std::size_t m_cursor = 0; // next point to draw
+    bool m_splineRun = false; // Timer5 drives the run
+    bool m_runActive = false;
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "main/charts/chart_view.h"
 
 #include "main/charts/portrait_curve.h"
+#include "main/charts/time_series_graph.h"
 
 #include <qcustomplot.h>
 
@@ -42,7 +43,8 @@ constexpr int dragThreshold = 4; // pixels a drag must cover to count
 
 struct ChartView::Series {
     bool curve = false;
-    QCPGraph *graph = nullptr;
+    TimeSeriesGraph *graph = nullptr;
+    QCPGraphDataContainer *points = nullptr; // the graph's own container
     PortraitCurve *portrait = nullptr;
     QColor color;
     int width = 1;
@@ -161,7 +163,9 @@ const ChartView::Series &ChartView::series(int index) const
 int ChartView::addTimeSeries(const QColor &color, const QString &title)
 {
     Series s;
-    s.graph = m_plot->addGraph(m_plot->xAxis, m_plot->yAxis);
+    s.graph = new TimeSeriesGraph(m_plot->xAxis, m_plot->yAxis);
+    s.graph->addToLegend();
+    s.points = s.graph->data().data();
     s.graph->setAdaptiveSampling(true);
     s.graph->setLineStyle(QCPGraph::lsLine);
     s.graph->setScatterStyle(QCPScatterStyle::ssNone);
@@ -200,10 +204,15 @@ bool ChartView::isCurveSeries(int index) const
 void ChartView::addPoint(int index, double x, double y)
 {
     Series &s = series(index);
-    if (s.curve)
+    if (s.curve) {
         s.portrait->addPoint(x, y);
-    else
-        s.graph->addData(x, y);
+        return;
+    }
+    QCPGraphDataContainer *data = s.points;
+    const bool append = data->isEmpty() || !(x < (data->constEnd() - 1)->key);
+    s.graph->dataChangedFrom(append ? std::size_t(data->size())
+                                    : std::size_t(data->findBegin(x, false) - data->constBegin()));
+    data->add(QCPGraphData(x, y));
 }
 
 void ChartView::appendValue(int index, double y)
@@ -229,7 +238,10 @@ void ChartView::addPoints(int index, const std::vector<double> &xs, const std::v
         if (k > 0 && xs[k] < xs[k - 1])
             sorted = false;
     }
-    s.graph->data()->add(data, sorted);
+    QCPGraphDataContainer *old = s.points;
+    const bool append = sorted && (old->isEmpty() || !(xs.front() < (old->constEnd() - 1)->key));
+    s.graph->dataChangedFrom(append ? std::size_t(old->size()) : 0);
+    old->add(data, sorted);
 }
 
 void ChartView::clearSeries(int index)
@@ -237,8 +249,10 @@ void ChartView::clearSeries(int index)
     Series &s = series(index);
     if (s.curve)
         s.portrait->clear();
-    else
-        s.graph->data()->clear();
+    else {
+        s.points->clear();
+        s.graph->dataChangedFrom(0);
+    }
 }
 
 void ChartView::clearAllSeries()
@@ -284,7 +298,7 @@ QColor ChartView::seriesColor(int index) const
 std::size_t ChartView::pointCount(int index) const
 {
     const Series &s = series(index);
-    return s.curve ? s.portrait->size() : std::size_t(s.graph->data()->size());
+    return s.curve ? s.portrait->size() : std::size_t(s.points->size());
 }
 
 QPointF ChartView::pointAt(int index, std::size_t k) const
@@ -294,7 +308,7 @@ QPointF ChartView::pointAt(int index, std::size_t k) const
         throw std::out_of_range("chart point index out of range");
     if (s.curve)
         return QPointF(s.portrait->x(k), s.portrait->y(k));
-    const auto it = s.graph->data()->constBegin() + qsizetype(k);
+    const auto it = s.points->constBegin() + qsizetype(k);
     return QPointF(it->key, it->value);
 }
 
@@ -307,7 +321,7 @@ std::vector<QPointF> ChartView::seriesData(int index) const
         for (std::size_t k = 0; k < s.portrait->size(); ++k)
             out.emplace_back(s.portrait->x(k), s.portrait->y(k));
     } else {
-        for (auto it = s.graph->data()->constBegin(); it != s.graph->data()->constEnd(); ++it)
+        for (auto it = s.points->constBegin(); it != s.points->constEnd(); ++it)
             out.emplace_back(it->key, it->value);
     }
     return out;
@@ -757,6 +771,13 @@ void ChartView::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
+void ChartView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_replotOnShow)
+        requestReplot();
+}
+
 void ChartView::contextMenuEvent(QContextMenuEvent *event)
 {
     // The right button press already asked for the menu; the keyboard's
@@ -784,6 +805,12 @@ void ChartView::replotNow()
 
 void ChartView::doReplot()
 {
+    // A chart nobody can see (a page in the background) redraws when shown.
+    if (!isVisible()) {
+        m_replotOnShow = true;
+        return;
+    }
+    m_replotOnShow = false;
     m_plot->replot(QCustomPlot::rpImmediateRefresh);
     m_sinceReplot.start();
     ++m_replotCount;
@@ -802,7 +829,7 @@ int ChartView::replotCount() const
 std::size_t ChartView::lastPaintVertexCount(int index) const
 {
     const Series &s = series(index);
-    return s.curve ? s.portrait->lastVertexCount() : 0;
+    return s.curve ? s.portrait->lastVertexCount() : s.graph->lastVertexCount();
 }
 
 // --- pictures and printing --------------------------------------------------

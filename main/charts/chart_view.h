@@ -6,7 +6,8 @@
 //
 // Two kinds of series:
 //  - time series (addTimeSeries): a QCPGraph, points kept sorted by x and
-//    drawn with QCustomPlot's adaptive sampling;
+//    drawn with QCustomPlot's adaptive sampling, or column by column from a
+//    min/max pyramid when the view holds far more points than pixels;
 //  - curve series (addCurveSeries): a portrait, points kept in the order they
 //    were added (never sorted), drawn with only as many vertices as the pixels
 //    can show while every point is kept.
@@ -140,13 +141,17 @@ public:
     QRect plotRect() const;
 
     // --- redraw -------------------------------------------------------------
-    // Coalesced: at most about 60 redraws a second, however often asked.
+    // Coalesced: at most about 60 redraws a second, however often asked.  A
+    // hidden chart (a page in the background) redraws when it is shown;
+    // renderImage and renderTo draw whether shown or not.
     void requestReplot();
     void replotNow();
     bool replotPending() const;
     int replotCount() const;
-    // Vertices the last paint of a curve series drew (its decimation at work);
-    // for a time series, the points passed to QCustomPlot's sampling.
+    // Vertices the last paint of a series drew (its decimation at work): for
+    // a curve the vertices of its pixel path, for a time series the column
+    // vertices of a dense view or the points handed to QCustomPlot's own
+    // adaptive sampling otherwise.
     std::size_t lastPaintVertexCount(int series) const;
 
     // --- pictures and printing ----------------------------------------------
@@ -173,6 +178,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct Series;
@@ -220,6 +226,7 @@ private:
     QTimer *m_replotTimer = nullptr;
     QElapsedTimer m_sinceReplot;
     int m_replotCount = 0;
+    bool m_replotOnShow = false;
 };
 
 } // namespace velmora

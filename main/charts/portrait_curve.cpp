@@ -174,7 +174,7 @@ PortraitCurve::View PortraitCurve::currentView(const QCPPainter *painter) const
     const QPaintDevice *device = painter->device();
     const int type = device ? device->devType() : 0;
     v.raster = (type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget)
-               && painter->transform().type() <= QTransform::TxTranslate && pen().color().alpha() == 255
+               && device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate && pen().color().alpha() == 255
                && pen().style() == Qt::SolidLine;
     return v;
 }
@@ -254,13 +254,12 @@ void PortraitCurve::Emitter::feedMask(double px, double py)
     }
     const QPointF p(px, py);
     const int cx = fastFloor(limited(px)), cy = fastFloor(limited(py));
-    if (hasCell && cx == cellX && cy == cellY) {
-        cur = p;
-        return;
-    }
-    ++emitted;
-    if (hasCell && std::abs(cx - cellX) <= 1 && std::abs(cy - cellY) <= 1) {
-        // The next pixel: the usual step of a dense curve.
+    // Kept free of hard-to-predict branches: the next point of a dense curve
+    // lies in the same or a neighbouring pixel, and plotting that pixel
+    // again costs less than asking.
+    const std::int64_t ddx = cx - cellX, ddy = cy - cellY;
+    emitted += std::size_t((ddx != 0) | (ddy != 0));
+    if (hasCell && ddx >= -1 && ddx <= 1 && ddy >= -1 && ddy <= 1) {
         mask->plot(cx, cy);
     } else if (hasCur) {
         QPointF a = cur, b = p;

@@ -481,6 +481,23 @@ private slots:
         QCOMPARE(chart->replotCount(), before + 2);
     }
 
+    void hiddenChartRedrawsWhenShown()
+    {
+        auto chart = shownChart();
+        const int s = chart->addTimeSeries(Qt::red);
+        chart->hide();
+        const int before = chart->replotCount();
+        chart->appendValue(s, 0.5);
+        chart->replotNow();
+        QCOMPARE(chart->replotCount(), before);
+        // Pictures do not wait for the chart to be shown.
+        chart->setTimeRange(0, 1);
+        chart->addPoints(s, {0.0, 1.0}, {0.5, 0.5});
+        QVERIFY(countColor(chart->renderImage(), qRgb(255, 0, 0)) > 100);
+        chart->show();
+        QTRY_COMPARE(chart->replotCount(), before + 1);
+    }
+
     void renderImageShowsTheChart()
     {
         auto chart = shownChart(QSize(320, 240));
@@ -704,6 +721,64 @@ private slots:
         const QImage drawn = chart->renderImage();
         const QImage reference = referenceDrawing(*chart, points, Qt::red);
         QVERIFY(countColor(reference, qRgb(255, 0, 0)) > 100);
+        QCOMPARE(unmatched(drawn, reference, qRgb(255, 0, 0), 1), 0);
+        QCOMPARE(unmatched(reference, drawn, qRgb(255, 0, 0), 1), 0);
+    }
+
+    void denseTimeSeriesMatchesEveryPoint_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("whole view") << 0;
+        QTest::newRow("zoomed in") << 1;
+        QTest::newRow("points appended between redraws") << 2;
+        QTest::newRow("points inserted out of order") << 3;
+        QTest::newRow("sparse: QCustomPlot's own drawing") << 4;
+    }
+    void denseTimeSeriesMatchesEveryPoint()
+    {
+        // A noisy oscillation with spikes, many points per pixel column.
+        QFETCH(int, mode);
+        auto chart = bareChart(QSize(400, 300));
+        chart->setTimeRange(0, 1);
+        const int s = chart->addTimeSeries(Qt::red);
+        const std::size_t n = mode == 4 ? 500 : 300'000;
+        std::vector<QPointF> points;
+        std::mt19937 rng(11);
+        std::normal_distribution<double> noise(0.0, 0.02);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double x = double(k) / double(n - 1);
+            double y = 0.7 * std::sin(40 * x) * std::cos(3 * x) + noise(rng);
+            if (k % 40'000 == 123)
+                y = -0.95; // a lone spike must show
+            points.emplace_back(x, y);
+        }
+        if (mode == 1)
+            chart->zoomTo(0.3, 0.45, -0.8, 0.2);
+        if (mode == 3) {
+            // Every other point first, then the rest in between.
+            for (std::size_t k = 0; k < n; k += 2)
+                chart->addPoint(s, points[k].x(), points[k].y());
+            chart->replotNow();
+            std::vector<double> xs, ys;
+            for (std::size_t k = 1; k < n; k += 2) {
+                xs.push_back(points[k].x());
+                ys.push_back(points[k].y());
+            }
+            chart->addPoints(s, xs, ys);
+        } else {
+            for (std::size_t k = 0; k < n; ++k) {
+                if (mode == 2 && k > n / 2 && k % 4999 == 0)
+                    chart->replotNow();
+                chart->addPoint(s, points[k].x(), points[k].y());
+            }
+        }
+        chart->replotNow();
+        QCOMPARE(chart->pointCount(s), n);
+        if (mode != 4)
+            QVERIFY2(chart->lastPaintVertexCount(s) < n / 50, qPrintable(QString::number(chart->lastPaintVertexCount(s))));
+        const QImage drawn = chart->renderImage();
+        const QImage reference = referenceDrawing(*chart, points, Qt::red);
+        QVERIFY(countColor(reference, qRgb(255, 0, 0)) > 500);
         QCOMPARE(unmatched(drawn, reference, qRgb(255, 0, 0), 1), 0);
         QCOMPARE(unmatched(reference, drawn, qRgb(255, 0, 0), 1), 0);
     }
