@@ -337,6 +337,39 @@ private slots:
         QCOMPARE(run.out, QByteArray());
     }
 
+    // A construction that fails in the window fails here with the message
+    // the window shows.
+    void sameMessagesAsTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // of a one-column .txt table
+        QTest::addColumn<QString>("smoothing");
+        QTest::newRow("no number") << QByteArray("v\r\n\r\n7\r\n") << "raw";
+        QTest::newRow("not a number") << QByteArray("v\r\n1\r\n1x\r\n") << "lsm";
+        QTest::newRow("too few for the degree") << QByteArray("v\r\n1\r\n2\r\n3\r\n") << "lsm";
+        QTest::newRow("spline through one value") << QByteArray("v\r\n4\r\n") << "spline";
+    }
+    void sameMessagesAsTheWindow()
+    {
+        if constexpr (!kPageConstructs<SchedulePage>)
+            QSKIP("this build's Schedule page does not construct yet");
+        QFETCH(QByteArray, content);
+        QFETCH(QString, smoothing);
+        QTemporaryDir dir;
+        const QString file = writeFile(QDir(dir.path()), "bad.txt", content);
+
+        TForm1 form;
+        ScriptedDialogs *dialogs = installScriptedDialogs(form);
+        QVERIFY(form.openDataBase(file, DataBaseKind::Txt));
+        Ui::SchedulePage *ui = form.schedulePage()->ui();
+        (smoothing == "raw" ? ui->RadioButton3 : smoothing == "lsm" ? ui->RadioButton1 : ui->RadioButton2)->setChecked(true);
+        ui->consGraph->click();
+        QCOMPARE(dialogs->log->errors.size(), 1);
+
+        const BatchRun run = runBatch(QStringList{"series", file, "--column", "v"} + smoothingArguments(smoothing, 7, false));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.err), dialogs->log->errors.front() + '\n');
+    }
+
     void badUsage_data()
     {
         QTest::addColumn<QStringList>("arguments");
