@@ -11,11 +11,6 @@
 #include "main/schedule_page.h"
 #include "project/project_file.h"
 
-#if __has_include("main/project_replay.h")
-#include "main/project_replay.h"
-#define VELMORA_BATCH_HAVE_REPLAY 1
-#endif
-
 #include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
@@ -105,6 +100,16 @@ void savePdf(const ChartView &chart, RenderPage page, const QString &fileName)
     writeWholeFile(fileName, buffer.data());
 }
 
+// The window's own "Open project": the file read and checked, the table put
+// in place, the constructions replayed by pressing the pages' buttons.
+template <class Form> void openInWindow(Form &form, const QString &project)
+{
+    if constexpr (requires { form.openProject(project); })
+        form.openProject(project);
+    else
+        throw BatchError("render is not available yet: this build's main window cannot open projects");
+}
+
 } // namespace
 
 void savePageChart(TForm1 &form, RenderPage page, RenderFormat format, const QString &out,
@@ -146,12 +151,10 @@ int renderProject(const RenderRequest &request)
     form.setDialogService(std::move(owned));
     form.show(); // on the offscreen platform: laid out as on a screen, never seen
 
-#ifdef VELMORA_BATCH_HAVE_REPLAY
-    replayProject(form, replay);
-#else
+    // The project was checked above, so a bad file gets the reader's message
+    // before any window exists; the window then opens it as "Open project" does.
     (void)replay;
-    throw BatchError("render is not available yet: this build has no project replay (replayProject in main/)");
-#endif
+    openInWindow(form, request.project);
     QCoreApplication::processEvents(); // messages queued by the replay's handlers
     if (!dialogs->errors.isEmpty())
         throw BatchError(dialogs->errors.join(QLatin1Char('\n')).toStdString());

@@ -16,11 +16,6 @@
 #include <QImage>
 #include <QRegularExpression>
 
-#if __has_include("main/project_replay.h")
-#include "main/project_replay.h"
-#define VELMORA_TEST_HAVE_REPLAY 1
-#endif
-
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +45,15 @@ QSizeF pdfPageSize(const QByteArray &pdf)
     const QRegularExpression box(QStringLiteral("/MediaBox \\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
     const QRegularExpressionMatch m = box.match(QString::fromLatin1(pdf));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+// Whether this build's main window opens projects (and so replays them).
+template <class Form> constexpr bool kOpensProjects = requires(Form &form, const QString &file) { form.openProject(file); };
+
+template <class Form> void openProjectInWindow(Form &form, const QString &file)
+{
+    if constexpr (kOpensProjects<Form>)
+        form.openProject(file);
 }
 
 } // namespace
@@ -185,8 +189,27 @@ private slots:
         }
     }
 
-#ifdef VELMORA_TEST_HAVE_REPLAY
-    // The pictures of a replayed project; the bitmap is the window's own
+    // A construction of the replay that fails (here least squares of degree
+    // 7 through three values) ends the run with the window's message.
+    void failedReplayWritesNothing()
+    {
+        if constexpr (!kOpensProjects<TForm1>)
+            QSKIP("this build's main window does not open projects yet");
+        TForm1 form;
+        ScriptedDialogs *dialogs = installScriptedDialogs(form);
+        openProjectInWindow(form, data("project_golden.ksp"));
+        QCOMPARE(dialogs->log->errors.size(), 1);
+
+        QTemporaryDir dir;
+        const QString out = dir.filePath("golden.png");
+        const BatchRun run = runBatch({"render", data("project_golden.ksp"), "--page", "schedule", "--out", out});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.err), dialogs->log->errors.front() + '\n');
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // The pictures of a replayed project (batch_render.ksp: two schedules, a
+    // phase and a pseudo-phase portrait); the bitmap is the window's own
     // chart after the window's replay of the same project.
     void picturesOfAReplayedProject_data()
     {
@@ -201,12 +224,14 @@ private slots:
     }
     void picturesOfAReplayedProject()
     {
+        if constexpr (!kOpensProjects<TForm1>)
+            QSKIP("this build's main window does not open projects yet");
         QFETCH(QString, page);
         QFETCH(QString, suffix);
         QFETCH(QString, size);
         QTemporaryDir dir;
         const QString out = dir.filePath("picture." + suffix);
-        QStringList args{"render", data("project_golden.ksp"), "--page", page, "--out", out};
+        QStringList args{"render", data("batch_render.ksp"), "--page", page, "--out", out};
         if (!size.isEmpty())
             args << "--size" << size;
         const BatchRun run = runBatch(args);
@@ -226,13 +251,13 @@ private slots:
         TForm1 form;
         installScriptedDialogs(form);
         form.show();
-        replayProject(form, readProjectFile(std::filesystem::path(VELMORA_TEST_DATA "/project_golden.ksp")));
+        openProjectInWindow(form, data("batch_render.ksp"));
+        QCOMPARE(form.state().SeriesNo, 2); // both schedules were replayed
         form.PageControl1->setCurrentIndex(1);
         form.FormResize();
         const QImage window = form.schedulePage()->Chart1()->renderImage();
         QCOMPARE(image.convertToFormat(QImage::Format_RGB32), window.convertToFormat(QImage::Format_RGB32));
     }
-#endif
 };
 
 VELMORA_TEST(BatchRender)
