@@ -257,6 +257,14 @@ bool TForm1::runInProgress() const
     return m_run.busy();
 }
 
+void TForm1::dropUndoRedoAfterRun()
+{
+    if (m_run.busy()) {
+        m_undoBeforeRun = false;
+        m_redoBeforeRun = false;
+    }
+}
+
 void TForm1::onRunChanged()
 {
     QAction *undo = action(QStringLiteral("UndoAction"));

@@ -79,6 +79,19 @@ private slots:
         QCOMPARE(form->action("RedoAction")->isEnabled(), redo);
     }
 
+    void clearDuringAnotherRunKeepsUndoRedoAway()
+    {
+        form->action("UndoAction")->setEnabled(true);
+        form->action("RedoAction")->setEnabled(true);
+        form->action("ClearAction")->setEnabled(true);
+        form->runControl().begin(RunControl::Page::Phase);
+        form->action("ClearAction")->trigger();
+        form->runControl().end(RunControl::Page::Phase);
+        QCOMPARE(form->state().SeriesNo, 0);
+        QVERIFY(!form->action("UndoAction")->isEnabled());
+        QVERIFY(!form->action("RedoAction")->isEnabled());
+    }
+
     void sixSeriesKeepScheduleConstructDisabled()
     {
         form->state().SeriesNo = 6;
