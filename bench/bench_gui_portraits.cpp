@@ -7,7 +7,9 @@
 //    one redraw of each chart), with the press alone and the redraws alone
 //    reported beside it;
 //  - zoom replot: the portrait redrawn after a zoom into another quarter of
-//    each range every time.
+//    each range every time;
+//  - an animated least-squares portrait of the long columns at 1 ms a point
+//    against the promised 1 000 points a second.
 // The summary at the end gives the ratios.
 #include "database/data_base.h"
 #include "main/charts/chart_view.h"
@@ -19,6 +21,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTabWidget>
 
 #include <chrono>
@@ -128,11 +133,13 @@ void BM_PseudoConstruction(benchmark::State &state)
 {
     const std::size_t rows = std::size_t(state.range(0));
     Window &w = window(rows);
-    double total = 0, press = 0, draw = 0;
+    double total = 0, press = 0, draw = 0, first = -1;
     std::size_t n = 0;
     for (auto _ : state) {
         double p = 0, d = 0;
         construct(w, &p, &d);
+        if (first < 0)
+            first = p + d; // memory touched for the first time
         total += p + d;
         press += p;
         draw += d;
@@ -140,6 +147,7 @@ void BM_PseudoConstruction(benchmark::State &state)
     }
     const std::string r = std::to_string(rows);
     g_ms["construction " + r] = total / double(n);
+    g_ms["first construction " + r] = first;
     g_ms["press " + r] = press / double(n);
     g_ms["draw " + r] = draw / double(n);
     state.counters["points"] = double(w.page->Chart3()->pointCount(PseudoPhasePage::LineSeries1));
@@ -173,14 +181,46 @@ void BM_PseudoZoomReplot(benchmark::State &state)
     // Each zoom drew the portrait once, in its quarter of the ranges.
     state.counters["redraws_per_zoom"] = double(chart->replotCount() - replotsBefore) / double(n);
     state.counters["x_range"] = chart->axisMaximum(ChartView::Axis::Bottom) - chart->axisMinimum(ChartView::Axis::Bottom);
-    state.counters["vertices"] = double(chart->lastPaintVertexCount(PseudoPhasePage::LineSeries1));
     chart->undoZoom();
     g_ms["zoom replot " + std::to_string(rows)] = total / double(n);
+}
+
+// An animated least-squares portrait of the long columns at 1 ms a point,
+// run for three seconds and aborted: the points drawn a second against the
+// slider's promise of 1 000.
+void BM_PseudoAnimation(benchmark::State &state)
+{
+    Window &w = window(bigRows);
+    double rate = 0, redraws = 0;
+    for (auto _ : state) {
+        w.ui->RadioButton6->setChecked(true);
+        w.ui->TrackBar3->setValue(1);
+        w.ui->CheckBox3->setChecked(true);
+        w.ui->Button6->click();
+        const int redrawsBefore = w.page->Chart3()->replotCount();
+        QElapsedTimer wall;
+        wall.start();
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        rate = double(w.page->Chart3()->pointCount(PseudoPhasePage::LineSeries1)) / seconds;
+        redraws = (w.page->Chart3()->replotCount() - redrawsBefore) / seconds;
+        w.ui->Button7->click();
+        state.SetIterationTime(seconds);
+    }
+    w.ui->CheckBox3->setChecked(false);
+    w.ui->RadioButton7->setChecked(true);
+    state.counters["points_per_s"] = rate;
+    state.counters["redraws_per_s"] = redraws;
+    g_ms["animation points/s"] = rate;
+    g_ms["animation redraws/s"] = redraws;
 }
 
 BENCHMARK(BM_PseudoConstruction)
     ->Arg(int64_t(smallRows))
     ->Arg(int64_t(bigRows))
+    ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PseudoZoomReplot)
@@ -188,6 +228,7 @@ BENCHMARK(BM_PseudoZoomReplot)
     ->Arg(int64_t(bigRows))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_PseudoAnimation)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ratio(const char *what, const std::string &key, double goal)
 {
@@ -214,9 +255,13 @@ int main(int argc, char **argv)
     std::printf("\nSummary (big = two columns of %zu values, %zu points; small = two of %zu values, %zu points):\n",
                 bigRows, 50 * (bigRows - 1), smallRows, 50 * (smallRows - 1));
     ratio("construction (press to drawn charts)", "construction", 5);
+    ratio("  the first one (fresh memory)", "first construction", 5);
     ratio("  the press alone", "press", 0);
     ratio("  the two redraws alone", "draw", 0);
     ratio("portrait zoom replot", "zoom replot", 3);
+    if (g_ms.count("animation points/s"))
+        std::printf("  animated LSM portrait at 1 ms/p: %.0f points/s of 1000 promised = %.1f %%, %.0f redraws/s\n",
+                    g_ms["animation points/s"], g_ms["animation points/s"] / 10.0, g_ms["animation redraws/s"]);
     std::fflush(stdout);
     g_windows.clear();
     return 0;
