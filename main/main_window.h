@@ -113,6 +113,9 @@ public:
     // Clear during another page's run: the run's end must not give Undo and
     // Redo back.
     void dropUndoRedoAfterRun();
+    // Aborts the run that is going or paused, whichever page owns it, as its
+    // Abort control would.
+    void abortRun();
     // A read lasting longer than this shows the progress dialog.
     void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
 
