@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""Fills untranslated messages of a Qt .ts file from a glossary and reports
-the messages still untranslated.
+"""Puts the translations of a glossary into a Qt .ts file and reports the
+messages still untranslated.  The glossary wins: a text it translates gets
+its translation, also where the .ts had another; texts it does not name keep
+what the .ts has (for instance from Qt Linguist).
 
 Glossary: UTF-8, one text a line, tab-separated, '#' starts a comment line:
     source<TAB>translation                 for that text in every context
@@ -74,7 +76,7 @@ def main():
     if mode == '--fill':
         filled = 0
         for context, message in messages(root):
-            if message.get('numerus') == 'yes' or not untranslated(message):
+            if message.get('numerus') == 'yes':
                 continue
             source = message.findtext('source') or ''
             text = specific.get((context, source), general.get(source))
@@ -83,11 +85,13 @@ def main():
             translation = message.find('translation')
             if translation is None:
                 translation = ET.SubElement(message, 'translation')
+            if translation.text == text and translation.get('type') is None:
+                continue
             translation.text = text
             translation.attrib.pop('type', None)
             filled += 1
         tree.write(ts, encoding='utf-8', xml_declaration=True)
-        print(f'{filled} text(s) filled from {glossary}')
+        print(f'{filled} translation(s) set from {glossary}')
         return 0
     missing = [(c, m.findtext('source') or '') for c, m in messages(root) if untranslated(m)]
     if not missing:

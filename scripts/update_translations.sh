@@ -3,8 +3,8 @@
 #  1. lupdate collects every translatable text of main/, app/ and the lower
 #     layers into resources/translations/velmora_ru.ts (texts no longer in
 #     the sources are dropped);
-#  2. texts still untranslated get their Russian from the glossary
-#     resources/translations/velmora_ru.tsv, where one is given;
+#  2. every text the glossary resources/translations/velmora_ru.tsv names
+#     gets its Russian from there (the glossary wins over the .ts);
 #  3. what is still untranslated is listed, and the script exits with 1.
 # Translate a listed text by adding a line to the glossary and running the
 # script again (or edit the .ts with Qt Linguist).  The next build compiles

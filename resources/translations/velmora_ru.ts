@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>Abort</source>
-        <translation>Прервать</translation>
+        <translation>Прерв.</translation>
     </message>
     <message>
         <source>LSM degree</source>
@@ -96,7 +96,7 @@
     </message>
     <message>
         <source>Abort</source>
-        <translation>Прервать</translation>
+        <translation>Прерв.</translation>
     </message>
     <message>
         <source>Stop</source>
@@ -132,11 +132,11 @@
     </message>
     <message>
         <source>Fat red schedule</source>
-        <translation>Толстый красный график</translation>
+        <translation>Толстый красный</translation>
     </message>
     <message>
         <source>Fat blue schedule</source>
-        <translation>Толстый синий график</translation>
+        <translation>Толстый синий</translation>
     </message>
 </context>
 <context>
@@ -167,7 +167,7 @@
     </message>
     <message>
         <source>Abort</source>
-        <translation>Прервать</translation>
+        <translation>Прерв.</translation>
     </message>
     <message>
         <source>Stop</source>
@@ -203,11 +203,11 @@
     </message>
     <message>
         <source>Fat red schedule</source>
-        <translation>Толстый красный график</translation>
+        <translation>Толстый красный</translation>
     </message>
     <message>
         <source>Fat blue schedule</source>
-        <translation>Толстый синий график</translation>
+        <translation>Толстый синий</translation>
     </message>
 </context>
 <context>
@@ -234,11 +234,11 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Очистить</translation>
+        <translation>Очист.</translation>
     </message>
     <message>
         <source>Abort</source>
-        <translation>Прервать</translation>
+        <translation>Прерв.</translation>
     </message>
     <message>
         <source>Stop</source>
@@ -246,7 +246,7 @@
     </message>
     <message>
         <source>Derivative</source>
-        <translation>Производная</translation>
+        <translation>Произв.</translation>
     </message>
     <message>
         <source>7</source>
@@ -258,7 +258,7 @@
     </message>
     <message>
         <source>Animate:</source>
-        <translation>Анимация:</translation>
+        <translation>Аним.:</translation>
     </message>
     <message>
         <source>50 ms/p</source>
@@ -836,11 +836,11 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Очистить</translation>
+        <translation>Очист.</translation>
     </message>
     <message>
         <source>Abort</source>
-        <translation>Прервать</translation>
+        <translation>Прерв.</translation>
     </message>
     <message>
         <source>Stop</source>
