@@ -4,14 +4,17 @@
 // and the icon; the installed program, started through its launcher, stays
 // up, loads kvt from its own folder and takes that folder as its own (the
 // folder it looks in for sin.xls and Help/).  The Debian package carries the
-// same tree and names its runtime packages.
+// same tree and names its runtime packages.  The help pages are complete.
 #include "common/test_registry.h"
+
+#include "main/action_table.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -184,4 +187,47 @@ private slots:
 };
 
 VELMORA_TEST(InstallTest)
+
+// The help pages beside the program: every picture they show exists, every
+// link inside a page has its target, and every shortcut key of the main
+// window is listed in both languages.
+class HelpPagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pageIsComplete_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("english") << "Help/Eng/KORVANT system help eng.htm";
+        QTest::newRow("russian") << "Help/Rus/KORVANT system help rus.htm";
+    }
+    void pageIsComplete()
+    {
+        QFETCH(QString, page);
+        const QString path = QStringLiteral(VELMORA_SOURCE_DIR "/resources/") + page;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+
+        static const QRegularExpression image(QStringLiteral("<img src=\"([^\"]+)\""));
+        int images = 0;
+        for (auto it = image.globalMatch(html); it.hasNext(); ++images) {
+            const QString src = it.next().captured(1);
+            QVERIFY2(QFileInfo(QFileInfo(path).dir().filePath(src)).isFile(), qPrintable(src));
+        }
+        QVERIFY(images >= 9);
+
+        static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+        for (auto it = link.globalMatch(html); it.hasNext();) {
+            const QString id = it.next().captured(1);
+            QVERIFY2(html.contains(QStringLiteral("id=\"%1\"").arg(id)), qPrintable(id));
+        }
+
+        for (const velmora::ActionInfo &info : velmora::actionTable())
+            if (*info.keys)
+                QVERIFY2(html.contains(QStringLiteral("<kbd>%1</kbd>").arg(QLatin1String(info.keys))), info.keys);
+    }
+};
+
+VELMORA_TEST(HelpPagesTest)
 #include "test_install.moc"
