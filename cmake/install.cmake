@@ -37,7 +37,7 @@ set(CPACK_PACKAGE_VENDOR "Velmora Flight Lab")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Ground processing of flight-recorder data")
 set(CPACK_PACKAGE_DESCRIPTION
-    "VELMORA opens tables of recorded flight parameters (Excel workbooks, .ksdb text tables,\n one-column .txt files) and shows their columns as time schedules, smoothed by least\n squares or a cubic spline, as phase and pseudo-phase portraits and as five stacked\n schedules, drawn at once or animated; work is saved as .ksp projects.")
+    "VELMORA opens tables of recorded flight parameters (Excel workbooks, .ksdb text tables,\none-column .txt files) and shows their columns as time schedules, smoothed by least\nsquares or a cubic spline, as phase and pseudo-phase portraits and as five stacked\nschedules, drawn at once or animated; work is saved as .ksp projects.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Velmora team <velmora@localhost>")

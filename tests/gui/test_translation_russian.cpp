@@ -9,6 +9,7 @@
 #include "app/management_window.h"
 #include "app/options_window.h"
 #include "app/start_window.h"
+#include "app/window_look.h"
 #include "main/dialog_service.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
@@ -246,6 +247,16 @@ private slots:
             walker.window(w);
 
         QVERIFY2(walker.english.isEmpty(), qPrintable(QStringLiteral("left in English:\n") + walker.report()));
+
+        // The start window's picture carries its subtitle in Russian too.
+        QCOMPARE(TForm5::startPicture(), QStringLiteral(":/pictures/start_window_ru.svg"));
+        const QLabel *picture = form5.findChild<QLabel *>(QStringLiteral("Image1"));
+        QVERIFY(picture);
+        QCOMPARE(picture->pixmap().toImage(),
+                 look::renderPicture(TForm5::startPicture(), picture->size(), form5.devicePixelRatioF()).toImage());
+        QVERIFY(picture->pixmap().toImage()
+                != look::renderPicture(QStringLiteral(":/pictures/start_window.svg"), picture->size(),
+                                       form5.devicePixelRatioF()).toImage());
         QVERIFY2(walker.texts > 150, qPrintable(QStringLiteral("only %1 texts walked").arg(walker.texts)));
     }
 
