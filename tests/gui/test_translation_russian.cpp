@@ -13,7 +13,11 @@
 #include "main/dialog_service.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
+#include "main/run_captions.h"
 #include "main/schedule_page.h"
+#include "main/five_schedules_page.h"
+#include "main/pseudo_phase_page.h"
+#include "main/phase_page.h"
 #include "main/translation.h"
 
 #include <QAbstractButton>
@@ -280,6 +284,49 @@ private slots:
         }
         QCOMPARE(form.OpenDialog1.filter.split(QLatin1Char('|')).size(), 6);
         QCOMPARE(form.action("SSAction")->text(), QString::fromUtf8("Пауза"));
+    }
+
+    // The pause controls flip within their own language's pair and leave
+    // any other caption alone; the Russian interface starts at "Пауза".
+    void pauseCaptionsInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("toggled");
+        QTest::addColumn<QString>("reset");
+        QTest::addColumn<bool>("paused");
+        const QString pause = QString::fromUtf8("Пауза"), resume = QString::fromUtf8("Возобн.");
+        QTest::newRow("Stop") << "Stop" << "Start" << "Stop" << false;
+        QTest::newRow("Start") << "Start" << "Stop" << "Stop" << true;
+        QTest::newRow("Пауза") << pause << resume << pause << false;
+        QTest::newRow("Возобн.") << resume << pause << pause << true;
+        QTest::newRow("other") << "Abort" << "Abort" << "Abort" << false;
+        QTest::newRow("mixed case") << "stop" << "stop" << "stop" << false;
+    }
+    void pauseCaptionsInBothLanguages()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, toggled);
+        QFETCH(QString, reset);
+        QFETCH(bool, paused);
+        QCOMPARE(toggledStopCaption(caption), toggled);
+        QCOMPARE(toggledStopCaption(toggled), caption);
+        QCOMPARE(resetStopCaption(caption), reset);
+        QCOMPARE(isPausedCaption(caption), paused);
+    }
+    void russianPauseControlsStartAtPause()
+    {
+        TForm1 form;
+        const std::pair<QWidget *, const char *> stops[] = {{form.schedulePage(), "BStartStop"},
+                                                            {form.phasePage(), "Button3"},
+                                                            {form.pseudoPhasePage(), "Button8"},
+                                                            {form.fiveSchedulesPage(), "Button10"}};
+        for (const auto &[page, name] : stops) {
+            auto *button = page->findChild<QPushButton *>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->text(), QString::fromUtf8("Пауза"));
+            QCOMPARE(toggledStopCaption(button->text()), QString::fromUtf8("Возобн."));
+        }
+        QCOMPARE(toggledStopCaption(form.action("SSAction")->text()), QString::fromUtf8("Возобн."));
     }
 
     // F1 opens the help page of the interface's language, told by the
