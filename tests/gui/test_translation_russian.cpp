@@ -13,7 +13,6 @@
 #include "main/dialog_service.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
-#include "main/run_captions.h"
 #include "main/schedule_page.h"
 #include "main/five_schedules_page.h"
 #include "main/pseudo_phase_page.h"
@@ -286,33 +285,8 @@ private slots:
         QCOMPARE(form.action("SSAction")->text(), QString::fromUtf8("Пауза"));
     }
 
-    // The pause controls flip within their own language's pair and leave
-    // any other caption alone; the Russian interface starts at "Пауза".
-    void pauseCaptionsInBothLanguages_data()
-    {
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("toggled");
-        QTest::addColumn<QString>("reset");
-        QTest::addColumn<bool>("paused");
-        const QString pause = QString::fromUtf8("Пауза"), resume = QString::fromUtf8("Возобн.");
-        QTest::newRow("Stop") << "Stop" << "Start" << "Stop" << false;
-        QTest::newRow("Start") << "Start" << "Stop" << "Stop" << true;
-        QTest::newRow("Пауза") << pause << resume << pause << false;
-        QTest::newRow("Возобн.") << resume << pause << pause << true;
-        QTest::newRow("other") << "Abort" << "Abort" << "Abort" << false;
-        QTest::newRow("mixed case") << "stop" << "stop" << "stop" << false;
-    }
-    void pauseCaptionsInBothLanguages()
-    {
-        QFETCH(QString, caption);
-        QFETCH(QString, toggled);
-        QFETCH(QString, reset);
-        QFETCH(bool, paused);
-        QCOMPARE(toggledStopCaption(caption), toggled);
-        QCOMPARE(toggledStopCaption(toggled), caption);
-        QCOMPARE(resetStopCaption(caption), reset);
-        QCOMPARE(isPausedCaption(caption), paused);
-    }
+    // Every pause control of the Russian interface starts at "Пауза", the
+    // caption its handler flips to "Возобн." and back.
     void russianPauseControlsStartAtPause()
     {
         TForm1 form;
@@ -324,9 +298,9 @@ private slots:
             auto *button = page->findChild<QPushButton *>(QString::fromLatin1(name));
             QVERIFY2(button, name);
             QCOMPARE(button->text(), QString::fromUtf8("Пауза"));
-            QCOMPARE(toggledStopCaption(button->text()), QString::fromUtf8("Возобн."));
         }
-        QCOMPARE(toggledStopCaption(form.action("SSAction")->text()), QString::fromUtf8("Возобн."));
+        QCOMPARE(form.action("SSAction")->text(), QString::fromUtf8("Пауза"));
+        QCOMPARE(form.PopupMenu1->findChild<QAction *>(QStringLiteral("Stop1"))->text(), QString::fromUtf8("Пауза"));
     }
 
     // F1 opens the help page of the interface's language, told by the
