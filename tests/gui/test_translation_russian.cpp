@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,14 +51,14 @@ const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 // What may stay in Latin letters in the Russian interface: the product and
 // system names, the tools' names, the sample table's column names (X1 ..
 // X6), the axis letters of the pseudo-phase page ("X - ", "Y - ") and of the
-// time label ("T= 0 с.", "t").  Everything else in Latin letters is a text
-// left untranslated.
+// time label ("T= 0 с.", "t"), and the derivative's "d(X1)".  Everything else
+// in Latin letters is a text left untranslated.
 bool leftInEnglish(QString text)
 {
     text = text.section(QLatin1Char('\t'), 0, 0); // a menu item's shortcut keys
     text.remove(QLatin1Char('&'));
     static const QRegularExpression allowed(
-        QStringLiteral("\\b(VELMORA|Velmora|KORVANT|Quillmap|Excel|X\\d*|Y|T|t)\\b"));
+        QStringLiteral("\\b(VELMORA|Velmora|KORVANT|Quillmap|Excel|X\\d*|Y|T|t)\\b|\\bd(?=\\()"));
     text.remove(allowed);
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     return text.contains(latin);
@@ -72,13 +73,17 @@ class Walker {
 public:
     QList<Finding> english;
     int texts = 0;
+    QStringList fromData; // file and column names, shown as they are
 
     void check(const QString &where, const QString &text)
     {
         if (text.trimmed().isEmpty())
             return;
         ++texts;
-        if (leftInEnglish(text))
+        QString shown = text;
+        for (const QString &name : fromData)
+            shown.remove(name);
+        if (leftInEnglish(shown))
             english.append({where, text});
     }
 
@@ -261,6 +266,58 @@ private slots:
                 != look::renderPicture(QStringLiteral(":/pictures/start_window.svg"), picture->size(),
                                        form5.devicePixelRatioF()).toImage());
         QVERIFY2(walker.texts > 150, qPrintable(QStringLiteral("only %1 texts walked").arg(walker.texts)));
+    }
+
+    // With the sample table loaded and a construction drawn on every page,
+    // the texts the pages write while they work (times, maxima, titles) are
+    // Russian too.
+    void pagesAtWorkAreInRussian()
+    {
+        TForm1 form;
+        auto *scripted = test::installScriptedDialogs(form);
+        scripted->answer(QStringLiteral(VELMORA_SOURCE_DIR "/resources/sin.xls"), 1);
+        form.resize(1100, 700);
+        form.show();
+        form.action("OpenAction")->trigger();
+        QVERIFY(scripted->log->errors.isEmpty());
+        QVERIFY(form.schedulePage()->ComboBox1()->count() > 2);
+
+        const auto control = [&form](const char *name) { return form.findChild<QAbstractButton *>(QString::fromLatin1(name)); };
+        const auto choose = [&form](const char *name, int index) {
+            if (auto *box = form.findChild<QComboBox *>(QString::fromLatin1(name)); box && index < box->count())
+                box->setCurrentIndex(index);
+        };
+        const auto press = [&](const char *name) {
+            if (QAbstractButton *b = control(name); b && b->isEnabled())
+                b->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!form.runInProgress(), 60000);
+        };
+        const auto tick = [&](const char *name) {
+            if (QAbstractButton *b = control(name))
+                b->setChecked(true);
+        };
+        choose("ComboBox1", 1);
+        tick("RadioButton1");
+        press("consGraph");
+        tick("CheckBox5");
+        tick("RadioButton2");
+        press("consGraph");
+        choose("ComboBox2", 1);
+        press("Button5");
+        choose("ComboBox3", 1);
+        choose("ComboBox4", 2);
+        press("Button6");
+        for (int i = 0; i < 5; ++i)
+            choose(QStringLiteral("ComboBox%1").arg(5 + i).toLatin1().constData(), 2 + i);
+        if (auto *slider = form.findChild<QSlider *>(QStringLiteral("TrackBar4")))
+            slider->setValue(slider->minimum());
+        press("Button9");
+        QVERIFY(scripted->log->errors.isEmpty());
+
+        Walker walker;
+        walker.fromData << QStringLiteral("sin.xls");
+        walker.window(&form);
+        QVERIFY2(walker.english.isEmpty(), qPrintable(QStringLiteral("left in English:\n") + walker.report()));
     }
 
     // The texts the handlers and the readers go by keep their shape: the
