@@ -67,7 +67,8 @@ private slots:
             QSKIP("cmake is not on PATH");
         QVERIFY(prefix.isValid());
         QString log;
-        QCOMPARE(run(cmake, {QStringLiteral("--install"), kBuildDir, QStringLiteral("--prefix"), prefix.path()}, &log), 0);
+        QVERIFY2(run(cmake, {QStringLiteral("--install"), kBuildDir, QStringLiteral("--prefix"), prefix.path()}, &log) == 0,
+                 qPrintable(log));
         programDir = prefix.filePath(QStringLiteral("lib/velmora"));
     }
 
@@ -163,9 +164,9 @@ private slots:
         QTemporaryDir out;
         QVERIFY(out.isValid());
         QString log;
-        QCOMPARE(run(cpack, {QStringLiteral("--config"), kBuildDir + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"),
-                             out.path()}, &log),
-                 0);
+        QVERIFY2(run(cpack, {QStringLiteral("--config"), kBuildDir + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"),
+                             out.path()}, &log) == 0,
+                 qPrintable(log));
         const QStringList debs = QDir(out.path()).entryList({QStringLiteral("velmora_*.deb")}, QDir::Files);
         QCOMPARE(debs.size(), 1);
         const QString deb = QDir(out.path()).filePath(debs.first());
