@@ -471,6 +471,41 @@
     </message>
 </context>
 <context>
+    <name>velmora::FiveSchedulesPage</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value</source>
+        <translation>&apos;%1&apos; — недопустимое число с плавающей точкой</translation>
+    </message>
+    <message>
+        <source>There is no number in column!</source>
+        <translation>В столбце нет ни одного числа!</translation>
+    </message>
+    <message>
+        <source>A spline needs at least two values; the column &quot;%1&quot; has one.</source>
+        <translation>Для сплайна нужно не меньше двух значений; в столбце &quot;%1&quot; одно.</translation>
+    </message>
+    <message>
+        <source>T= %1 s.</source>
+        <translation>T= %1 с.</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Возобн.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>T= 0 s.</source>
+        <translation>T= 0 с.</translation>
+    </message>
+    <message>
+        <source>%1 ms/p</source>
+        <translation>%1 мс/т</translation>
+    </message>
+</context>
+<context>
     <name>velmora::Messages</name>
     <message>
         <source>There is no number in column!</source>
@@ -750,10 +785,86 @@
     </message>
 </context>
 <context>
+    <name>velmora::PhasePage</name>
+    <message>
+        <source>%1 ms/p</source>
+        <translation>%1 мс/т</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::PortraitCharts</name>
+    <message>
+        <source>There is no number in column!</source>
+        <translation>В столбце нет ни одного числа!</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Возобн.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>T= %1 s.</source>
+        <translation>T= %1 с.</translation>
+    </message>
+    <message>
+        <source> max= </source>
+        <translation> макс= </translation>
+    </message>
+    <message>
+        <source>A spline needs at least two values; the column holds one.</source>
+        <translation>Для сплайна нужно не меньше двух значений; в столбце одно.</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::PseudoPhasePage</name>
+    <message>
+        <source>%1 ms/p</source>
+        <translation>%1 мс/т</translation>
+    </message>
+</context>
+<context>
     <name>velmora::QtDialogService</name>
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::SchedulePage</name>
+    <message>
+        <source>There is no number in column!</source>
+        <translation>В столбце нет ни одного числа!</translation>
+    </message>
+    <message>
+        <source>A spline needs at least two values; the column has %1.</source>
+        <translation>Для сплайна нужно не меньше двух значений; в столбце их %1.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value</source>
+        <translation>&apos;%1&apos; — недопустимое число с плавающей точкой</translation>
+    </message>
+    <message>
+        <source>T= %1 s.</source>
+        <translation>T= %1 с.</translation>
+    </message>
+    <message>
+        <source>%1 max= %2</source>
+        <translation>%1 макс= %2</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Возобн.</translation>
+    </message>
+    <message>
+        <source>%1 ms/p</source>
+        <translation>%1 мс/т</translation>
     </message>
 </context>
 <context>
