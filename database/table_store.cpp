@@ -25,7 +25,13 @@ void TableStore::resize(std::size_t columns, std::size_t rows)
     for (Column &c : m_columns) {
         if (c.offsets.size() > rows + 1) {
             c.offsets.resize(rows + 1);
-            c.bytes.resize(c.offsets.back());
+            // Cells left at the end may be empty: storedCells stays the last
+            // non-empty row + 1.
+            while (c.offsets.size() > 1 && c.offsets[c.offsets.size() - 1] == c.offsets[c.offsets.size() - 2])
+                c.offsets.pop_back();
+            if (c.offsets.size() == 1)
+                c.offsets.clear();
+            c.bytes.resize(c.offsets.empty() ? 0 : c.offsets.back());
         }
     }
 }

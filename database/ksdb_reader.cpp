@@ -1,0 +1,125 @@
+// A .ksdb data base: line 0 the column count, line 1 the row count, then the
+// cells column after column.  A line that is a number under the user's
+// decimal separator is the next value of the current column; any other line
+// (an empty one too) is the name of the next column, except line 2, which
+// names column 0 whatever it holds.
+#include "database/data_base.h"
+#include "database/number_syntax.h"
+#include "database/text_table_read.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::int64_t kMaxColumns = 65535;
+constexpr std::int64_t kMaxRows = 16777216;
+
+// A line quoted in a message, cut short so that a damaged file cannot fill
+// the message box.
+std::string quoted(std::string_view text)
+{
+    constexpr std::size_t kMax = 60;
+    if (text.size() <= kMax)
+        return std::string(text);
+    std::size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a UTF-8 sequence
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+bool isBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+// A 32-bit decimal integer with an optional sign; blanks around it allowed.
+bool parseInteger(std::string_view text, std::int64_t &value)
+{
+    std::size_t b = 0, e = text.size();
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
+    bool negative = false;
+    if (b < e && (text[b] == '+' || text[b] == '-')) {
+        negative = text[b] == '-';
+        ++b;
+    }
+    if (b == e)
+        return false;
+    std::int64_t v = 0;
+    for (std::size_t i = b; i < e; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        v = v * 10 + (text[i] - '0');
+        if (v > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
+        return false;
+    value = v;
+    return true;
+}
+
+std::size_t headerCount(std::string_view line, int lineIndex, std::int64_t limit, const char *what,
+                        const std::filesystem::path &file)
+{
+    const std::string where = detail::displayName(file) + ", line " + std::to_string(lineIndex + 1) + ": ";
+    std::int64_t value = 0;
+    if (!parseInteger(line, value))
+        throw ReadError(where + "''" + quoted(line) + "'' is not a valid integer value");
+    if (value > limit)
+        throw ReadError(where + "the " + what + " count " + std::to_string(value) + " is more than " +
+                        std::to_string(limit));
+    return std::size_t(std::max<std::int64_t>(value, 1)); // counts below 1 give 1
+}
+
+} // namespace
+
+LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &progress)
+{
+    detail::TextTableProgress report(progress);
+    const std::string text = report.read(file);
+    detail::requireText(text, file);
+
+    LineReader lines(text);
+    std::string_view line;
+    const auto missing = [&](int index) {
+        return ReadError(detail::displayName(file) + ", line " + std::to_string(index + 1) +
+                         ": List index out of bounds (" + std::to_string(index) + ")");
+    };
+    if (!lines.next(line))
+        throw missing(0);
+    const std::size_t columns = headerCount(line, 0, kMaxColumns, "column", file);
+    if (!lines.next(line))
+        throw missing(1);
+    const std::size_t rows = headerCount(line, 1, kMaxRows, "row", file);
+
+    LoadedTable result;
+    TableStore &table = result.table;
+    // The header's counts cost nothing until cells fill them; lines beyond
+    // them widen or lengthen the grid, so no cell is ever lost.
+    table.resize(columns, rows);
+    const NumberSyntax &syntax = currentNumberSyntax();
+    std::size_t col = 0, row = 0;
+    bool first = true;
+    while (lines.next(line)) {
+        if (!first && !syntax.isNumber(line)) {
+            ++col;
+            row = 0;
+        }
+        first = false;
+        table.setCell(col, row, line);
+        ++row;
+        report.filled(lines.position());
+    }
+    report.finished();
+    result.TableCols = table.columnCount();
+    result.TableRows = table.rowCount();
+    return result;
+}
+
+} // namespace velmora

@@ -1,0 +1,296 @@
+#include "database/text_lines.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace velmora {
+
+namespace {
+
+// Windows-1251, bytes 0x80 .. 0xBF (0xC0 .. 0xFF are U+0410 .. U+044F).
+// 0x98 is unassigned and reads as the replacement character.
+constexpr char16_t kCp1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
+};
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void appendUtf8(std::string &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(char(cp));
+    } else if (cp < 0x800) {
+        out.push_back(char(0xC0 | (cp >> 6)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(char(0xE0 | (cp >> 12)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (cp >> 18)));
+        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Length of the well-formed UTF-8 sequence at s[i] (no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0 when there is none.
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    const std::size_t left = s.size() - i;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return left >= 2 && (b(i + 1) & 0xC0) == 0x80 ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (left < 3)
+            return 0;
+        const unsigned char c1 = b(i + 1);
+        if ((c1 & 0xC0) != 0x80 || (b(i + 2) & 0xC0) != 0x80)
+            return 0;
+        if (c == 0xE0 && c1 < 0xA0)
+            return 0; // overlong
+        if (c == 0xED && c1 >= 0xA0)
+            return 0; // surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4)
+            return 0;
+        const unsigned char c1 = b(i + 1);
+        if ((c1 & 0xC0) != 0x80 || (b(i + 2) & 0xC0) != 0x80 || (b(i + 3) & 0xC0) != 0x80)
+            return 0;
+        if (c == 0xF0 && c1 < 0x90)
+            return 0; // overlong
+        if (c == 0xF4 && c1 >= 0x90)
+            return 0; // above U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+bool isValidUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const std::size_t len = utf8SequenceLength(s, i);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// UTF-8 with every ill-formed byte replaced by U+FFFD.
+std::string sanitizeUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = utf8SequenceLength(s, i);
+        if (len == 0) {
+            appendUtf8(out, kReplacement);
+            ++i;
+        } else {
+            out.append(s.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+std::string decodeUtf16(std::string_view s, bool bigEndian)
+{
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    const auto unit = [&](std::size_t i) -> char16_t {
+        const unsigned char a = static_cast<unsigned char>(s[i]);
+        const unsigned char b = static_cast<unsigned char>(s[i + 1]);
+        return bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
+    };
+    std::size_t i = 0;
+    for (; i + 1 < s.size(); i += 2) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 < s.size()) {
+                const char16_t low = unit(i + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(low) - 0xDC00));
+                    i += 2;
+                    continue;
+                }
+            }
+            appendUtf8(out, kReplacement);
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            appendUtf8(out, kReplacement);
+        } else {
+            appendUtf8(out, u);
+        }
+    }
+    if (i < s.size())
+        appendUtf8(out, kReplacement); // an odd byte at the end
+    return out;
+}
+
+std::string decodeCp1251(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80)
+            out.push_back(ch);
+        else if (c >= 0xC0)
+            appendUtf8(out, char32_t(0x0410 + (c - 0xC0)));
+        else
+            appendUtf8(out, kCp1251High[c - 0x80]);
+    }
+    return out;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// Decodes a file's bytes, reusing their buffer when they are UTF-8 already.
+std::string decodeOwned(std::string &&bytes)
+{
+    const std::string_view view(bytes);
+    if (startsWith(view, "\xEF\xBB\xBF")) {
+        if (isValidUtf8(view.substr(3))) {
+            bytes.erase(0, 3);
+            return std::move(bytes);
+        }
+        return sanitizeUtf8(view.substr(3));
+    }
+    if (startsWith(view, "\xFF\xFE"))
+        return decodeUtf16(view.substr(2), false);
+    if (startsWith(view, "\xFE\xFF"))
+        return decodeUtf16(view.substr(2), true);
+    if (isValidUtf8(view))
+        return std::move(bytes);
+    return decodeCp1251(view);
+}
+
+struct FileCloser {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+
+} // namespace
+
+std::string decodeToUtf8(std::string_view bytes) { return decodeOwned(std::string(bytes)); }
+
+bool LineReader::next(std::string_view &line)
+{
+    const std::size_t n = m_text.size();
+    if (m_pos >= n)
+        return false;
+    const char *begin = m_text.data() + m_pos;
+    std::size_t end = m_pos;
+    // Look for the nearer of LF and CR; memchr finds LF fast, CR is rarer
+    // alone but must end a line too.
+    const void *lf = std::memchr(begin, '\n', n - m_pos);
+    const std::size_t lfPos = lf ? std::size_t(static_cast<const char *>(lf) - m_text.data()) : n;
+    const void *cr = std::memchr(begin, '\r', lfPos - m_pos);
+    end = cr ? std::size_t(static_cast<const char *>(cr) - m_text.data()) : lfPos;
+    line = m_text.substr(m_pos, end - m_pos);
+    if (end < n && m_text[end] == '\r' && end + 1 < n && m_text[end + 1] == '\n')
+        m_pos = end + 2;
+    else
+        m_pos = end + 1;
+    return true;
+}
+
+std::vector<std::string_view> splitLines(std::string_view utf8)
+{
+    std::vector<std::string_view> lines;
+    LineReader reader(utf8);
+    std::string_view line;
+    while (reader.next(line))
+        lines.push_back(line);
+    return lines;
+}
+
+bool looksLikeText(std::string_view utf8)
+{
+    std::size_t controls = 0;
+    for (const char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == 0)
+            return false;
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') || c == 0x7F)
+            ++controls;
+    }
+    return controls * 10 <= utf8.size();
+}
+
+std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress)
+{
+    const std::string name = file.string();
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        throw ReadError("Cannot open file \"" + name + "\". It is a folder");
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
+    if (!f)
+        throw ReadError("Cannot open file \"" + name + "\". " + std::strerror(errno));
+    std::uint64_t size = 0;
+    const std::uintmax_t statSize = std::filesystem::file_size(file, ec);
+    if (!ec)
+        size = statSize;
+    const auto tooLarge = [&] {
+        return ReadError("File \"" + name + "\" is too large to open as a table (more than " +
+                         std::to_string(kMaxTextFileBytes >> 20) + " MB)");
+    };
+    if (size > kMaxTextFileBytes)
+        throw tooLarge();
+
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::string bytes;
+    bytes.reserve(std::size_t(size) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        // A special file may report no size or keep on giving bytes: read in
+        // chunks and stop at the limit either way.
+        if (bytes.size() < used + kChunk)
+            bytes.resize(std::max(used + kChunk, std::min<std::size_t>(bytes.capacity(), used + kChunk * 16)));
+        const std::size_t got = std::fread(bytes.data() + used, 1, kChunk, f.get());
+        used += got;
+        if (used > kMaxTextFileBytes)
+            throw tooLarge();
+        if (got < kChunk) {
+            if (std::ferror(f.get()))
+                throw ReadError("Cannot read file \"" + name + "\". " + std::strerror(errno));
+            break;
+        }
+        if (progress && !progress(used, std::max<std::uint64_t>(size, used)))
+            throw ReadCancelled();
+    }
+    bytes.resize(used);
+    if (progress && !progress(used, std::max<std::uint64_t>(size, used)))
+        throw ReadCancelled();
+    return decodeOwned(std::move(bytes));
+}
+
+} // namespace velmora

@@ -1,0 +1,63 @@
+#pragma once
+// What the .ksdb and .txt readers share: reading the file as text with one
+// progress scale for reading and filling, and the messages' file prefix.
+#include "database/data_base.h"
+#include "database/text_lines.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace velmora::detail {
+
+// The progress a text table reader reports: the file's bytes twice, once
+// for reading them and once for filling the table.
+class TextTableProgress {
+public:
+    TextTableProgress(const ReadProgress &progress) : m_progress(progress) {}
+
+    std::string read(const std::filesystem::path &file)
+    {
+        std::string text = readTextFileUtf8(file, [this](std::uint64_t done, std::uint64_t total) {
+            m_fileBytes = total;
+            return !m_progress || m_progress(done, 2 * total);
+        });
+        m_textBytes = text.size();
+        return text;
+    }
+
+    // Called with the text bytes consumed; reports every 64 KB or so.
+    void filled(std::size_t position)
+    {
+        if (!m_progress || position < m_next)
+            return;
+        m_next = position + 64 * 1024;
+        const std::uint64_t done = m_textBytes ? std::uint64_t(double(position) / double(m_textBytes) * double(m_fileBytes)) : 0;
+        if (!m_progress(m_fileBytes + done, 2 * m_fileBytes))
+            throw ReadCancelled();
+    }
+
+    void finished()
+    {
+        if (m_progress && !m_progress(2 * m_fileBytes, 2 * m_fileBytes))
+            throw ReadCancelled();
+    }
+
+private:
+    const ReadProgress &m_progress;
+    std::uint64_t m_fileBytes = 0;
+    std::size_t m_textBytes = 0;
+    std::size_t m_next = 64 * 1024;
+};
+
+inline std::string displayName(const std::filesystem::path &file) { return file.filename().string(); }
+
+// Refuses a file that is plainly not text, rather than filling a table
+// with its bytes.
+inline void requireText(const std::string &text, const std::filesystem::path &file)
+{
+    if (!looksLikeText(text))
+        throw ReadError(displayName(file) + " is not a text file");
+}
+
+} // namespace velmora::detail
