@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${1:-60}"
 shift || true
 ALL_TARGETS=(text_decode ksdb txt xls xlsx xlsx_parts project project_validate)
-BUILD=build-fuzz
+BUILD="${VELMORA_FUZZ_BUILD:-build-fuzz}"
 
 if ! command -v clang++ >/dev/null; then
   echo "clang is missing: scripts/setup.sh installs it" >&2
