@@ -1,0 +1,327 @@
+#include "project/project_file.h"
+
+#include "database/text_lines.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kNone = "-1";
+
+std::string utf8Name(const std::filesystem::path &path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// A value as one line: a CR or LF inside it becomes a space.
+template <typename Sink>
+void emitLine(Sink &sink, std::string_view text)
+{
+    if (text.find_first_of("\r\n") == std::string_view::npos) {
+        sink(text);
+        return;
+    }
+    std::string line(text);
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    sink(std::string_view(line));
+}
+
+// Calls sink(line) for every line of the file, in order, without line ends.
+template <typename Sink>
+void forEachLine(const ProjectData &data, Sink &&sink)
+{
+    std::vector<std::string> header(kProjectHeaderLines, std::string(kNone));
+    header[0] = std::to_string(data.TableCols);
+    header[1] = std::to_string(data.TableRows);
+    const std::size_t historyLines = std::min(data.History.size(), kProjectRecordCount * kProjectRecordLines);
+    for (std::size_t i = 0; i < historyLines; ++i) {
+        if (data.History[i].empty())
+            break;
+        header[2 + i] = data.History[i];
+    }
+    if (data.phase) {
+        header[kProjectPhaseLine] = std::to_string(data.phase->column);
+        header[kProjectPhaseLine + 1] = std::to_string(data.phase->smoothing);
+        header[kProjectPhaseLine + 2] = std::to_string(data.phase->degree);
+    }
+    if (data.pseudo) {
+        header[kProjectPseudoLine] = std::to_string(data.pseudo->columnX);
+        header[kProjectPseudoLine + 1] = std::to_string(data.pseudo->columnY);
+        header[kProjectPseudoLine + 2] = std::to_string(data.pseudo->smoothing);
+        header[kProjectPseudoLine + 3] = std::to_string(data.pseudo->degree);
+    }
+    for (const std::string &line : header)
+        emitLine(sink, line);
+
+    // Cells past a column's stored ones are empty, so the loops stop there
+    // however large the counts are.
+    const std::size_t columns = std::min(data.TableCols, data.table.columnCount());
+    for (std::size_t c = 0; c < columns; ++c) {
+        const ColumnView column = data.table.column(c);
+        const std::size_t rows = std::min(data.TableRows, column.cellCount());
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::string_view cell = column.cell(r);
+            if (!cell.empty())
+                emitLine(sink, cell);
+        }
+    }
+}
+
+// The lines of a decoded project with the checks every read makes.
+class ProjectLines {
+public:
+    ProjectLines(std::vector<std::string_view> lines, const std::string &file) : m_lines(std::move(lines)), m_file(file) {}
+
+    std::size_t size() const { return m_lines.size(); }
+
+    [[noreturn]] void fail(std::size_t line, const std::string &what) const
+    {
+        throw ReadError(m_file + ", line " + std::to_string(line) + ": " + what);
+    }
+
+    std::string_view text(std::size_t line) const
+    {
+        if (line >= m_lines.size())
+            fail(m_lines.size(), "the line is missing; a project file has at least " +
+                                     std::to_string(kProjectHeaderLines) + " lines, this one has " +
+                                     std::to_string(m_lines.size()));
+        return m_lines[line];
+    }
+
+    std::int64_t integer(std::size_t line) const
+    {
+        const std::string_view raw = text(line);
+        std::string_view digits = raw;
+        while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t'))
+            digits.remove_prefix(1);
+        while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t'))
+            digits.remove_suffix(1);
+        bool negative = false;
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+            negative = digits.front() == '-';
+            digits.remove_prefix(1);
+        }
+        // from_chars on the unsigned digits alone, so that "+-5" or "- 5" are refused
+        std::uint64_t magnitude = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        const std::uint64_t limit = std::uint64_t(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || magnitude > limit)
+            fail(line, invalidIntegerMessage(raw));
+        return negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
+    }
+
+    // A setting the replay puts into a control (smoothing code, flag, degree).
+    int setting(std::size_t line) const
+    {
+        const std::int64_t value = integer(line);
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            fail(line, invalidIntegerMessage(text(line)));
+        return int(value);
+    }
+
+    std::size_t count(std::size_t line, const char *what) const
+    {
+        const std::int64_t value = integer(line);
+        if (value < 0)
+            fail(line, "the " + std::string(what) + " count " + std::to_string(value) + " is negative");
+        return std::size_t(value);
+    }
+
+    // A column index that is known to be 0 or more.
+    std::size_t column(std::size_t line, std::int64_t index, const TableStore &table) const
+    {
+        const std::size_t columns = table.columnCount();
+        if (std::uint64_t(index) >= columns)
+            fail(line, "column " + std::to_string(index) + " does not exist (the table has " +
+                           std::to_string(columns) + (columns == 1 ? " column)" : " columns)"));
+        return std::size_t(index);
+    }
+
+private:
+    std::vector<std::string_view> m_lines;
+    const std::string &m_file;
+};
+
+// The line of the first NUL byte, counting line ends as splitLines does.
+std::size_t lineOfOffset(std::string_view text, std::size_t offset)
+{
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+        } else if (text[i] == '\r') {
+            ++line;
+            if (i + 1 < offset && text[i + 1] == '\n')
+                ++i;
+        }
+    }
+    return line;
+}
+
+ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const NumberSyntax &syntax)
+{
+    if (utf8.empty())
+        throw ReadError(file + ": the file is empty, it holds no project");
+    if (const std::size_t nul = utf8.find('\0'); nul != std::string_view::npos)
+        throw ReadError(file + ", line " + std::to_string(lineOfOffset(utf8, nul)) +
+                        ": the file holds binary data (a NUL byte), it is not a project file");
+
+    const ProjectLines lines(splitLines(utf8), file);
+    lines.text(kProjectHeaderLines - 1); // a complete header, before anything else is looked at
+
+    ProjectReplay replay;
+    const std::size_t cols = lines.count(0, "column");
+    const std::size_t rows = lines.count(1, "row");
+    replay.table.resize(cols, rows);
+
+    // Cells: a line that is not a number opens the next column (line 33
+    // stays in column 0); numbers go down the current column.  Empty texts
+    // are not stored, so they only move the position.
+    std::size_t c = 0;
+    std::size_t r = 0;
+    for (std::size_t i = kProjectHeaderLines; i < lines.size(); ++i) {
+        const std::string_view cell = lines.text(i);
+        if (!syntax.isNumber(cell)) {
+            if (i > kProjectHeaderLines)
+                ++c;
+            r = 0;
+        }
+        if (!cell.empty())
+            replay.table.setCell(c, r, cell);
+        ++r;
+    }
+    replay.TableCols = replay.table.columnCount();
+    replay.TableRows = replay.table.rowCount();
+
+    for (std::size_t k = 0; k < kProjectRecordCount; ++k) {
+        const std::size_t a = 2 + kProjectRecordLines * k;
+        const std::int64_t column = lines.integer(a);
+        if (column < 0)
+            break; // no record here, and none after it
+        ReplayRecord record;
+        record.column = lines.column(a, column, replay.table);
+        record.smoothing = lines.setting(a + 1);
+        record.derivative = lines.setting(a + 2);
+        record.degree = lines.setting(a + 3);
+        record.degreeText = std::string(lines.text(a + 3));
+        replay.records.push_back(std::move(record));
+        for (std::size_t j = 0; j < kProjectRecordLines; ++j)
+            replay.history.emplace_back(lines.text(a + j));
+    }
+
+    const std::size_t p = kProjectPhaseLine;
+    if (const std::int64_t column = lines.integer(p); column >= 0) {
+        ReplayPhase phase;
+        phase.column = lines.column(p, column, replay.table);
+        phase.smoothing = lines.setting(p + 1);
+        phase.degree = phase.smoothing == 1 ? lines.setting(p + 2) : 0;
+        phase.degreeText = std::string(lines.text(p + 2));
+        replay.phase = std::move(phase);
+    }
+
+    const std::size_t q = kProjectPseudoLine;
+    if (const std::int64_t x = lines.integer(q); x >= 0) {
+        if (const std::int64_t y = lines.integer(q + 1); y >= 0) {
+            ReplayPseudo pseudo;
+            pseudo.columnX = lines.column(q, x, replay.table);
+            pseudo.columnY = lines.column(q + 1, y, replay.table);
+            pseudo.smoothing = lines.setting(q + 2);
+            pseudo.degree = pseudo.smoothing == 1 ? lines.setting(q + 3) : 0;
+            pseudo.degreeText = std::string(lines.text(q + 3));
+            replay.pseudo = std::move(pseudo);
+        }
+    }
+    return replay;
+}
+
+} // namespace
+
+std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, int PhaseSmoothing, int PhaseDegree)
+{
+    if (!PhaseBuilt)
+        return std::nullopt;
+    return PhaseSettings{PhaseColumn, PhaseSmoothing, PhaseDegree};
+}
+
+std::optional<PseudoSettings> pseudoSettings(bool PseudoBuilt, int PseudoColumnX, int PseudoColumnY,
+                                             int PseudoSmoothing, int PseudoDegree)
+{
+    if (!PseudoBuilt)
+        return std::nullopt;
+    return PseudoSettings{PseudoColumnX, PseudoColumnY, PseudoSmoothing, PseudoDegree};
+}
+
+std::vector<std::string> projectLines(const ProjectData &data)
+{
+    std::vector<std::string> lines;
+    forEachLine(data, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+QByteArray projectBytes(const ProjectData &data)
+{
+    std::size_t size = 0;
+    forEachLine(data, [&](std::string_view line) { size += line.size() + 2; });
+    QByteArray bytes;
+    bytes.reserve(qsizetype(size));
+    forEachLine(data, [&](std::string_view line) {
+        bytes.append(line.data(), qsizetype(line.size()));
+        bytes.append("\r\n", 2);
+    });
+    return bytes;
+}
+
+void writeProjectFile(const std::filesystem::path &file, const ProjectData &data)
+{
+    const std::string name = utf8Name(file);
+    const QByteArray bytes = projectBytes(data);
+    QSaveFile out(QString::fromStdString(name));
+    if (!out.open(QIODevice::WriteOnly))
+        throw ProjectWriteError("Cannot save the project to " + name + ": " + out.errorString().toStdString());
+    if (out.write(bytes) != bytes.size()) {
+        const std::string reason = out.errorString().toStdString();
+        out.cancelWriting();
+        throw ProjectWriteError("Cannot save the project to " + name + ": " + reason);
+    }
+    if (!out.commit())
+        throw ProjectWriteError("Cannot save the project to " + name + ": " + out.errorString().toStdString());
+}
+
+ProjectReplay parseProject(std::string_view bytes, const std::string &fileName, const NumberSyntax &syntax)
+{
+    const std::string utf8 = decodeToUtf8(bytes);
+    return parseDecoded(utf8, fileName, syntax);
+}
+
+ProjectReplay readProjectFile(const std::filesystem::path &file, const NumberSyntax &syntax,
+                              const ReadProgress &progress)
+{
+    const std::string utf8 = readTextFileUtf8(file, progress);
+    return parseDecoded(utf8, utf8Name(file.filename()), syntax);
+}
+
+std::string invalidIntegerMessage(std::string_view text)
+{
+    // Long lines (a cell where a count should be) are cut, at a character boundary.
+    constexpr std::size_t kShown = 60;
+    std::string shown(text.substr(0, kShown));
+    if (text.size() > kShown) {
+        while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
+            shown.pop_back();
+        if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0)
+            shown.pop_back();
+        shown += "...";
+    }
+    return "''" + shown + "'' is not a valid integer value";
+}
+
+} // namespace velmora

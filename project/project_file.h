@@ -1,0 +1,148 @@
+#pragma once
+// The project file (.ksp): one value per line, UTF-8, every line ended by
+// CR LF.  Lines 0 and 1 hold the table's column and row counts, lines 2 .. 25
+// up to six Schedule construction records of four lines each, lines 26 .. 28
+// the last phase portrait, lines 29 .. 32 the last pseudo-phase portrait
+// ("-1" wherever there is nothing), and from line 33 on the table's non-empty
+// cells, column after column, each column from its top row down.
+//
+// Opening a project reads and checks the whole file before anything is
+// replayed: the result of readProjectFile is all the main window needs to
+// rebuild the table and press the Construct buttons, and a bad file throws
+// ReadError without touching anything.
+#include "database/data_base.h"
+#include "database/number_syntax.h"
+#include "database/read_error.h"
+#include "database/table_store.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+inline constexpr std::size_t kProjectHeaderLines = 33;  // cells start at this line
+inline constexpr std::size_t kProjectRecordCount = 6;   // Schedule records kept
+inline constexpr std::size_t kProjectRecordLines = 4;   // lines per record
+inline constexpr std::size_t kProjectPhaseLine = 26;    // 26 .. 28
+inline constexpr std::size_t kProjectPseudoLine = 29;   // 29 .. 32
+
+// The last phase portrait (PhaseColumn, PhaseSmoothing 1 LSM / 2 spline,
+// PhaseDegree).
+struct PhaseSettings {
+    int column = 0;
+    int smoothing = 1;
+    int degree = 7;
+    bool operator==(const PhaseSettings &) const = default;
+};
+
+// The last pseudo-phase portrait (PseudoColumnX, PseudoColumnY,
+// PseudoSmoothing 1 LSM / 2 spline, PseudoDegree).
+struct PseudoSettings {
+    int columnX = 0;
+    int columnY = 0;
+    int smoothing = 1;
+    int degree = 7;
+    bool operator==(const PseudoSettings &) const = default;
+};
+
+// What a project file holds, as the writer takes it from the main window.
+struct ProjectData {
+    TableStore table;
+    std::size_t TableCols = 0;        // bound the cells written
+    std::size_t TableRows = 0;
+    std::vector<std::string> History; // four lines per record; at most 24 lines are kept
+    std::optional<PhaseSettings> phase;   // absent: lines 26 .. 28 hold "-1"
+    std::optional<PseudoSettings> pseudo; // absent: lines 29 .. 32 hold "-1"
+};
+
+// The settings the writer saves for a portrait, from the main window's
+// fields: nothing unless the portrait has been built.
+std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, int PhaseSmoothing, int PhaseDegree);
+std::optional<PseudoSettings> pseudoSettings(bool PseudoBuilt, int PseudoColumnX, int PseudoColumnY,
+                                             int PseudoSmoothing, int PseudoDegree);
+
+// The file's lines without their line ends.  A line break inside a cell's
+// text would split the cell over two lines and shift everything after it, so
+// every CR or LF inside a value is written as a space.
+std::vector<std::string> projectLines(const ProjectData &data);
+// The whole file: the lines as UTF-8, each ended by CR LF.
+QByteArray projectBytes(const ProjectData &data);
+
+// Saving failed; what() names the file and gives the system's reason.
+class ProjectWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the project through QSaveFile: the old file is replaced only when
+// the new one has been written completely; on any failure it stays as it was
+// and ProjectWriteError is thrown.
+void writeProjectFile(const std::filesystem::path &file, const ProjectData &data);
+
+// One Schedule construction to replay (lines 2 + 4k .. 5 + 4k).
+struct ReplayRecord {
+    std::size_t column = 0;  // ComboBox1 item index; always a column of the table
+    int smoothing = 1;       // 1 No, 2 LSM, 3 Spline; any other code leaves the smoothing as it is
+    int derivative = 0;      // 1 ticks "Derivative" (with LSM and Spline)
+    int degree = 7;          // UpDown2 position (with LSM)
+    std::string degreeText;  // Label11 text (with LSM)
+    bool operator==(const ReplayRecord &) const = default;
+};
+
+// The phase portrait to replay (lines 26 .. 28).
+struct ReplayPhase {
+    std::size_t column = 0;  // ComboBox2 item index; always a column of the table
+    int smoothing = 1;       // 1 LSM, 2 Spline; any other code leaves the smoothing as it is
+    int degree = 7;          // UpDown3 position; read only with LSM (else 0)
+    std::string degreeText;  // Label13 text (line 28 as written)
+    bool operator==(const ReplayPhase &) const = default;
+};
+
+// The pseudo-phase portrait to replay (lines 29 .. 32).
+struct ReplayPseudo {
+    std::size_t columnX = 0; // ComboBox3 item index; always a column of the table
+    std::size_t columnY = 0; // ComboBox4 item index; always a column of the table
+    int smoothing = 1;       // 1 LSM, 2 Spline; any other code leaves the smoothing as it is
+    int degree = 7;          // UpDown1 position; read only with LSM (else 0)
+    std::string degreeText;  // Label15 text (line 32 as written)
+    bool operator==(const ReplayPseudo &) const = default;
+};
+
+// A checked project: everything the replay needs, in replay order.
+struct ProjectReplay {
+    TableStore table;
+    // The table's counts: those of lines 0 and 1, grown where the file holds
+    // cells beyond them (nothing in the file is dropped).
+    std::size_t TableCols = 0;
+    std::size_t TableRows = 0;
+    std::vector<ReplayRecord> records;    // Schedule constructions in recorded order
+    std::vector<std::string> history;     // those records' lines as written, four each
+    std::optional<ReplayPhase> phase;     // absent: ComboBox2 to item 1, no portrait
+    std::optional<ReplayPseudo> pseudo;   // absent: ComboBox3/ComboBox4 to item 1, no portrait
+};
+
+// Checks a whole project and returns what to replay.  `bytes` are the
+// file's raw bytes (UTF-8, UTF-16 with byte-order mark or Windows-1251);
+// `fileName` is used in messages.  Whether a cell line is a number (which
+// decides where a column starts) follows `syntax`.  Throws ReadError with
+// "<file>, line <n>: <what>" (lines counted from 0, as the layout counts
+// them) for a file that is empty, binary, shorter than 33 lines, has a line
+// the replay reads as an integer that is not one, a negative count, or a
+// column index that the rebuilt table lacks.
+ProjectReplay parseProject(std::string_view bytes, const std::string &fileName,
+                           const NumberSyntax &syntax = currentNumberSyntax());
+// Reads the whole file and checks it as parseProject does.
+ProjectReplay readProjectFile(const std::filesystem::path &file, const NumberSyntax &syntax = currentNumberSyntax(),
+                              const ReadProgress &progress = {});
+
+// The message of a line that is not an integer, as the window shows it.
+std::string invalidIntegerMessage(std::string_view text);
+
+} // namespace velmora
