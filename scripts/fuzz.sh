@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 SECONDS_PER_TARGET="${1:-60}"
 shift || true
-ALL_TARGETS=(text_decode ksdb txt xls xlsx xlsx_parts project project_validate)
+ALL_TARGETS=(text_decode ksdb txt xls xls_biff xlsx xlsx_parts project project_file)
 BUILD="${VELMORA_FUZZ_BUILD:-build-fuzz}"
 
 if ! command -v clang++ >/dev/null; then
@@ -55,13 +55,11 @@ for t in "${targets[@]}"; do
         -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024
         -print_final_stats=1 -artifact_prefix="fuzz/findings-$t/")
   [ -f "fuzz/dict/$t.dict" ] && args+=(-dict="fuzz/dict/$t.dict")
-  seeds=()
-  [ -d "fuzz/seeds/$t" ] && seeds=("fuzz/seeds/$t")
   before=$(find "fuzz/findings-$t" -type f | wc -l)
   echo "$before" >"$BUILD/fuzz-logs/$t.before"
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0:abort_on_error=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    "$BUILD/fuzz/fuzz_$t" "${args[@]}" "fuzz/corpus-$t" "${seeds[@]}" >"$BUILD/fuzz-logs/$t.log" 2>&1 &
+    "$BUILD/fuzz/fuzz_$t" "${args[@]}" "fuzz/corpus-$t" >"$BUILD/fuzz-logs/$t.log" 2>&1 &
   pids+=($!)
   echo "fuzz_$t: $workers process(es) for ${SECONDS_PER_TARGET} s, log $BUILD/fuzz-logs/$t.log"
 done

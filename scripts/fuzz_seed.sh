@@ -10,7 +10,7 @@ MAX_SEED_BYTES=$((256 * 1024)) # bigger fixtures only slow the fuzzer down
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(text_decode ksdb txt xls xlsx xlsx_parts project)
+  targets=(text_decode ksdb txt xls xls_biff xlsx xlsx_parts project project_file)
 fi
 
 signature() { head -c 4 "$1" | od -An -tx1 | tr -d ' \n'; }
@@ -20,13 +20,13 @@ targets_for() {
   local f="$1" sig
   sig=$(signature "$f")
   case "$sig" in
-    d0cf11e0) echo xls; return ;;
+    d0cf11e0) echo xls xls_biff; return ;;
     504b0304) echo xlsx xlsx_parts; return ;;
   esac
   case "${f,,}" in
-    *.ksdb) echo ksdb txt text_decode project ;;
+    *.ksdb) echo ksdb txt text_decode project project_file ;;
     *.txt) echo txt ksdb text_decode ;;
-    *.ksp) echo project text_decode ksdb ;;
+    *.ksp) echo project project_file text_decode ksdb ;;
     *.csv|*.tsv) echo txt text_decode ;;
   esac
 }
@@ -43,6 +43,8 @@ add_seed() { # target file
   name="fixture-$(sha1sum "$2" | cut -c1-16)"
   if [ "$1" = xlsx_parts ]; then
     /usr/bin/python3 fuzz/xlsx_to_parts.py "$2" "$dir/$name" 2>/dev/null || true
+  elif [ "$1" = xls_biff ]; then
+    /usr/bin/python3 fuzz/xls_to_biff.py "$2" "$dir/$name" 2>/dev/null || true
   else
     cp -n "$2" "$dir/$name"
   fi
@@ -50,8 +52,10 @@ add_seed() { # target file
 
 for t in "${targets[@]}"; do
   mkdir -p "fuzz/corpus-$t"
-  if [ -d "fuzz/seeds/$t" ]; then
-    cp -n fuzz/seeds/"$t"/* "fuzz/corpus-$t/" 2>/dev/null || true
+  seeds="fuzz/seeds/$t"
+  [ -d "$seeds" ] || seeds="fuzz/seeds/${t%_file}" # the file reader shares its checker's seeds
+  if [ -d "$seeds" ]; then
+    cp -n "$seeds"/* "fuzz/corpus-$t/" 2>/dev/null || true
   fi
 done
 
