@@ -1,0 +1,86 @@
+#pragma once
+// Pieces shared by the .xls and .xlsx readers (not part of the database
+// layer's interface).
+#include "database/data_base.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// Room formatGeneralNumber needs.
+inline constexpr std::size_t kGeneralNumberMax = 32;
+// Writes `value` as NumberSyntax::format does into out (kGeneralNumberMax
+// bytes) and returns the length.
+std::size_t formatGeneralNumber(double value, char decimalSeparator, char *out);
+
+// The largest sheet the spreadsheet application knows.
+inline constexpr std::uint32_t kMaxSheetRows = 1048576;
+inline constexpr std::uint32_t kMaxSheetColumns = 16384;
+
+// Which parts a date number format shows.
+enum DateParts : std::uint8_t { NoDate = 0, DatePart = 1, TimePart = 2, DateTimeParts = 3 };
+
+// The date parts a number format shows: built-in ids 14-22 and 45-47, or a
+// custom format code with d/m/y/h/s codes (quoted text, escaped characters,
+// fill and padding codes and bracketed colours, conditions and locales do not
+// count; the first section decides).  NoDate for every other format.
+DateParts builtinDateParts(unsigned id);
+DateParts customDateParts(std::string_view code);
+
+// A date serial number (days since the workbook's epoch, fraction = time of
+// day) as "dd.mm.yyyy", "hh:mm:ss" or "dd.mm.yyyy hh:mm:ss".  The 1900 date
+// system keeps the spreadsheet's fictitious 29 February 1900 (serial 60).
+// Returns false for serials the spreadsheet cannot show as a date (negative
+// or beyond 31.12.9999).
+bool formatDateSerial(double serial, bool date1904, DateParts parts, std::string &out);
+// An ISO 8601 date or date-time ("2024-03-05", "2024-03-05T13:04:05",
+// "13:04:05") in the same layout, the time shown when the text has one;
+// false when the text is not one.
+bool formatIsoDate(std::string_view iso, std::string &out);
+
+// Collects the cells of a sheet in row-major order into a LoadedTable: the
+// grid keeps TableRows + 2 rows (two empty rows below the table) and
+// TableCols columns, where the last used cell gives TableRows and TableCols
+// (an empty sheet counts as the one cell A1).
+class SheetCollector {
+public:
+    explicit SheetCollector(const std::filesystem::path &file);
+
+    // Cells must come in strictly increasing row-major order; column and row
+    // from 0.  A used cell without text extends the used range only.
+    void addCell(std::uint32_t column, std::uint32_t row, std::string_view text);
+    void markUsed(std::uint32_t column, std::uint32_t row);
+    // Whether (column, row) comes after the last cell given.
+    bool isAfterLast(std::uint32_t column, std::uint32_t row) const;
+
+    LoadedTable finish();
+
+private:
+    void checkPosition(std::uint32_t column, std::uint32_t row);
+
+    std::filesystem::path m_file;
+    LoadedTable m_result;
+    std::uint64_t m_lastKey = 0; // (row << 16 | column) + 1 of the last cell, 0 = none
+    std::uint32_t m_usedRows = 0; // 1-based extent of the used range
+    std::uint32_t m_usedCols = 0;
+    std::uint64_t m_cells = 0;    // non-empty cells stored
+    std::uint64_t m_slots = 0;    // cell slots the store keeps (empty ones above a cell included)
+    std::vector<std::uint32_t> m_storedRows; // per column: rows the store keeps
+};
+
+// "A1"-style reference of column and row from 0, for messages.
+std::string cellName(std::uint32_t column, std::uint32_t row);
+
+// The readers behind readExcel; they expect the file to be of their kind.
+LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progress);
+LoadedTable readXlsx(const std::filesystem::path &file, const ReadProgress &progress);
+
+// How a file names itself in messages.
+std::string fileLabel(const std::filesystem::path &file);
+
+} // namespace velmora

@@ -1,0 +1,877 @@
+// The .xlsx reader: the workbook's first worksheet as the spreadsheet shows
+// its values.  The parts are streamed out of the ZIP archive (libzip) through
+// expat in chunks, so the sheet's XML is never held whole in memory.
+//
+// What a cell becomes:
+//  - numbers: up to 15 significant digits with the user's decimal separator
+//    (currentNumberSyntax().format); with a date number format (built-in ids
+//    14-22 and 45-47, or a custom format with d/m/y/h/s codes) the date as
+//    "dd.mm.yyyy", "hh:mm:ss" or "dd.mm.yyyy hh:mm:ss", by what the format shows;
+//  - shared strings (rich-text runs joined, phonetic runs left out), inline
+//    strings and the cached text of formulas as they stand;
+//  - booleans TRUE / FALSE, error values (#DIV/0! ...) as their text;
+//  - formulas show their cached result; one without a cached result is empty.
+// The last used cell sets TableRows / TableCols: a cell with a value, a
+// formula or a style other than the default counts; a bare <c/> does not.
+// The <dimension> element is not trusted.
+#include "database/data_base.h"
+#include "database/excel_internal.h"
+#include "database/number_syntax.h"
+
+#include <expat.h>
+#include <zip.h>
+
+#include <charconv>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+// Limits on what one archive entry may inflate to.
+constexpr std::uint64_t kMaxEntryBytes = 2ull << 30;
+constexpr std::uint64_t kRatioFreeBytes = 64ull << 20;
+constexpr std::uint64_t kMaxRatio = 200;
+constexpr int kChunk = 1 << 20;
+
+std::string_view localName(const XML_Char *name)
+{
+    std::string_view n(name);
+    const std::size_t colon = n.rfind(':');
+    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+const XML_Char *attribute(const XML_Char **atts, std::string_view local)
+{
+    for (; atts[0]; atts += 2)
+        if (localName(atts[0]) == local)
+            return atts[1];
+    return nullptr;
+}
+
+bool endsWith(std::string_view s, std::string_view tail)
+{
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// A part's text with the _xHHHH_ escapes of the file format resolved.
+void unescapeOoxml(std::string &text)
+{
+    if (text.find("_x") == std::string::npos)
+        return;
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    auto escapeAt = [&](std::size_t i, unsigned &unit) {
+        if (i + 7 > text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_')
+            return false;
+        unit = 0;
+        for (std::size_t k = i + 2; k < i + 6; ++k) {
+            const int h = hex(text[k]);
+            if (h < 0)
+                return false;
+            unit = unit * 16 + unsigned(h);
+        }
+        return true;
+    };
+    auto putUtf8 = [](std::string &out, unsigned cp) {
+        if (cp < 0x80) {
+            out.push_back(char(cp));
+        } else if (cp < 0x800) {
+            out.push_back(char(0xC0 | cp >> 6));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(char(0xE0 | cp >> 12));
+            out.push_back(char(0x80 | (cp >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | cp >> 18));
+            out.push_back(char(0x80 | (cp >> 12 & 0x3F)));
+            out.push_back(char(0x80 | (cp >> 6 & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        }
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned unit;
+        if (!escapeAt(i, unit)) {
+            out.push_back(text[i++]);
+            continue;
+        }
+        i += 7;
+        if (unit >= 0xD800 && unit < 0xDC00) {
+            unsigned low;
+            if (escapeAt(i, low) && low >= 0xDC00 && low < 0xE000) {
+                i += 7;
+                putUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            } else {
+                putUtf8(out, 0xFFFD);
+            }
+        } else if (unit >= 0xDC00 && unit < 0xE000) {
+            putUtf8(out, 0xFFFD);
+        } else {
+            putUtf8(out, unit);
+        }
+    }
+    text.swap(out);
+}
+
+// Receives the events of one XML part.
+struct XmlHandler {
+    virtual ~XmlHandler() = default;
+    virtual void start(std::string_view name, const XML_Char **atts) = 0;
+    virtual void end(std::string_view name) = 0;
+    virtual void text(const XML_Char *, int) {}
+};
+
+struct ZipArchive {
+    zip_t *zip = nullptr;
+    ~ZipArchive()
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+};
+
+struct ZipEntry {
+    zip_file_t *file = nullptr;
+    ~ZipEntry()
+    {
+        if (file)
+            zip_fclose(file);
+    }
+};
+
+struct Parser {
+    XML_Parser parser = nullptr;
+    Parser() : parser(XML_ParserCreate(nullptr)) {}
+    ~Parser()
+    {
+        if (parser)
+            XML_ParserFree(parser);
+    }
+};
+
+class XlsxReader {
+public:
+    XlsxReader(const std::filesystem::path &file, const ReadProgress &progress)
+        : m_file(file), m_progress(progress), m_sheet(file)
+    {
+    }
+
+    LoadedTable read();
+
+private:
+    [[noreturn]] void fail(const std::string &what) const { throw ReadError(fileLabel(m_file) + ": " + what); }
+    bool hasEntry(const std::string &name) const;
+    // Streams one entry through expat into handler; reportProgress for the sheet.
+    void parseEntry(const std::string &name, XmlHandler &handler, bool reportProgress);
+    std::string resolveTarget(const std::string &base, std::string_view target) const;
+
+    void readStyles(const std::string &name);
+    void readSharedStrings(const std::string &name);
+    void readSheet(const std::string &name);
+
+    friend struct SheetHandler;
+    friend struct SharedStringsHandler;
+
+    std::filesystem::path m_file;
+    const ReadProgress &m_progress;
+    ZipArchive m_zip;
+    SheetCollector m_sheet;
+    bool m_date1904 = false;
+    std::vector<DateParts> m_xfDates;          // per cell style: the date parts its format shows
+    bool m_haveSharedStrings = false;
+    std::string m_sstBytes;                     // shared strings back to back
+    std::vector<std::uint64_t> m_sstOffsets{0}; // count + 1 entries
+};
+
+// ---- XML streaming ----------------------------------------------------------
+
+struct ParseContext {
+    XmlHandler *handler;
+    XML_Parser parser;
+    std::exception_ptr error;
+    bool doctype = false;
+};
+
+void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **atts)
+{
+    auto *ctx = static_cast<ParseContext *>(data);
+    try {
+        ctx->handler->start(localName(name), atts);
+    } catch (...) {
+        ctx->error = std::current_exception();
+        XML_StopParser(ctx->parser, XML_FALSE);
+    }
+}
+
+void XMLCALL onEnd(void *data, const XML_Char *name)
+{
+    auto *ctx = static_cast<ParseContext *>(data);
+    try {
+        ctx->handler->end(localName(name));
+    } catch (...) {
+        ctx->error = std::current_exception();
+        XML_StopParser(ctx->parser, XML_FALSE);
+    }
+}
+
+void XMLCALL onText(void *data, const XML_Char *s, int len)
+{
+    auto *ctx = static_cast<ParseContext *>(data);
+    try {
+        ctx->handler->text(s, len);
+    } catch (...) {
+        ctx->error = std::current_exception();
+        XML_StopParser(ctx->parser, XML_FALSE);
+    }
+}
+
+// Workbook parts never carry a document type; refusing one keeps entity
+// tricks out.
+void XMLCALL onDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int)
+{
+    auto *ctx = static_cast<ParseContext *>(data);
+    ctx->doctype = true;
+    XML_StopParser(ctx->parser, XML_FALSE);
+}
+
+bool XlsxReader::hasEntry(const std::string &name) const
+{
+    return zip_name_locate(m_zip.zip, name.c_str(), ZIP_FL_NOCASE) >= 0;
+}
+
+void XlsxReader::parseEntry(const std::string &name, XmlHandler &handler, bool reportProgress)
+{
+    const zip_int64_t index = zip_name_locate(m_zip.zip, name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0)
+        fail("the workbook lacks its part " + name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip.zip, zip_uint64_t(index), 0, &st) != 0)
+        fail("the part " + name + " cannot be read (" + zip_strerror(m_zip.zip) + ")");
+    const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    auto checkSize = [&](std::uint64_t bytes) {
+        if (bytes > kMaxEntryBytes || (bytes > kRatioFreeBytes && bytes > kMaxRatio * packed))
+            fail("the part " + name + " inflates to more than a sound workbook holds (" + std::to_string(bytes) +
+                 " bytes from " + std::to_string(packed) + "); the file is refused");
+    };
+    checkSize(declared);
+
+    ZipEntry entry;
+    entry.file = zip_fopen_index(m_zip.zip, zip_uint64_t(index), 0);
+    if (!entry.file)
+        fail("the part " + name + " cannot be opened (" + zip_strerror(m_zip.zip) + ")");
+
+    Parser p;
+    if (!p.parser)
+        throw std::bad_alloc();
+    ParseContext ctx{&handler, p.parser, nullptr};
+    XML_SetUserData(p.parser, &ctx);
+    XML_SetElementHandler(p.parser, onStart, onEnd);
+    XML_SetCharacterDataHandler(p.parser, onText);
+    XML_SetStartDoctypeDeclHandler(p.parser, onDoctype);
+
+    std::uint64_t done = 0;
+    for (;;) {
+        void *buf = XML_GetBuffer(p.parser, kChunk);
+        if (!buf)
+            throw std::bad_alloc();
+        const zip_int64_t n = zip_fread(entry.file, buf, kChunk);
+        if (n < 0)
+            fail("the part " + name + " is damaged (" + zip_file_strerror(entry.file) + ")");
+        done += std::uint64_t(n);
+        checkSize(done);
+        if (declared && done > declared)
+            fail("the part " + name + " holds more than its declared size");
+        const bool last = n == 0;
+        if (XML_ParseBuffer(p.parser, int(n), last) != XML_STATUS_OK) {
+            if (ctx.error)
+                std::rethrow_exception(ctx.error);
+            if (ctx.doctype)
+                fail("the part " + name + " carries a document type declaration, which a workbook never has");
+            fail("the part " + name + " is not well-formed XML (line " +
+                 std::to_string(XML_GetCurrentLineNumber(p.parser)) + ": " +
+                 XML_ErrorString(XML_GetErrorCode(p.parser)) + ")");
+        }
+        if (last)
+            break;
+        if (reportProgress && m_progress && !m_progress(done, declared ? declared : done))
+            throw ReadCancelled();
+    }
+}
+
+std::string XlsxReader::resolveTarget(const std::string &base, std::string_view target) const
+{
+    // base is the folder of the part that holds the relationship ("xl/").
+    std::string path = (!target.empty() && target[0] == '/') ? std::string(target.substr(1)) : base + std::string(target);
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string piece = path.substr(start, slash - start);
+        if (piece == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!piece.empty() && piece != ".") {
+            parts.push_back(piece);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (const std::string &piece : parts) {
+        if (!out.empty())
+            out.push_back('/');
+        out += piece;
+    }
+    return out;
+}
+
+// ---- package structure ---------------------------------------------------
+
+struct Relationship {
+    std::string id, type, target;
+};
+
+struct RelsHandler : XmlHandler {
+    std::vector<Relationship> rels;
+    void start(std::string_view name, const XML_Char **atts) override
+    {
+        if (name != "Relationship")
+            return;
+        Relationship r;
+        if (const char *v = attribute(atts, "Id")) r.id = v;
+        if (const char *v = attribute(atts, "Type")) r.type = v;
+        if (const char *v = attribute(atts, "Target")) r.target = v;
+        if (const char *mode = attribute(atts, "TargetMode"); mode && std::string_view(mode) == "External")
+            return;
+        rels.push_back(std::move(r));
+    }
+    void end(std::string_view) override {}
+};
+
+struct WorkbookHandler : XmlHandler {
+    std::vector<std::string> sheetIds; // relationship ids in the workbook's order
+    bool date1904 = false;
+    bool inSheets = false;
+    void start(std::string_view name, const XML_Char **atts) override
+    {
+        if (name == "workbookPr") {
+            if (const char *v = attribute(atts, "date1904"))
+                date1904 = std::string_view(v) == "1" || std::string_view(v) == "true";
+        } else if (name == "sheets") {
+            inSheets = true;
+        } else if (name == "sheet" && inSheets) {
+            // the relationship id is r:id (any prefix); "sheetId" is another attribute
+            const char *id = nullptr;
+            for (const XML_Char **a = atts; a[0]; a += 2) {
+                std::string_view n(a[0]);
+                if (n.size() > 3 && endsWith(n, ":id"))
+                    id = a[1];
+            }
+            sheetIds.push_back(id ? id : "");
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "sheets")
+            inSheets = false;
+    }
+};
+
+// ---- styles -----------------------------------------------------------------
+
+struct StylesHandler : XmlHandler {
+    std::unordered_map<unsigned, DateParts> custom;
+    std::vector<unsigned> xfFormats;
+    bool inCellXfs = false;
+    static unsigned number(const char *v)
+    {
+        unsigned n = 0;
+        if (v)
+            std::from_chars(v, v + std::strlen(v), n);
+        return n;
+    }
+    void start(std::string_view name, const XML_Char **atts) override
+    {
+        if (name == "numFmt") {
+            const char *id = attribute(atts, "numFmtId");
+            const char *code = attribute(atts, "formatCode");
+            if (id && code)
+                custom[number(id)] = customDateParts(code);
+        } else if (name == "cellXfs") {
+            inCellXfs = true;
+        } else if (name == "xf" && inCellXfs) {
+            xfFormats.push_back(number(attribute(atts, "numFmtId")));
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "cellXfs")
+            inCellXfs = false;
+    }
+};
+
+void XlsxReader::readStyles(const std::string &name)
+{
+    StylesHandler styles;
+    parseEntry(name, styles, false);
+    m_xfDates.reserve(styles.xfFormats.size());
+    for (unsigned id : styles.xfFormats) {
+        auto it = styles.custom.find(id);
+        m_xfDates.push_back(it != styles.custom.end() ? it->second : builtinDateParts(id));
+    }
+}
+
+// ---- shared strings ---------------------------------------------------------
+
+struct SharedStringsHandler : XmlHandler {
+    XlsxReader &reader;
+    std::string current;
+    bool inItem = false, inText = false;
+    int phonetic = 0;
+    explicit SharedStringsHandler(XlsxReader &r) : reader(r) {}
+    void start(std::string_view name, const XML_Char **) override
+    {
+        if (name == "si") {
+            inItem = true;
+            current.clear();
+        } else if (name == "rPh") {
+            ++phonetic;
+        } else if (name == "t" && inItem && !phonetic) {
+            inText = true;
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "t") {
+            inText = false;
+        } else if (name == "rPh") {
+            --phonetic;
+        } else if (name == "si" && inItem) {
+            inItem = false;
+            unescapeOoxml(current);
+            reader.m_sstBytes += current;
+            reader.m_sstOffsets.push_back(reader.m_sstBytes.size());
+        }
+    }
+    void text(const XML_Char *s, int len) override
+    {
+        if (inText)
+            current.append(s, std::size_t(len));
+    }
+};
+
+void XlsxReader::readSharedStrings(const std::string &name)
+{
+    SharedStringsHandler handler(*this);
+    parseEntry(name, handler, false);
+    m_haveSharedStrings = true;
+}
+
+// ---- the sheet --------------------------------------------------------------
+
+enum class CellType : std::uint8_t { Number, Shared, Inline, Boolean, Error, FormulaText, Date };
+
+// "B12" -> column 1, row 11; false when the text is no cell reference.
+bool parseReference(std::string_view ref, std::uint32_t &column, std::uint32_t &row)
+{
+    std::size_t i = 0;
+    std::uint64_t col = 0;
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+        col = col * 26 + std::uint64_t((ref[i] | 0x20) - 'a' + 1);
+        if (++i > 4)
+            return false;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    std::uint64_t r = 0;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < '0' || ref[i] > '9' || r > 100000000)
+            return false;
+        r = r * 10 + std::uint64_t(ref[i] - '0');
+    }
+    if (r == 0)
+        return false;
+    column = std::uint32_t(std::min<std::uint64_t>(col - 1, 0xFFFFFFFFu));
+    row = std::uint32_t(std::min<std::uint64_t>(r - 1, 0xFFFFFFFFu));
+    return true;
+}
+
+bool parseIndex(std::string_view text, std::uint64_t &value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    return res.ec == std::errc() && res.ptr == text.data() + text.size() && !text.empty();
+}
+
+// Whether the number's own text already is its 15-digit form: an optional
+// minus, digits without leading zeros, an optional fraction without trailing
+// zeros, at most 15 significant digits, and a magnitude that the General
+// format shows without exponent.  Most sheets store their numbers this way,
+// which spares the conversion both ways.
+bool isCanonicalNumber(std::string_view t)
+{
+    std::size_t i = 0;
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    const std::size_t intStart = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    const std::size_t intDigits = i - intStart;
+    if (intDigits == 0 || intDigits > 15 || (intDigits > 1 && t[intStart] == '0'))
+        return false;
+    if (i == t.size())
+        return !(intStart == 1 && intDigits == 1 && t[intStart] == '0'); // "-0" is shown as "0"
+    if (t[i] != '.')
+        return false;
+    const std::size_t fracStart = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    const std::size_t fracDigits = i - fracStart;
+    if (i != t.size() || fracDigits == 0 || t[i - 1] == '0')
+        return false;
+    if (t[intStart] != '0')
+        return intDigits + fracDigits <= 15;
+    std::size_t zeros = 0;
+    while (zeros < fracDigits && t[fracStart + zeros] == '0')
+        ++zeros;
+    return zeros < 4 && fracDigits - zeros <= 15; // 0.0001 and up have no exponent
+}
+
+struct SheetHandler : XmlHandler {
+    XlsxReader &reader;
+    SheetCollector &sheet;
+    const char separator;
+    bool inSheetData = false;
+    std::uint32_t row = 0;
+    bool haveRow = false;
+    std::uint32_t nextColumn = 0;
+
+    // the cell being read
+    bool inCell = false;
+    std::uint32_t cellColumn = 0, cellRow = 0;
+    CellType type = CellType::Number;
+    std::uint32_t style = 0;
+    bool hasValue = false, hasFormula = false, inValue = false, inInline = false, inInlineText = false;
+    int phonetic = 0;
+    std::string value;
+    std::string formatted;
+
+    SheetHandler(XlsxReader &r, char sep) : reader(r), sheet(r.m_sheet), separator(sep)
+    {
+        value.reserve(64);
+        formatted.reserve(64);
+    }
+
+    void start(std::string_view name, const XML_Char **atts) override
+    {
+        if (!inSheetData) {
+            if (name == "sheetData")
+                inSheetData = true;
+            return;
+        }
+        if (inCell) {
+            if (name == "v") {
+                inValue = true;
+                hasValue = true;
+                value.clear();
+            } else if (name == "f") {
+                hasFormula = true;
+            } else if (name == "is") {
+                inInline = true;
+                hasValue = true;
+                value.clear();
+            } else if (name == "rPh") {
+                ++phonetic;
+            } else if (name == "t" && inInline && !phonetic) {
+                inInlineText = true;
+            }
+            return;
+        }
+        if (name == "c") {
+            startCell(atts);
+        } else if (name == "row") {
+            if (const char *r = attribute(atts, "r")) {
+                std::uint64_t n = 0;
+                if (!parseIndex(r, n) || n == 0)
+                    reader.fail("the sheet has a row numbered '" + std::string(r) + "'");
+                if (n > kMaxSheetRows)
+                    reader.fail("row " + std::to_string(n) + " lies outside the largest sheet (1048576 rows)");
+                row = std::uint32_t(n - 1);
+            } else if (haveRow) {
+                ++row;
+            }
+            haveRow = true;
+            nextColumn = 0;
+        }
+    }
+
+    void startCell(const XML_Char **atts)
+    {
+        inCell = true;
+        type = CellType::Number;
+        style = 0;
+        hasValue = hasFormula = inValue = inInline = inInlineText = false;
+        phonetic = 0;
+        const char *ref = nullptr;
+        for (const XML_Char **a = atts; a[0]; a += 2) {
+            const std::string_view n = localName(a[0]);
+            if (n == "r") {
+                ref = a[1];
+            } else if (n == "t") {
+                const std::string_view t(a[1]);
+                type = t == "s"         ? CellType::Shared
+                       : t == "inlineStr" ? CellType::Inline
+                       : t == "b"         ? CellType::Boolean
+                       : t == "e"         ? CellType::Error
+                       : t == "str"       ? CellType::FormulaText
+                       : t == "d"         ? CellType::Date
+                                          : CellType::Number;
+            } else if (n == "s") {
+                std::uint64_t s = 0;
+                if (parseIndex(a[1], s))
+                    style = std::uint32_t(std::min<std::uint64_t>(s, 0xFFFFFFFFu));
+            }
+        }
+        if (ref) {
+            if (!parseReference(ref, cellColumn, cellRow))
+                reader.fail("the sheet has a cell named '" + std::string(ref) + "'");
+        } else {
+            cellColumn = nextColumn;
+            cellRow = row;
+        }
+        if (cellColumn >= kMaxSheetColumns || cellRow >= kMaxSheetRows)
+            reader.fail("cell " + cellName(cellColumn, cellRow) + " lies outside the largest sheet (XFD1048576)");
+        nextColumn = cellColumn + 1;
+        row = cellRow;
+        haveRow = true;
+    }
+
+    void end(std::string_view name) override
+    {
+        if (!inSheetData)
+            return;
+        if (inCell) {
+            if (name == "v") {
+                inValue = false;
+            } else if (name == "t") {
+                inInlineText = false;
+            } else if (name == "rPh") {
+                --phonetic;
+            } else if (name == "is") {
+                inInline = false;
+            } else if (name == "c") {
+                inCell = false;
+                finishCell();
+            }
+            return;
+        }
+        if (name == "sheetData")
+            inSheetData = false;
+    }
+
+    void text(const XML_Char *s, int len) override
+    {
+        if (inValue || inInlineText)
+            value.append(s, std::size_t(len));
+    }
+
+    DateParts dateParts() const
+    {
+        return style < reader.m_xfDates.size() ? reader.m_xfDates[style] : NoDate;
+    }
+
+    void finishCell()
+    {
+        const std::uint32_t c = cellColumn, r = cellRow;
+        if (!hasValue || value.empty()) {
+            // An empty string (a text cell, a formula giving "") is a used
+            // cell; so is a formula without a cached result or a cell with a
+            // style of its own.  An empty number is nothing.
+            if ((hasValue && type != CellType::Number) || hasFormula || style != 0)
+                sheet.markUsed(c, r);
+            return;
+        }
+        switch (type) {
+        case CellType::Number: numberCell(c, r); break;
+        case CellType::Shared: {
+            std::uint64_t index = 0;
+            if (!parseIndex(value, index))
+                reader.fail("cell " + cellName(c, r) + " has a malformed shared string index '" + value + "'");
+            if (!reader.m_haveSharedStrings || index + 1 >= reader.m_sstOffsets.size())
+                reader.fail("cell " + cellName(c, r) + " refers to shared string " + std::to_string(index) +
+                            ", which the workbook lacks");
+            const std::uint64_t b = reader.m_sstOffsets[index], e = reader.m_sstOffsets[index + 1];
+            if (e == b)
+                sheet.markUsed(c, r);
+            else
+                sheet.addCell(c, r, std::string_view(reader.m_sstBytes).substr(b, e - b));
+            break;
+        }
+        case CellType::Boolean: {
+            std::uint64_t b = 0;
+            if (parseIndex(value, b) && b <= 1)
+                sheet.addCell(c, r, b ? "TRUE" : "FALSE");
+            else if (value == "true" || value == "false")
+                sheet.addCell(c, r, value == "true" ? "TRUE" : "FALSE");
+            else
+                reader.fail("cell " + cellName(c, r) + " has a malformed boolean '" + value + "'");
+            break;
+        }
+        case CellType::Date: {
+            std::string_view iso(value);
+            if (!formatIsoDate(iso, formatted))
+                reader.fail("cell " + cellName(c, r) + " has a malformed date '" + value + "'");
+            sheet.addCell(c, r, formatted);
+            break;
+        }
+        case CellType::Inline:
+        case CellType::FormulaText:
+        case CellType::Error:
+            unescapeOoxml(value);
+            if (value.empty())
+                sheet.markUsed(c, r);
+            else
+                sheet.addCell(c, r, value);
+            break;
+        }
+    }
+
+    void numberCell(std::uint32_t c, std::uint32_t r)
+    {
+        std::string_view t(value);
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\n' || t.front() == '\r' || t.front() == '\t'))
+            t.remove_prefix(1);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\n' || t.back() == '\r' || t.back() == '\t'))
+            t.remove_suffix(1);
+        const DateParts parts = dateParts();
+        if (parts == NoDate && isCanonicalNumber(t)) {
+            if (separator != '.') {
+                formatted.assign(t);
+                if (const std::size_t dot = formatted.find('.'); dot != std::string::npos)
+                    formatted[dot] = separator;
+                sheet.addCell(c, r, formatted);
+            } else {
+                sheet.addCell(c, r, t);
+            }
+            return;
+        }
+        double v = 0;
+        const char *begin = t.data(), *stop = t.data() + t.size();
+        if (begin != stop && *begin == '+')
+            ++begin;
+        const auto res = std::from_chars(begin, stop, v);
+        if (res.ec != std::errc() || res.ptr != stop || t.empty())
+            reader.fail("cell " + cellName(c, r) + " has a malformed number '" + value + "'");
+        if (parts != NoDate && formatDateSerial(v, reader.m_date1904, parts, formatted)) {
+            sheet.addCell(c, r, formatted);
+            return;
+        }
+        char buf[kGeneralNumberMax];
+        sheet.addCell(c, r, std::string_view(buf, formatGeneralNumber(v, separator, buf)));
+    }
+};
+
+void XlsxReader::readSheet(const std::string &name)
+{
+    SheetHandler handler(*this, currentNumberSyntax().decimalSeparator);
+    parseEntry(name, handler, true);
+}
+
+LoadedTable XlsxReader::read()
+{
+    int error = 0;
+    m_zip.zip = zip_open(m_file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!m_zip.zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        const std::string why = zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        if (error == ZIP_ER_OPEN || error == ZIP_ER_READ)
+            throw ReadError(fileLabel(m_file) + " cannot be opened: " + why);
+        throw ReadError(fileLabel(m_file) + " is not a readable Excel workbook: its ZIP archive is damaged (" + why + ")");
+    }
+
+    // The workbook part, by the package's relationships (normally xl/workbook.xml).
+    std::string workbook;
+    if (hasEntry("_rels/.rels")) {
+        RelsHandler root;
+        parseEntry("_rels/.rels", root, false);
+        for (const Relationship &r : root.rels)
+            if (endsWith(r.type, "/officeDocument")) {
+                workbook = resolveTarget("", r.target);
+                break;
+            }
+    }
+    if (workbook.empty() || !hasEntry(workbook)) {
+        if (!hasEntry("xl/workbook.xml"))
+            throw ReadError(fileLabel(m_file) + " is not an Excel workbook: the archive holds no workbook part");
+        workbook = "xl/workbook.xml";
+    }
+    const std::size_t slash = workbook.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : workbook.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? workbook : workbook.substr(slash + 1);
+
+    WorkbookHandler book;
+    parseEntry(workbook, book, false);
+    m_date1904 = book.date1904;
+
+    std::vector<Relationship> rels;
+    const std::string relsName = folder + "_rels/" + leaf + ".rels";
+    if (hasEntry(relsName)) {
+        RelsHandler h;
+        parseEntry(relsName, h, false);
+        rels = std::move(h.rels);
+    }
+
+    // The first worksheet in the workbook's own order; chart sheets are no
+    // worksheets and are passed over.
+    std::string sheetPart;
+    for (const std::string &id : book.sheetIds) {
+        for (const Relationship &r : rels)
+            if (r.id == id && endsWith(r.type, "/worksheet")) {
+                sheetPart = resolveTarget(folder, r.target);
+                break;
+            }
+        if (!sheetPart.empty())
+            break;
+    }
+    if (sheetPart.empty())
+        throw ReadError(fileLabel(m_file) + " holds no worksheet");
+
+    for (const Relationship &r : rels) {
+        if (endsWith(r.type, "/styles") && m_xfDates.empty())
+            readStyles(resolveTarget(folder, r.target));
+        else if (endsWith(r.type, "/sharedStrings") && !m_haveSharedStrings)
+            readSharedStrings(resolveTarget(folder, r.target));
+    }
+
+    readSheet(sheetPart);
+    return m_sheet.finish();
+}
+
+} // namespace
+
+LoadedTable readXlsx(const std::filesystem::path &file, const ReadProgress &progress)
+{
+    XlsxReader reader(file, progress);
+    return reader.read();
+}
+
+} // namespace velmora
