@@ -63,6 +63,24 @@ class CompoundFile {
 public:
     explicit CompoundFile(std::string bytes) : m_bytes(std::move(bytes)) {}
 
+    // Whether the header and the sector tables can be read.
+    bool headerSound() { return readHeader(); }
+
+    // Whether (after headerSound) the directory can be walked and every entry's name fits its
+    // 64 bytes.  FreeXL converts each name with the length the entry gives
+    // and reads past its buffer when that is larger, so such a file must not
+    // reach it.
+    bool directorySound()
+    {
+        std::string dir;
+        if (!chain(m_fat, m_firstDir, std::uint64_t(-1), dir))
+            return false;
+        for (std::size_t off = 0; off + 128 <= dir.size(); off += 128)
+            if (le16(reinterpret_cast<const unsigned char *>(dir.data()) + off + 64) > 64)
+                return false;
+        return true;
+    }
+
     bool stream(std::initializer_list<const char *> names, std::string &out)
     {
         if (!readHeader())
@@ -331,6 +349,174 @@ const char *errorText(unsigned code)
     }
 }
 
+// ---- texts FreeXL must not see --------------------------------------------------
+
+// FreeXL takes the lengths of the texts in FORMAT, LABEL and the shared
+// string table (SST with its CONTINUE records) on trust and copies that many
+// bytes out of its record buffer, past the record's end and past the buffer.
+// This walks those texts the way FreeXL walks them and tells whether each one
+// lies inside its record (a shared string may run on into one following
+// CONTINUE record, as far as FreeXL follows it); a workbook where one does not
+// is refused before FreeXL sees it.  So is a sheet with more than one
+// DIMENSION record or one beyond the BIFF8 sheet (FreeXL allocates the cells
+// for each such record and keeps only the last), and a stream that ends
+// inside a sheet, without its EOF record (FreeXL then loses the sheet's cells).
+class BiffTextCheck {
+public:
+    bool sound(const std::string &stream)
+    {
+        RecordCursor cursor(stream, 0);
+        Record rec;
+        if (!cursor.next(rec) || rec.type != 0x0809 || rec.size < 2)
+            return true; // no BIFF5/BIFF8 workbook: FreeXL refuses it by itself
+        const unsigned version = le16(rec.data);
+        if (version != 0x0500 && version != 0x0600)
+            return true;
+        m_biff8 = version == 0x0600;
+        const std::size_t maxRecord = m_biff8 ? 8224 : 2080;
+        std::uint16_t previous = rec.type;
+        int dimensions = 0; // in the current substream
+        int depth = 1;      // substreams begun (BOF) and not yet ended (EOF)
+        while (cursor.next(rec)) {
+            if (rec.size > maxRecord)
+                return false;
+            if (rec.type == 0x000A && depth > 0) {
+                --depth;
+            } else if (rec.type == 0x0809) {
+                ++depth;
+                dimensions = 0;
+            } else if (rec.type == 0x0200) {
+                if (++dimensions > 1 || rec.size < (m_biff8 ? 12u : 8u))
+                    return false;
+                const std::uint64_t rows = m_biff8 ? le32(rec.data + 4) : le16(rec.data + 2);
+                const unsigned columns = m_biff8 ? le16(rec.data + 10) : le16(rec.data + 6);
+                if (rows > 65536 || columns > 256)
+                    return false;
+            }
+            if (rec.type == 0x003C) { // CONTINUE: only the SST's own are read
+                if (previous == 0x00FC && m_biff8 && !m_sstDone && !sst(rec))
+                    return false;
+                continue;
+            }
+            previous = rec.type;
+            if (rec.type == 0x00FC && m_biff8 && !m_sstDone && !sst(rec))
+                return false;
+            if (rec.type == 0x041E && m_biff8 && !unicodeFits(rec, 2))
+                return false;
+            if (rec.type == 0x0204) {
+                if (rec.size < 8)
+                    return false;
+                if (m_biff8 ? !unicodeFits(rec, 6) : std::size_t(8) + le16(rec.data + 6) > rec.size)
+                    return false;
+            }
+        }
+        return depth == 0;
+    }
+
+private:
+    struct Header {
+        std::size_t chars, width, extra, textAt;
+    };
+
+    // The 16-bit count, option byte and optional run count and extension
+    // size of a BIFF8 text at `at`, all inside the record.
+    static bool header(const Record &rec, std::size_t at, Header &h)
+    {
+        if (at + 3 > rec.size)
+            return false;
+        h.chars = le16(rec.data + at);
+        const unsigned char flags = rec.data[at + 2];
+        h.width = (flags & 0x01) ? 2 : 1;
+        std::size_t p = at + 3, runs = 0, ext = 0;
+        if (flags & 0x08) {
+            if (p + 2 > rec.size)
+                return false;
+            runs = le16(rec.data + p);
+            p += 2;
+        }
+        if (flags & 0x04) {
+            if (p + 4 > rec.size)
+                return false;
+            ext = le32(rec.data + p);
+            p += 4;
+        }
+        h.extra = ext + 4 * runs;
+        h.textAt = p;
+        return true;
+    }
+
+    static bool unicodeFits(const Record &rec, std::size_t at)
+    {
+        Header h;
+        return header(rec, at, h) && h.textAt + h.chars * h.width <= rec.size;
+    }
+
+    // One record of the shared string table; false where FreeXL would read
+    // outside it.
+    bool sst(const Record &rec)
+    {
+        std::size_t p = 0;
+        if (!m_started) {
+            if (rec.size < 8)
+                return false;
+            m_count = le32(rec.data + 4);
+            if (m_count > 1024 * 1024) { // FreeXL gives up on such a table by itself
+                m_sstDone = true;
+                return true;
+            }
+            m_started = true;
+            p = 8;
+        } else if (m_pending > 0) {
+            if (rec.size < 1)
+                return false;
+            const std::size_t width = (rec.data[0] & 0x01) ? 2 : 1;
+            p = 1 + m_pending * width;
+            if (p > rec.size) {
+                if (width == 1) { // FreeXL notices this one and stops
+                    m_sstDone = true;
+                    return true;
+                }
+                return false;
+            }
+            p += m_skip;
+            m_skip = p >= rec.size ? p - rec.size : 0;
+            m_pending = 0;
+            ++m_index;
+            m_carry = 0;
+        }
+        for (; m_index < m_count; ++m_index) {
+            if (p >= rec.size)
+                return true; // goes on in the next CONTINUE
+            p += m_carry;
+            Header h;
+            if (!header(rec, p, h))
+                return false;
+            m_skip = h.extra;
+            m_carry = 0;
+            const std::size_t available = rec.size - h.textAt;
+            if (h.chars * h.width > available) {
+                m_pending = h.chars - (h.width == 2 ? available / 2 : available);
+                return true;
+            }
+            if (h.chars == 0) { // FreeXL refuses an empty shared string by itself
+                m_sstDone = true;
+                return true;
+            }
+            p = h.textAt + h.chars * h.width + m_skip;
+            m_carry = p >= rec.size ? p - rec.size : 0;
+            m_skip = 0;
+        }
+        return true;
+    }
+
+    bool m_biff8 = false;
+    bool m_started = false, m_sstDone = false;
+    std::uint64_t m_count = 0, m_index = 0;
+    std::size_t m_pending = 0; // characters of a shared string still to come
+    std::size_t m_skip = 0;    // run and extension bytes after the current string
+    std::size_t m_carry = 0;   // bytes of the last string beyond its record
+};
+
 using CellKey = std::uint64_t; // row << 16 | column
 struct ExtraCell {
     std::string text;
@@ -438,6 +624,21 @@ struct XlsHandle {
 LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progress)
 {
     const std::string label = fileLabel(file);
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            throw ReadError(label + " cannot be opened");
+        CompoundFile cfb(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        if (!cfb.headerSound())
+            throw ReadError(label + " is not a readable Excel workbook: its compound file is damaged or cut short");
+        if (!cfb.directorySound())
+            throw ReadError(label + " is not a readable Excel workbook: its compound file directory is damaged");
+        for (const char *name : {"Workbook", "Book"}) {
+            std::string stream;
+            if (cfb.stream({name}, stream) && !BiffTextCheck().sound(stream))
+                throw ReadError(label + " is not a readable Excel workbook: its records are damaged or cut short");
+        }
+    }
     XlsHandle xls;
     int rc = freexl_open(file.c_str(), &xls.handle);
     if (rc != FREEXL_OK) {

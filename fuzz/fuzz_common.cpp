@@ -55,11 +55,19 @@ const std::filesystem::path &scratchFile(const char *extension, const std::uint8
     return g_scratch;
 }
 
+bool verbose()
+{
+    static const bool on = std::getenv("VELMORA_FUZZ_VERBOSE") != nullptr;
+    return on;
+}
+
 void expectReadErrorOnly(const char *reader, const std::function<void()> &read)
 {
     try {
         read();
     } catch (const ReadError &e) {
+        if (verbose())
+            std::fprintf(stderr, "%s: ReadError: %s\n", reader, e.what());
         if (!*e.what())
             finding("%s threw ReadError without a message", reader);
     } catch (const ReadCancelled &) {
@@ -148,6 +156,9 @@ void checkUtf8(std::string_view s, const char *what)
 void checkTable(const LoadedTable &loaded, const char *reader, std::size_t inputSize)
 {
     const TableStore &t = loaded.table;
+    if (verbose())
+        std::fprintf(stderr, "%s: a table of %zu x %zu (TableCols %zu, TableRows %zu)\n", reader, t.columnCount(),
+                     t.rowCount(), loaded.TableCols, loaded.TableRows);
     // A grid may be declared far wider than its content; an input of n bytes
     // cannot fill more than about n columns (or the widest sheet, 16384).
     const std::size_t columns = std::min(t.columnCount(), std::max<std::size_t>(inputSize + 2, 1 << 15));

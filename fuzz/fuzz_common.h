@@ -17,6 +17,9 @@ namespace velmora::fuzz {
 // removed when the process ends.
 const std::filesystem::path &scratchFile(const char *extension, const std::uint8_t *data, std::size_t size);
 
+// VELMORA_FUZZ_VERBOSE set: every run prints its outcome (to reproduce a case).
+bool verbose();
+
 // Runs `read`; ReadError and ReadCancelled are the expected ends of bad
 // input.  Any other exception is a finding: it is printed and the process
 // aborts so that libFuzzer keeps the input.

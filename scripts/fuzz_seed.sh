@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fills fuzz/corpus-<target>/ with the committed seeds (fuzz/seeds/<target>/)
 # and the test fixtures of tests/data that suit each target: text tables,
-# projects and workbooks, the workbooks told apart by their first bytes.
+# projects and workbooks, the workbooks told apart by their first bytes
+# (converted to the input form of xls_biff and xlsx_parts for those).
 # Files already in a corpus are kept.  Usage: scripts/fuzz_seed.sh [targets...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,14 +60,14 @@ for t in "${targets[@]}"; do
   fi
 done
 
-if [ -d tests/data ]; then
-  while IFS= read -r -d '' f; do
-    [ "$(stat -c %s "$f")" -le "$MAX_SEED_BYTES" ] || continue
-    for t in $(targets_for "$f"); do
-      if wanted "$t"; then add_seed "$t" "$f"; fi
-    done
-  done < <(find tests/data -type f -print0)
-fi
+# The fixtures, and the seeds of one target for the others (an .xls seed is
+# also a record stream seed, a .ksdb seed also a .txt seed ...).
+while IFS= read -r -d '' f; do
+  [ "$(stat -c %s "$f")" -le "$MAX_SEED_BYTES" ] || continue
+  for t in $(targets_for "$f"); do
+    if wanted "$t"; then add_seed "$t" "$f"; fi
+  done
+done < <(find tests/data fuzz/seeds -type f -print0 2>/dev/null)
 
 for t in "${targets[@]}"; do
   printf '%-12s %6d inputs in fuzz/corpus-%s\n' "$t" "$(find "fuzz/corpus-$t" -type f | wc -l)" "$t"

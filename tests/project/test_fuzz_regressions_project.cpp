@@ -19,25 +19,33 @@ class ProjectFuzzRegressions : public QObject {
     Q_OBJECT
 
 private slots:
+    void regressionInputsArePresent()
+    {
+        const QDir dir(QStringLiteral(VELMORA_TEST_DATA "/fuzz"));
+        QVERIFY(!dir.entryList({"*.ksp"}, QDir::Files).isEmpty());
+    }
+
     void badProjectEndsInReplayOrReadError_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<char>("separator");
+        QTest::addColumn<bool>("refused"); // "-refused" in the name: only ReadError will do
         const QDir dir(QStringLiteral(VELMORA_TEST_DATA "/fuzz"));
         const QStringList files = dir.entryList({"*.ksp"}, QDir::Files, QDir::Name);
-        QVERIFY2(!files.isEmpty(), "no project regression inputs in tests/data/fuzz");
         for (const QString &name : files)
             for (char separator : {'.', ','})
-                QTest::addRow("%s %c", qPrintable(name), separator) << dir.filePath(name) << separator;
+                QTest::addRow("%s %c", qPrintable(name), separator) << dir.filePath(name) << separator << name.contains("-refused");
     }
 
     void badProjectEndsInReplayOrReadError()
     {
         QFETCH(QString, file);
         QFETCH(char, separator);
+        QFETCH(bool, refused);
         const std::filesystem::path path = file.toStdString();
         try {
             const ProjectReplay replay = readProjectFile(path, NumberSyntax{separator});
+            QVERIFY2(!refused, "a damaged project that must be refused was read");
             const std::size_t cols = replay.table.columnCount();
             QCOMPARE(replay.TableCols, cols);
             QVERIFY(replay.records.size() <= kProjectRecordCount);
