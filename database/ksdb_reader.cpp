@@ -10,13 +10,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace velmora {
 
 namespace {
 
-constexpr std::int64_t kMaxColumns = 65535;
-constexpr std::int64_t kMaxRows = 16777216;
+constexpr std::int64_t kMaxColumns = detail::kMaxTableColumns;
+constexpr std::int64_t kMaxRows = detail::kMaxTableRows;
 
 // A line quoted in a message, cut short so that a damaged file cannot fill
 // the message box.
@@ -104,18 +105,28 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
     // them widen or lengthen the grid, so no cell is ever lost.
     table.resize(columns, rows);
     const NumberSyntax &syntax = currentNumberSyntax();
-    std::size_t col = 0, row = 0;
+    std::size_t col = 0;
+    auto writer = std::make_unique<TableStore::ColumnWriter>(table, col);
     bool first = true;
-    while (lines.next(line)) {
-        if (!first && !syntax.isNumber(line)) {
-            ++col;
-            row = 0;
+    std::size_t k = 2;
+    for (; lines.next(line); ++k) {
+        if (!first && !syntax.isNumberIn(line, text)) {
+            if (++col >= detail::kMaxTableColumns)
+                throw detail::tooManyAt(file, k, true);
+            // Columns of one recording are much alike: the last one's size
+            // is a good guess of room for the next.
+            const std::size_t lastBytes = writer->bytes(), lastCells = writer->cells();
+            writer->finish();
+            writer = std::make_unique<TableStore::ColumnWriter>(table, col);
+            writer->reserve(lastBytes + lastBytes / 16, lastCells + lastCells / 16);
         }
         first = false;
-        table.setCell(col, row, line);
-        ++row;
+        if (writer->cells() >= detail::kMaxTableRows)
+            throw detail::tooManyAt(file, k, false);
+        writer->appendWithin(line, text);
         report.filled(lines.position());
     }
+    writer->finish();
     report.finished();
     result.TableCols = table.columnCount();
     result.TableRows = table.rowCount();

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+
 namespace velmora {
 
 namespace {
@@ -22,43 +23,41 @@ bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool quickSyntax(std::string_view text, char separator, bool &needsConversion)
 {
     needsConversion = false;
-    std::size_t b = 0, e = text.size();
-    while (b < e && isBlank(text[b]))
-        ++b;
-    while (e > b && isBlank(text[e - 1]))
+    const char *p = text.data();
+    const char *e = p + text.size();
+    while (p < e && isBlank(*p))
+        ++p;
+    while (e > p && isBlank(e[-1]))
         --e;
-    std::size_t i = b;
-    if (i < e && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    bool seenSeparator = false;
-    for (; i < e; ++i) {
-        const char ch = text[i];
-        if (isDigit(ch))
-            ++digits;
-        else if (ch == separator && !seenSeparator)
-            seenSeparator = true;
-        else
-            break;
+    if (p < e && (*p == '+' || *p == '-'))
+        ++p;
+    const char *digits = p;
+    while (p < e && isDigit(*p))
+        ++p;
+    std::size_t count = std::size_t(p - digits);
+    if (p < e && *p == separator) {
+        digits = ++p;
+        while (p < e && isDigit(*p))
+            ++p;
+        count += std::size_t(p - digits);
     }
-    if (digits == 0)
+    if (count == 0)
         return false;
-    if (i < e && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < e && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        std::size_t expDigits = 0;
-        for (; i < e && isDigit(text[i]); ++i)
-            ++expDigits;
-        if (expDigits == 0)
-            return false;
-        needsConversion = true;
+    if (p == e) {
+        needsConversion = count > 300;
+        return true;
     }
-    if (i != e)
+    if (*p != 'e' && *p != 'E')
         return false;
-    if (digits > 300)
-        needsConversion = true;
-    return true;
+    ++p;
+    if (p < e && (*p == '+' || *p == '-'))
+        ++p;
+    if (p == e)
+        return false;
+    while (p < e && isDigit(*p))
+        ++p;
+    needsConversion = true;
+    return p == e;
 }
 
 std::optional<NumberSyntax> &currentSlot()

@@ -63,7 +63,8 @@ void TableStore::setCell(std::size_t column, std::size_t row, std::string_view t
     if (row >= stored) {
         if (c.bytes.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
             throw std::length_error("a table column holds more than 4 GB of text");
-        c.offsets.insert(c.offsets.end(), row - stored, c.offsets.back());
+        if (row > stored)
+            c.offsets.insert(c.offsets.end(), row - stored, c.offsets.back());
         c.bytes.append(text);
         c.offsets.push_back(std::uint32_t(c.bytes.size()));
         return;
@@ -81,6 +82,67 @@ void TableStore::setCell(std::size_t column, std::size_t row, std::string_view t
         c.offsets.pop_back();
     if (c.offsets.size() == 1)
         c.offsets.clear();
+}
+
+void TableStore::reserve(std::size_t column, std::size_t bytes, std::size_t cells)
+{
+    if (column >= m_columnCount)
+        return;
+    if (column >= m_columns.size())
+        m_columns.resize(column + 1);
+    m_columns[column].bytes.reserve(bytes);
+    m_columns[column].offsets.reserve(cells + 1);
+}
+
+TableStore::ColumnWriter::ColumnWriter(TableStore &table, std::size_t column) : m_table(&table), m_column(column)
+{
+    m_offsets.push_back(0);
+}
+
+void TableStore::ColumnWriter::reserve(std::size_t bytes, std::size_t cells)
+{
+    if (m_bytes.size() < bytes + 16)
+        grow(bytes + 16 - m_used);
+    m_offsets.reserve(cells + 1);
+}
+
+void TableStore::ColumnWriter::grow(std::size_t needed)
+{
+    if (m_used + needed - 16 > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("a table column holds more than 4 GB of text");
+    // Never more room than 4 GB of offsets can address, so the check above
+    // runs before any offset could overflow.
+    const std::size_t limit = std::size_t(std::numeric_limits<std::uint32_t>::max()) + 16;
+    m_bytes.resize(std::max(m_used + needed, std::min(m_bytes.size() * 2, limit)));
+}
+
+void TableStore::ColumnWriter::finish()
+{
+    if (!m_table)
+        return;
+    TableStore &t = *m_table;
+    m_table = nullptr;
+    const std::size_t cells = m_offsets.size() - 1;
+    t.m_columnCount = std::max(t.m_columnCount, m_column + 1);
+    t.m_rowCount = std::max(t.m_rowCount, cells);
+    while (m_offsets.size() > 1 && m_offsets[m_offsets.size() - 1] == m_offsets[m_offsets.size() - 2])
+        m_offsets.pop_back();
+    if (m_offsets.size() == 1)
+        m_offsets.clear();
+    m_bytes.resize(m_used);
+    if (t.m_columns.size() <= m_column) {
+        if (m_offsets.empty())
+            return; // an empty column beyond the stored ones costs nothing
+        t.m_columns.resize(m_column + 1);
+    }
+    Column &c = t.m_columns[m_column];
+    // Keep the room when it is small against the text, else give it back.
+    if (m_bytes.capacity() > m_bytes.size() + m_bytes.size() / 8 + 64)
+        m_bytes.shrink_to_fit();
+    if (m_offsets.capacity() > m_offsets.size() + m_offsets.size() / 8 + 16)
+        m_offsets.shrink_to_fit();
+    c.bytes = std::move(m_bytes);
+    c.offsets = std::move(m_offsets);
 }
 
 ColumnView TableStore::column(std::size_t column) const

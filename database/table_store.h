@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,11 +30,52 @@ public:
     // overwriting an earlier cell rewrites the rest of the column.
     void setCell(std::size_t column, std::size_t row, std::string_view text);
 
+    // Room for a column's cells ahead of filling it (a reader that knows
+    // the sizes saves the regrowth); changes no cell and no count.
+    void reserve(std::size_t column, std::size_t bytes, std::size_t cells);
+
     ColumnView column(std::size_t column) const;     // rows past the stored cells read as empty
     std::size_t storedCells(std::size_t column) const;
     std::size_t textBytes() const;                   // sum of all cells' bytes
 
     bool operator==(const TableStore &other) const;
+
+    // Fills one column from row 0 down, one cell after another, replacing
+    // what it held: the fast way for a reader.  The grid grows to take the
+    // column and its cells when the writer finishes (also on destruction).
+    // While a writer is open, the table must not be changed otherwise.
+    class ColumnWriter {
+    public:
+        ColumnWriter(TableStore &table, std::size_t column);
+        ~ColumnWriter()
+        {
+            try {
+                finish();
+            } catch (...) { // only out of memory; the table is being given up then
+            }
+        }
+        ColumnWriter(const ColumnWriter &) = delete;
+        ColumnWriter &operator=(const ColumnWriter &) = delete;
+
+        void reserve(std::size_t bytes, std::size_t cells);
+        void append(std::string_view text) { appendWithin(text, {}); }
+        // The same as append(text) for a text that lies inside `buffer`;
+        // short texts are copied in one move that may read past their end
+        // within the buffer.
+        void appendWithin(std::string_view text, std::string_view buffer);
+        std::size_t cells() const { return m_offsets.size() - 1; }
+        std::size_t bytes() const { return m_used; }
+        void finish();
+
+    private:
+        void grow(std::size_t needed);
+
+        TableStore *m_table;
+        std::size_t m_column;
+        std::string m_bytes; // m_used bytes in use, the rest room to write into
+        std::size_t m_used = 0;
+        std::vector<std::uint32_t> m_offsets;
+    };
 
 private:
     struct Column {
@@ -44,5 +86,20 @@ private:
     std::size_t m_columnCount = 1;
     std::size_t m_rowCount = 1;
 };
+
+inline void TableStore::ColumnWriter::appendWithin(std::string_view text, std::string_view buffer)
+{
+    constexpr std::size_t kMove = 16;
+    const std::size_t len = text.size();
+    if (m_bytes.size() - m_used < len + kMove)
+        grow(len + kMove);
+    char *out = m_bytes.data() + m_used;
+    if (len <= kMove && text.data() >= buffer.data() && text.data() + kMove <= buffer.data() + buffer.size())
+        std::memcpy(out, text.data(), kMove);
+    else if (len)
+        std::memcpy(out, text.data(), len);
+    m_used += len;
+    m_offsets.push_back(std::uint32_t(m_used));
+}
 
 } // namespace velmora

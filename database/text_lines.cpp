@@ -6,6 +6,10 @@
 #include <memory>
 #include <system_error>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
 
 namespace {
@@ -87,7 +91,11 @@ bool isValidUtf8(std::string_view s)
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n) {
-        // Runs of ASCII, eight bytes at a time.
+        // Runs of ASCII, sixteen or eight bytes at a time.
+#ifdef __SSE2__
+        while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s.data() + i))) == 0)
+            i += 16;
+#endif
         while (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, s.data() + i, 8);
@@ -202,27 +210,6 @@ struct FileCloser {
 
 std::string decodeToUtf8(std::string_view bytes) { return decodeOwned(std::string(bytes)); }
 
-bool LineReader::next(std::string_view &line)
-{
-    const std::size_t n = m_text.size();
-    if (m_pos >= n)
-        return false;
-    const char *begin = m_text.data() + m_pos;
-    std::size_t end = m_pos;
-    // Look for the nearer of LF and CR; memchr finds LF fast, CR is rarer
-    // alone but must end a line too.
-    const void *lf = std::memchr(begin, '\n', n - m_pos);
-    const std::size_t lfPos = lf ? std::size_t(static_cast<const char *>(lf) - m_text.data()) : n;
-    const void *cr = std::memchr(begin, '\r', lfPos - m_pos);
-    end = cr ? std::size_t(static_cast<const char *>(cr) - m_text.data()) : lfPos;
-    line = m_text.substr(m_pos, end - m_pos);
-    if (end < n && m_text[end] == '\r' && end + 1 < n && m_text[end + 1] == '\n')
-        m_pos = end + 2;
-    else
-        m_pos = end + 1;
-    return true;
-}
-
 std::vector<std::string_view> splitLines(std::string_view utf8)
 {
     std::vector<std::string_view> lines;
@@ -235,15 +222,17 @@ std::vector<std::string_view> splitLines(std::string_view utf8)
 
 bool looksLikeText(std::string_view utf8)
 {
+    if (std::memchr(utf8.data(), '\0', utf8.size()))
+        return false;
+    // Control characters are counted in the first 64 KB, which tells a
+    // binary file well enough.
+    const std::string_view head = utf8.substr(0, 64 * 1024);
     std::size_t controls = 0;
-    for (const char ch : utf8) {
+    for (const char ch : head) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == 0)
-            return false;
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') || c == 0x7F)
-            ++controls;
+        controls += (c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7F;
     }
-    return controls * 10 <= utf8.size();
+    return controls * 10 <= head.size();
 }
 
 std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress)
@@ -252,6 +241,10 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         throw ReadError("Cannot open file \"" + name + "\". It is a folder");
+    // Devices and pipes could give bytes without end.
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ReadError("Cannot open file \"" + name + "\". It is not a regular file");
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
     if (!f)
         throw ReadError("Cannot open file \"" + name + "\". " + std::strerror(errno));

@@ -6,10 +6,15 @@
 #include "database/data_base.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace velmora {
 
@@ -42,7 +47,43 @@ private:
 
 // False for what is plainly not a text: a NUL character, or control
 // characters (other than tab, line and page ends) in more than a tenth of
-// the bytes.
+// the first 64 KB.
 bool looksLikeText(std::string_view utf8);
+
+inline bool LineReader::next(std::string_view &line)
+{
+    const std::size_t n = m_text.size();
+    if (m_pos >= n)
+        return false;
+    const char *data = m_text.data();
+    std::size_t end = m_pos;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while they lie inside the text.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (;;) {
+        if (end + 16 > n) {
+            while (end < n && data[end] != '\n' && data[end] != '\r')
+                ++end;
+            break;
+        }
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + end));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+        if (mask) {
+            end += unsigned(__builtin_ctz(mask));
+            break;
+        }
+        end += 16;
+    }
+#else
+    while (end < n && data[end] != '\n' && data[end] != '\r')
+        ++end;
+#endif
+    line = std::string_view(data + m_pos, end - m_pos);
+    if (end + 1 < n && data[end] == '\r' && data[end + 1] == '\n')
+        m_pos = end + 2;
+    else
+        m_pos = end + 1;
+    return true;
+}
 
 } // namespace velmora

@@ -55,10 +55,21 @@ private:
     std::size_t m_next = 64 * 1024;
 };
 
+// The most columns and rows a text table may have; larger tables are
+// refused rather than built.
+inline constexpr std::size_t kMaxTableColumns = 65535;
+inline constexpr std::size_t kMaxTableRows = 16777216;
+
 inline std::string displayName(const std::filesystem::path &file) { return file.filename().string(); }
 
 // Refuses a file that is plainly not text, rather than filling a table
 // with its bytes.
+inline ReadError tooManyAt(const std::filesystem::path &file, std::size_t lineIndex, bool columns)
+{
+    return ReadError(displayName(file) + ", line " + std::to_string(lineIndex + 1) + ": more than " +
+                     std::to_string(columns ? kMaxTableColumns : kMaxTableRows) + (columns ? " columns" : " rows"));
+}
+
 inline void requireText(const std::string &text, const std::filesystem::path &file)
 {
     if (!looksLikeText(text))

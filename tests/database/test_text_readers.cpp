@@ -119,6 +119,13 @@ private slots:
         QTest::newRow("name") << "t" << false << false << 0.0;
         QTest::newRow("beyond double") << "1e999" << false << false << 0.0;
         QTest::newRow("400 digits") << QString(400, '9') << false << false << 0.0;
+        QTest::newRow("sign inside") << "1-2" << false << false << 0.0;
+        QTest::newRow("sign after") << "5+" << false << false << 0.0;
+        QTest::newRow("two signs") << "+-1" << false << false << 0.0;
+        QTest::newRow("sign and separator") << "-." << false << false << 0.0;
+        QTest::newRow("16 bytes") << "-123456789.12345" << true << false << -123456789.12345;
+        QTest::newRow("17 bytes") << "1234567890,123456" << false << true << 1234567890.123456;
+        QTest::newRow("letter at byte 15") << "123456789012345x" << false << false << 0.0;
         QTest::newRow("300 digits") << QString(300, '1') << true << true << 1.1111111111111111e299;
     }
     void numberSyntax()
@@ -139,6 +146,14 @@ private slots:
         QCOMPARE(comma.parse(bytes, v), withComma);
         if (withComma)
             QCOMPARE(v, value);
+        // The quick test inside a file's text agrees, whatever follows the
+        // line (digits and separators here) and also at the text's very end.
+        const std::string buffer = bytes + "\r\n0123456789.,+-0123456789";
+        const std::string_view inside(buffer.data(), bytes.size());
+        QCOMPARE(point.isNumberIn(inside, buffer), withPoint);
+        QCOMPARE(comma.isNumberIn(inside, buffer), withComma);
+        QCOMPARE(point.isNumberIn(bytes, bytes), withPoint);
+        QCOMPARE(comma.isNumberIn(bytes, bytes), withComma);
     }
 
     void systemSyntaxFollowsLocale()
@@ -228,6 +243,12 @@ private slots:
             QFAIL("a folder was read");
         } catch (const ReadError &e) {
             QVERIFY2(std::string(e.what()).find("folder") != std::string::npos, e.what());
+        }
+        try {
+            readKsdb("/dev/zero");
+            QFAIL("a device was read");
+        } catch (const ReadError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString("Cannot open file \"/dev/zero\". It is not a regular file"));
         }
         // A file beyond the limit is refused before it is read (a sparse file
         // costs no disk).
@@ -357,6 +378,13 @@ private slots:
         QTest::newRow("long bad count is cut short")
             << "data.ksdb" << std::string(1000, 'z') + "\r\n4\r\n"
             << "data.ksdb, line 1: ''" + QString(60, 'z') + "...'' is not a valid integer value";
+        std::string names = "1\r\n1\r\n";
+        for (int i = 0; i < 65536; ++i)
+            names += "n\r\n";
+        QTest::newRow("more columns than a table holds")
+            << "wide.ksdb" << names << "wide.ksdb, line 65538: more than 65535 columns";
+        QTest::newRow("more rows than a table holds")
+            << "long.txt" << std::string(16777217, '\n') << "long.txt, line 16777217: more than 16777216 rows";
         QTest::newRow("binary ksdb") << "bin.ksdb" << std::string("3\r\n4\r\n\x01\x00\x02\x03", 10) << "bin.ksdb is not a text file";
         QTest::newRow("empty txt") << "bad.txt" << std::string() << "bad.txt, line 1: List index out of bounds (0)";
         QTest::newRow("binary txt with nul") << "bin.txt" << std::string("MZ\x90\x00\x03\x00", 6) << "bin.txt is not a text file";

@@ -1,0 +1,275 @@
+// The compact table store: cells, growth, overwriting, column views and
+// equality.
+#include "common/test_registry.h"
+
+#include "database/table_store.h"
+
+#include <QtTest>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// A plain model of the grid to check the store against.
+using Model = std::map<std::pair<std::size_t, std::size_t>, std::string>;
+
+bool sameAsModel(const TableStore &t, const Model &model, std::size_t columns, std::size_t rows)
+{
+    if (t.columnCount() != columns || t.rowCount() != rows)
+        return false;
+    for (std::size_t c = 0; c < columns + 2; ++c)
+        for (std::size_t r = 0; r < rows + 2; ++r) {
+            const auto it = model.find({c, r});
+            const std::string_view expected = it == model.end() ? std::string_view() : std::string_view(it->second);
+            if (t.cell(c, r) != expected)
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+class TableStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsAsOneEmptyCell()
+    {
+        TableStore t;
+        QCOMPARE(t.columnCount(), std::size_t(1));
+        QCOMPARE(t.rowCount(), std::size_t(1));
+        QVERIFY(t.cell(0, 0).empty());
+        QCOMPARE(t.storedCells(0), std::size_t(0));
+        QCOMPARE(t.textBytes(), std::size_t(0));
+        t.setCell(2, 3, "x");
+        t.reset();
+        QCOMPARE(t.columnCount(), std::size_t(1));
+        QCOMPARE(t.rowCount(), std::size_t(1));
+        QVERIFY(t.cell(2, 3).empty());
+        QVERIFY(t == TableStore());
+    }
+
+    void setGetAndGrowth()
+    {
+        TableStore t;
+        t.setCell(0, 0, "t");
+        t.setCell(0, 1, "0.5");
+        t.setCell(3, 5, "Высота"); // beyond the grid: it grows
+        QCOMPARE(t.columnCount(), std::size_t(4));
+        QCOMPARE(t.rowCount(), std::size_t(6));
+        QCOMPARE(t.cell(0, 0), std::string_view("t"));
+        QCOMPARE(t.cell(0, 1), std::string_view("0.5"));
+        QCOMPARE(t.cell(3, 5), std::string_view("Высота"));
+        QVERIFY(t.cell(3, 4).empty());
+        QVERIFY(t.cell(1, 0).empty());
+        QVERIFY(t.cell(9, 9).empty()); // outside the grid
+        QCOMPARE(t.storedCells(3), std::size_t(6));
+        QCOMPARE(t.textBytes(), std::size_t(1 + 3 + std::string("Высота").size()));
+        // An empty cell set beyond the data still widens the grid.
+        t.setCell(5, 10, "");
+        QCOMPARE(t.columnCount(), std::size_t(6));
+        QCOMPARE(t.rowCount(), std::size_t(11));
+        QCOMPARE(t.storedCells(5), std::size_t(0));
+    }
+
+    void overwrite_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("stored"); // stored cells of the column afterwards
+        QTest::newRow("first, longer") << 0 << "NAME" << 5;
+        QTest::newRow("middle, longer") << 2 << "a much longer text" << 5;
+        QTest::newRow("middle, shorter") << 2 << "c" << 5;
+        QTest::newRow("middle, emptied") << 2 << "" << 5;
+        QTest::newRow("last, emptied") << 4 << "" << 4;
+        QTest::newRow("last but one, emptied") << 3 << "" << 5;
+        QTest::newRow("same length") << 1 << "XY" << 5;
+    }
+    void overwrite()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QFETCH(int, stored);
+        TableStore t;
+        Model model;
+        const char *cells[] = {"a", "bb", "ccc", "dd", "e"};
+        for (std::size_t r = 0; r < 5; ++r) {
+            t.setCell(1, r, cells[r]);
+            model[{1, r}] = cells[r];
+        }
+        t.setCell(0, 2, "left");
+        model[{0, 2}] = "left";
+        const std::string bytes = text.toStdString();
+        t.setCell(1, std::size_t(row), bytes);
+        if (bytes.empty())
+            model.erase({1, std::size_t(row)});
+        else
+            model[{1, std::size_t(row)}] = bytes;
+        QVERIFY(sameAsModel(t, model, 2, 5));
+        QCOMPARE(t.storedCells(1), std::size_t(stored));
+        // And the column goes on growing correctly after the overwrite.
+        t.setCell(1, 7, "h");
+        model[{1, 7}] = "h";
+        QVERIFY(sameAsModel(t, model, 2, 8));
+    }
+
+    void emptyingTheTailTrimsStoredCells()
+    {
+        TableStore t;
+        t.setCell(0, 0, "a");
+        t.setCell(0, 1, "b");
+        t.setCell(0, 2, "c");
+        t.setCell(0, 1, "");
+        t.setCell(0, 2, "");
+        QCOMPARE(t.storedCells(0), std::size_t(1)); // the empty row 1 went too
+        t.setCell(0, 0, "");
+        QCOMPARE(t.storedCells(0), std::size_t(0));
+        QCOMPARE(t.textBytes(), std::size_t(0));
+        QCOMPARE(t.rowCount(), std::size_t(3)); // the grid keeps its size
+    }
+
+    void emptyColumnsAndRowsAreCheap()
+    {
+        TableStore t;
+        t.resize(65535, 16777216);
+        t.setCell(60000, 0, "x");
+        QCOMPARE(t.columnCount(), std::size_t(65535));
+        QCOMPARE(t.rowCount(), std::size_t(16777216));
+        QCOMPARE(t.textBytes(), std::size_t(1));
+        QCOMPARE(t.storedCells(0), std::size_t(0));
+        QCOMPARE(t.storedCells(60000), std::size_t(1));
+        QCOMPARE(t.column(0).cellCount(), std::size_t(0));
+        QVERIFY(t.cell(100, 16000000).empty());
+    }
+
+    void resizeDropsCellsBeyond()
+    {
+        TableStore t;
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t r = 0; r < 4; ++r)
+                t.setCell(c, r, std::to_string(c * 10 + r));
+        t.setCell(0, 2, "");
+        t.resize(2, 3);
+        QCOMPARE(t.columnCount(), std::size_t(2));
+        QCOMPARE(t.rowCount(), std::size_t(3));
+        QCOMPARE(t.storedCells(0), std::size_t(2)); // row 2 was empty
+        QCOMPARE(t.storedCells(1), std::size_t(3));
+        QCOMPARE(t.textBytes(), std::size_t(2 + 6));
+        // Growing again does not bring the dropped cells back.
+        t.resize(3, 4);
+        QVERIFY(t.cell(1, 3).empty());
+        QVERIFY(t.cell(2, 0).empty());
+        QCOMPARE(t.cell(1, 2), std::string_view("12"));
+    }
+
+    void reserveChangesNothing()
+    {
+        TableStore t;
+        t.setCell(1, 1, "a");
+        TableStore before = t;
+        t.reserve(0, 1000, 100);
+        t.reserve(1, 1000, 100);
+        t.reserve(5, 1000, 100); // outside the grid: ignored
+        QVERIFY(t == before);
+        QCOMPARE(t.columnCount(), std::size_t(2));
+        QCOMPARE(t.storedCells(0), std::size_t(0));
+        QCOMPARE(t.storedCells(1), std::size_t(2));
+        t.setCell(0, 0, "b");
+        QCOMPARE(t.cell(0, 0), std::string_view("b"));
+    }
+
+    void columnWriterMatchesSetCell()
+    {
+        // Texts of every length around the 16-byte quick copy, some empty,
+        // taken from one buffer as a reader does (what follows each text in
+        // the buffer must not leak into the cell).
+        std::string buffer;
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        for (std::size_t len = 0; len < 40; ++len) {
+            spans.emplace_back(buffer.size(), len % 7 == 3 ? 0 : len);
+            for (std::size_t i = 0; i < spans.back().second; ++i)
+                buffer += char('a' + (len + i) % 26);
+            buffer += "\r\nZZZZZZZZZZZZZZZZZZZZ";
+        }
+        spans.emplace_back(buffer.size(), 0); // an empty cell last, at the buffer's very end
+        TableStore viaWriter, viaSetCell;
+        viaWriter.setCell(0, 0, "kept");
+        viaWriter.setCell(2, 1, "replaced");
+        viaSetCell.setCell(0, 0, "kept");
+        {
+            TableStore::ColumnWriter writer(viaWriter, 2);
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                const std::string_view text(buffer.data() + spans[i].first, spans[i].second);
+                writer.appendWithin(text, buffer);
+                viaSetCell.setCell(2, i, text);
+            }
+            QCOMPARE(writer.cells(), spans.size());
+        } // the destructor finishes
+        QVERIFY(viaWriter == viaSetCell);
+        QCOMPARE(viaWriter.columnCount(), std::size_t(3));
+        QCOMPARE(viaWriter.rowCount(), spans.size());
+        QCOMPARE(viaWriter.storedCells(2), spans.size() - 1); // the trailing empty cell is not stored
+        QCOMPARE(viaWriter.cell(2, 18), std::string_view(buffer.data() + spans[18].first, 18));
+        QCOMPARE(viaWriter.textBytes(), viaSetCell.textBytes());
+
+        // A column of empty cells only grows the grid.
+        TableStore t;
+        TableStore::ColumnWriter empty(t, 4);
+        empty.append("");
+        empty.append("");
+        empty.finish();
+        empty.finish(); // twice is harmless
+        QCOMPARE(t.columnCount(), std::size_t(5));
+        QCOMPARE(t.rowCount(), std::size_t(2));
+        QCOMPARE(t.storedCells(4), std::size_t(0));
+        QCOMPARE(t.textBytes(), std::size_t(0));
+    }
+
+    void columnViews()
+    {
+        TableStore t;
+        t.setCell(0, 0, "t");
+        t.setCell(0, 1, "0");
+        t.setCell(0, 3, "1,5"); // a gap at row 2
+        const ColumnView v = t.column(0);
+        QCOMPARE(v.cellCount(), std::size_t(4));
+        QCOMPARE(v.cell(0), std::string_view("t"));
+        QCOMPARE(v.cell(1), std::string_view("0"));
+        QVERIFY(v.cell(2).empty());
+        QCOMPARE(v.cell(3), std::string_view("1,5"));
+        QVERIFY(v.cell(4).empty()); // past the stored cells
+        QCOMPARE(t.column(7).cellCount(), std::size_t(0));
+        t.resize(1, 2);
+        QCOMPARE(t.column(0).cellCount(), std::size_t(2));
+    }
+
+    void equality()
+    {
+        TableStore a, b;
+        a.setCell(0, 0, "t");
+        a.setCell(1, 1, "2");
+        // b reaches the same grid by another road.
+        b.setCell(1, 1, "9999");
+        b.setCell(0, 0, "t");
+        b.setCell(1, 1, "2");
+        b.setCell(1, 3, "x");
+        b.setCell(1, 3, "");
+        QVERIFY(!(a == b)); // b has four rows
+        a.resize(2, 4);
+        QVERIFY(a == b);
+        b.setCell(0, 0, "T");
+        QVERIFY(!(a == b));
+        b.setCell(0, 0, "t");
+        QVERIFY(a == b);
+        b.setCell(2, 0, "");
+        QVERIFY(!(a == b)); // three columns against two
+    }
+};
+
+VELMORA_TEST(TableStoreTest)
+#include "test_table_store.moc"
