@@ -80,6 +80,18 @@ std::string cellName(std::uint32_t column, std::uint32_t row);
 LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progress);
 LoadedTable readXlsx(const std::filesystem::path &file, const ReadProgress &progress);
 
+// How long .xlsx sheets are read in blocks of rows on helper threads, and
+// how many sheets were read each way (for tests and benchmarks; the reader
+// itself runs on one thread at a time).
+struct XlsxBlockReading {
+    std::uint64_t minimumBytes = 8u << 20; // sheets below this are read in one pass
+    std::size_t blockBytes = 1u << 20;
+    std::uint64_t sheetsInBlocks = 0;
+    std::uint64_t sheetsInOnePass = 0;
+};
+XlsxBlockReading xlsxBlockReading();
+void setXlsxBlockReading(const XlsxBlockReading &settings);
+
 // How a file names itself in messages.
 std::string fileLabel(const std::filesystem::path &file);
 

@@ -522,30 +522,41 @@ struct ExtraCell {
     std::string text;
 };
 
-// The cached results of the formula, boolean and error cells of the first
-// worksheet, by position.  BIFF8 only; older workbooks give none.
-std::map<CellKey, ExtraCell> readFormulaResults(const std::filesystem::path &file, char separator)
-{
+// What the BIFF records tell beyond FreeXL: which sheet is the first
+// worksheet (FreeXL counts chart sheets too) and the cached results of its
+// formula, boolean and error cells, by position.  BIFF8 only; for older
+// workbooks `known` stays false.
+struct SheetExtras {
+    bool known = false;
+    unsigned sheetIndex = 0; // among all sheets, in the workbook's order
+    std::string sheetName;
     std::map<CellKey, ExtraCell> cells;
+};
+
+SheetExtras readSheetExtras(const std::filesystem::path &file, char separator)
+{
+    SheetExtras extras;
+    std::map<CellKey, ExtraCell> &cells = extras.cells;
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return cells;
+        return extras;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     CompoundFile cfb(std::move(bytes));
     std::string stream;
     if (!cfb.stream({"Workbook", "Book"}, stream))
-        return cells;
+        return extras;
 
     // The workbook globals: BIFF version, date system, formats, cell styles
     // and where the first worksheet starts.
     RecordCursor globals(stream, 0);
     Record rec;
     if (!globals.next(rec) || rec.type != 0x0809 || rec.size < 4 || le16(rec.data) != 0x0600)
-        return cells;
+        return extras;
     bool date1904 = false;
     std::map<unsigned, DateParts> formats;
     std::vector<unsigned> xfFormats;
     std::int64_t sheetPos = -1;
+    unsigned sheets = 0;
     std::string text;
     while (globals.next(rec) && rec.type != 0x000A) {
         if (rec.type == 0x0022 && rec.size >= 2) {
@@ -555,12 +566,17 @@ std::map<CellKey, ExtraCell> readFormulaResults(const std::filesystem::path &fil
                 formats[le16(rec.data)] = customDateParts(text);
         } else if (rec.type == 0x00E0 && rec.size >= 4) {
             xfFormats.push_back(le16(rec.data + 2));
-        } else if (rec.type == 0x0085 && rec.size >= 6 && sheetPos < 0 && rec.data[5] == 0) {
-            sheetPos = le32(rec.data);
+        } else if (rec.type == 0x0085 && rec.size >= 8) {
+            if (sheetPos < 0 && rec.data[5] == 0 && biff8String(globals, rec, 6, false, extras.sheetName)) {
+                sheetPos = le32(rec.data);
+                extras.sheetIndex = sheets;
+            }
+            ++sheets;
         }
     }
     if (sheetPos < 0 || std::size_t(sheetPos) >= stream.size())
-        return cells;
+        return extras;
+    extras.known = true;
     auto dateParts = [&](unsigned xf) -> DateParts {
         if (xf >= xfFormats.size())
             return NoDate;
@@ -571,7 +587,7 @@ std::map<CellKey, ExtraCell> readFormulaResults(const std::filesystem::path &fil
 
     RecordCursor sheet(stream, std::size_t(sheetPos));
     if (!sheet.next(rec) || rec.type != 0x0809)
-        return cells;
+        return extras;
     while (sheet.next(rec) && rec.type != 0x000A) {
         if ((rec.type == 0x0006 || rec.type == 0x0205) && (rec.size < 4 || le16(rec.data + 2) >= 256))
             continue; // BIFF8 sheets have 256 columns
@@ -607,7 +623,7 @@ std::map<CellKey, ExtraCell> readFormulaResults(const std::filesystem::path &fil
             cells[key].text = rec.data[7] ? errorText(rec.data[6]) : (rec.data[6] ? "TRUE" : "FALSE");
         }
     }
-    return cells;
+    return extras;
 }
 
 struct XlsHandle {
@@ -651,7 +667,25 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
         throw ReadError(label + " is password-protected and cannot be read");
     if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
         throw ReadError(label + " holds no worksheet");
-    if ((rc = freexl_select_active_worksheet(xls.handle, 0)) != FREEXL_OK)
+    const char separator = currentNumberSyntax().decimalSeparator;
+    const SheetExtras found = readSheetExtras(file, separator);
+    // The first worksheet, by its place among all sheets, checked by name.
+    unsigned short sheetIndex = 0;
+    if (found.known) {
+        const char *name = nullptr;
+        if (found.sheetIndex < info && freexl_get_worksheet_name(xls.handle, (unsigned short)found.sheetIndex, &name) == FREEXL_OK &&
+            name && found.sheetName == name) {
+            sheetIndex = (unsigned short)found.sheetIndex;
+        } else {
+            for (unsigned i = 0; i < info && i < 65535; ++i)
+                if (freexl_get_worksheet_name(xls.handle, (unsigned short)i, &name) == FREEXL_OK && name &&
+                    found.sheetName == name) {
+                    sheetIndex = (unsigned short)i;
+                    break;
+                }
+        }
+    }
+    if ((rc = freexl_select_active_worksheet(xls.handle, sheetIndex)) != FREEXL_OK)
         throw ReadError(label + " is not a readable Excel workbook: " + freexlProblem(rc));
     unsigned int rows = 0;
     unsigned short columns = 0;
@@ -661,8 +695,7 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
     if (std::uint64_t(rows) * columns > std::uint64_t(65536) * 256)
         throw ReadError(label + " is not a readable Excel workbook: its sheet claims " + std::to_string(rows) + " rows and " +
                         std::to_string(columns) + " columns");
-    const char separator = currentNumberSyntax().decimalSeparator;
-    const std::map<CellKey, ExtraCell> extras = readFormulaResults(file, separator);
+    const std::map<CellKey, ExtraCell> &extras = found.cells;
     // Cells FreeXL leaves out may lie beyond the extent it reports.
     unsigned int lastRow = rows;
     unsigned int lastCol = columns;

@@ -21,10 +21,15 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <future>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -150,27 +155,22 @@ struct ZipEntry {
     }
 };
 
-struct Parser {
-    XML_Parser parser = nullptr;
-    Parser() : parser(XML_ParserCreate(nullptr)) {}
-    ~Parser()
-    {
-        if (parser)
-            XML_ParserFree(parser);
-    }
-};
+struct BlockResult;
 
 class XlsxReader {
 public:
     XlsxReader(const std::filesystem::path &file, const ReadProgress &progress)
-        : m_file(file), m_progress(progress), m_sheet(file)
+        : m_file(file), m_progress(progress)
     {
     }
 
     LoadedTable read();
 
 private:
+public:
     [[noreturn]] void fail(const std::string &what) const { throw ReadError(fileLabel(m_file) + ": " + what); }
+
+private:
     bool hasEntry(const std::string &name) const;
     // Streams one entry through expat into handler; reportProgress for the sheet.
     void parseEntry(const std::string &name, XmlHandler &handler, bool reportProgress);
@@ -178,7 +178,9 @@ private:
 
     void readStyles(const std::string &name);
     void readSharedStrings(const std::string &name);
-    void readSheet(const std::string &name);
+    LoadedTable readSheet(const std::string &name);
+    bool readSheetInBlocks(const std::string &name, char separator, SheetCollector &sheet);
+    BlockResult parseBlock(const std::string &name, std::string_view rows, bool first, char separator) const;
 
     friend struct SheetHandler;
     friend struct SharedStringsHandler;
@@ -186,7 +188,6 @@ private:
     std::filesystem::path m_file;
     const ReadProgress &m_progress;
     ZipArchive m_zip;
-    SheetCollector m_sheet;
     bool m_date1904 = false;
     std::vector<DateParts> m_xfDates;          // per cell style: the date parts its format shows
     bool m_haveSharedStrings = false;
@@ -250,63 +251,123 @@ bool XlsxReader::hasEntry(const std::string &name) const
     return zip_name_locate(m_zip.zip, name.c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
-void XlsxReader::parseEntry(const std::string &name, XmlHandler &handler, bool reportProgress)
-{
-    const zip_int64_t index = zip_name_locate(m_zip.zip, name.c_str(), ZIP_FL_NOCASE);
-    if (index < 0)
-        fail("the workbook lacks its part " + name);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(m_zip.zip, zip_uint64_t(index), 0, &st) != 0)
-        fail("the part " + name + " cannot be read (" + zip_strerror(m_zip.zip) + ")");
-    const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-    const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-    auto checkSize = [&](std::uint64_t bytes) {
-        if (bytes > kMaxEntryBytes || (bytes > kRatioFreeBytes && bytes > kMaxRatio * packed))
-            fail("the part " + name + " inflates to more than a sound workbook holds (" + std::to_string(bytes) +
-                 " bytes from " + std::to_string(packed) + "); the file is refused");
-    };
-    checkSize(declared);
+// One archive entry, read in chunks under the size limits: its declared size
+// and what it really inflates to are both held against them.
+class EntryStream {
+public:
+    EntryStream(const XlsxReader &reader, zip_t *zip, const std::string &name) : m_reader(reader), m_name(name)
+    {
+        const zip_int64_t index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
+        if (index < 0)
+            reader.fail("the workbook lacks its part " + name);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0)
+            reader.fail("the part " + name + " cannot be read (" + zip_strerror(zip) + ")");
+        m_declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        m_packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        checkSize(m_declared);
+        m_entry.file = zip_fopen_index(zip, zip_uint64_t(index), 0);
+        if (!m_entry.file)
+            reader.fail("the part " + name + " cannot be opened (" + zip_strerror(zip) + ")");
+    }
 
-    ZipEntry entry;
-    entry.file = zip_fopen_index(m_zip.zip, zip_uint64_t(index), 0);
-    if (!entry.file)
-        fail("the part " + name + " cannot be opened (" + zip_strerror(m_zip.zip) + ")");
+    // Bytes read into buf, 0 at the end.
+    std::size_t read(void *buf, std::size_t size)
+    {
+        const zip_int64_t n = zip_fread(m_entry.file, buf, size);
+        if (n < 0)
+            m_reader.fail("the part " + m_name + " is damaged (" + zip_file_strerror(m_entry.file) + ")");
+        m_done += std::uint64_t(n);
+        checkSize(m_done);
+        if (m_declared && m_done > m_declared)
+            m_reader.fail("the part " + m_name + " holds more than its declared size");
+        return std::size_t(n);
+    }
 
-    Parser p;
-    if (!p.parser)
-        throw std::bad_alloc();
-    ParseContext ctx{&handler, p.parser, nullptr};
-    XML_SetUserData(p.parser, &ctx);
-    XML_SetElementHandler(p.parser, onStart, onEnd);
-    XML_SetCharacterDataHandler(p.parser, onText);
-    XML_SetStartDoctypeDeclHandler(p.parser, onDoctype);
+    std::uint64_t declared() const { return m_declared; }
+    std::uint64_t done() const { return m_done; }
 
-    std::uint64_t done = 0;
-    for (;;) {
-        void *buf = XML_GetBuffer(p.parser, kChunk);
+private:
+    void checkSize(std::uint64_t bytes) const
+    {
+        if (bytes > kMaxEntryBytes || (bytes > kRatioFreeBytes && bytes > kMaxRatio * m_packed))
+            m_reader.fail("the part " + m_name + " inflates to more than a sound workbook holds (" +
+                          std::to_string(bytes) + " bytes from " + std::to_string(m_packed) + "); the file is refused");
+    }
+
+    const XlsxReader &m_reader;
+    std::string m_name;
+    ZipEntry m_entry;
+    std::uint64_t m_declared = 0, m_packed = 0, m_done = 0;
+};
+
+// Expat with VELMORA's handlers and its refusal of document types.
+class XmlStream {
+public:
+    explicit XmlStream(XmlHandler &handler, const char *encoding = nullptr)
+        : m_parser(XML_ParserCreate(encoding)), m_ctx{&handler, m_parser, nullptr}
+    {
+        if (!m_parser)
+            throw std::bad_alloc();
+        XML_SetUserData(m_parser, &m_ctx);
+        XML_SetElementHandler(m_parser, onStart, onEnd);
+        XML_SetCharacterDataHandler(m_parser, onText);
+        XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
+    }
+    ~XmlStream() { XML_ParserFree(m_parser); }
+    XmlStream(const XmlStream &) = delete;
+    XmlStream &operator=(const XmlStream &) = delete;
+
+    void *buffer(int size)
+    {
+        void *buf = XML_GetBuffer(m_parser, size);
         if (!buf)
             throw std::bad_alloc();
-        const zip_int64_t n = zip_fread(entry.file, buf, kChunk);
-        if (n < 0)
-            fail("the part " + name + " is damaged (" + zip_file_strerror(entry.file) + ")");
-        done += std::uint64_t(n);
-        checkSize(done);
-        if (declared && done > declared)
-            fail("the part " + name + " holds more than its declared size");
+        return buf;
+    }
+    // Parses what buffer() was given; on a fault rethrows the handler's error
+    // or fails with the XML error, naming the part.
+    void parseBuffer(const XlsxReader &reader, const std::string &part, int size, bool last)
+    {
+        check(reader, part, XML_ParseBuffer(m_parser, size, last));
+    }
+    void parse(const XlsxReader &reader, const std::string &part, std::string_view data, bool last)
+    {
+        check(reader, part, XML_Parse(m_parser, data.data(), int(data.size()), last));
+    }
+
+private:
+    void check(const XlsxReader &reader, const std::string &part, XML_Status status);
+
+    XML_Parser m_parser;
+    ParseContext m_ctx;
+};
+
+void XmlStream::check(const XlsxReader &reader, const std::string &part, XML_Status status)
+{
+    if (status == XML_STATUS_OK)
+        return;
+    if (m_ctx.error)
+        std::rethrow_exception(m_ctx.error);
+    if (m_ctx.doctype)
+        reader.fail("the part " + part + " carries a document type declaration, which a workbook never has");
+    reader.fail("the part " + part + " is not well-formed XML (line " + std::to_string(XML_GetCurrentLineNumber(m_parser)) +
+                ": " + XML_ErrorString(XML_GetErrorCode(m_parser)) + ")");
+}
+
+void XlsxReader::parseEntry(const std::string &name, XmlHandler &handler, bool reportProgress)
+{
+    EntryStream entry(*this, m_zip.zip, name);
+    XmlStream xml(handler);
+    for (;;) {
+        void *buf = xml.buffer(kChunk);
+        const std::size_t n = entry.read(buf, kChunk);
         const bool last = n == 0;
-        if (XML_ParseBuffer(p.parser, int(n), last) != XML_STATUS_OK) {
-            if (ctx.error)
-                std::rethrow_exception(ctx.error);
-            if (ctx.doctype)
-                fail("the part " + name + " carries a document type declaration, which a workbook never has");
-            fail("the part " + name + " is not well-formed XML (line " +
-                 std::to_string(XML_GetCurrentLineNumber(p.parser)) + ": " +
-                 XML_ErrorString(XML_GetErrorCode(p.parser)) + ")");
-        }
+        xml.parseBuffer(*this, name, int(n), last);
         if (last)
             break;
-        if (reportProgress && m_progress && !m_progress(done, declared ? declared : done))
+        if (reportProgress && m_progress && !m_progress(entry.done(), std::max(entry.declared(), entry.done())))
             throw ReadCancelled();
     }
 }
@@ -554,10 +615,34 @@ bool isCanonicalNumber(std::string_view t)
     return zeros < 4 && fracDigits - zeros <= 15; // 0.0001 and up have no exponent
 }
 
-struct SheetHandler : XmlHandler {
-    XlsxReader &reader;
+// Where a sheet's cells go: the table being built, or the cells of one
+// block of rows read on a helper thread.
+struct CellSink {
+    virtual ~CellSink() = default;
+    virtual void addCell(std::uint32_t column, std::uint32_t row, std::string_view text) = 0;
+    virtual void markUsed(std::uint32_t column, std::uint32_t row) = 0;
+};
+
+struct CollectorSink : CellSink {
     SheetCollector &sheet;
+    explicit CollectorSink(SheetCollector &s) : sheet(s) {}
+    void addCell(std::uint32_t column, std::uint32_t row, std::string_view text) override { sheet.addCell(column, row, text); }
+    void markUsed(std::uint32_t column, std::uint32_t row) override { sheet.markUsed(column, row); }
+};
+
+// Rows of a block that come before the block's first numbered row are
+// counted from this base, to be placed once the rows before are known.
+constexpr std::uint32_t kRelativeRowBase = 0x40000000;
+
+// Thrown where a block of rows cannot be read without what precedes it.
+struct NeedsContext {};
+
+struct SheetHandler : XmlHandler {
+    const XlsxReader &reader;
+    CellSink &sheet;
     const char separator;
+    bool block = false;  // reading one block of rows on its own
+    bool sawRow = false;
     bool inSheetData = false;
     std::uint32_t row = 0;
     bool haveRow = false;
@@ -573,7 +658,7 @@ struct SheetHandler : XmlHandler {
     std::string value;
     std::string formatted;
 
-    SheetHandler(XlsxReader &r, char sep) : reader(r), sheet(r.m_sheet), separator(sep)
+    SheetHandler(const XlsxReader &r, CellSink &sink, char sep) : reader(r), sheet(sink), separator(sep)
     {
         value.reserve(64);
         formatted.reserve(64);
@@ -618,12 +703,15 @@ struct SheetHandler : XmlHandler {
                 ++row;
             }
             haveRow = true;
+            sawRow = true;
             nextColumn = 0;
         }
     }
 
     void startCell(const XML_Char **atts)
     {
+        if (block && !sawRow)
+            throw NeedsContext(); // a cell outside any row follows the cell before it
         inCell = true;
         type = CellType::Number;
         style = 0;
@@ -656,7 +744,7 @@ struct SheetHandler : XmlHandler {
             cellColumn = nextColumn;
             cellRow = row;
         }
-        if (cellColumn >= kMaxSheetColumns || cellRow >= kMaxSheetRows)
+        if (cellColumn >= kMaxSheetColumns || (cellRow >= kMaxSheetRows && cellRow < kRelativeRowBase))
             reader.fail("cell " + cellName(cellColumn, cellRow) + " lies outside the largest sheet (XFD1048576)");
         nextColumn = cellColumn + 1;
         row = cellRow;
@@ -788,10 +876,259 @@ struct SheetHandler : XmlHandler {
     }
 };
 
-void XlsxReader::readSheet(const std::string &name)
+// ---- reading a long sheet in blocks of rows -----------------------------------
+//
+// Expat reads about 60 MB of sheet XML a second, several times slower than
+// the archive inflates, so a long sheet is cut after row end tags into blocks
+// that helper threads parse at once, each with its own parser; the blocks'
+// cells then go into the table in document order.  The part before the rows
+// and the part after them go through one more parser, so the whole part is
+// checked as well-formed just as in one pass.  Whenever a block cannot stand
+// on its own (a cut inside a comment or CDATA section, a cell outside any
+// row, any error at all), the sheet is read again in one plain pass, whose
+// result or message is the one that counts.
+
+constexpr std::size_t kMaxPending = 64u << 20;
+
+XlsxBlockReading &blockReading()
 {
-    SheetHandler handler(*this, currentNumberSyntax().decimalSeparator);
+    static XlsxBlockReading settings;
+    return settings;
+}
+
+struct BlockResult {
+    struct Cell {
+        std::uint32_t column, row, offset, length; // length kUsedOnly: a used cell without text
+    };
+    static constexpr std::uint32_t kUsedOnly = 0xFFFFFFFFu;
+    bool ok = false;
+    std::vector<Cell> cells;
+    std::string text;
+    std::uint32_t row = 0, nextColumn = 0;
+    bool haveRow = false;
+};
+
+struct BlockSink : CellSink {
+    BlockResult &result;
+    explicit BlockSink(BlockResult &r) : result(r) {}
+    void addCell(std::uint32_t column, std::uint32_t row, std::string_view text) override
+    {
+        if (result.text.size() + text.size() > 0xFFFFFFF0u)
+            throw std::length_error("block too large");
+        result.cells.push_back({column, row, std::uint32_t(result.text.size()), std::uint32_t(text.size())});
+        result.text.append(text);
+    }
+    void markUsed(std::uint32_t column, std::uint32_t row) override
+    {
+        result.cells.push_back({column, row, 0, BlockResult::kUsedOnly});
+    }
+};
+
+// Finds the <sheetData> start tag: where the rows begin and how a row's end
+// tag reads with the element prefix in use.  False when there is none or it
+// is empty.
+bool findRowsStart(const std::string &data, std::size_t &rowsBegin, std::string &rowEnd)
+{
+    for (std::size_t p = data.find("sheetData"); p != std::string::npos; p = data.find("sheetData", p + 1)) {
+        std::size_t q = p;
+        while (q > 0 && (std::isalnum((unsigned char)data[q - 1]) || data[q - 1] == '_' || data[q - 1] == '-' ||
+                         data[q - 1] == '.' || data[q - 1] == ':'))
+            --q;
+        if (q == 0 || data[q - 1] != '<')
+            continue;
+        const std::string prefix = data.substr(q, p - q);
+        if (!prefix.empty() && prefix.back() != ':')
+            continue;
+        const std::size_t after = p + 9;
+        if (after >= data.size() || !(data[after] == '>' || data[after] == ' ' || data[after] == '\t' ||
+                                      data[after] == '\r' || data[after] == '\n'))
+            continue;
+        const std::size_t gt = data.find('>', after);
+        if (gt == std::string::npos || data[gt - 1] == '/')
+            return false;
+        rowsBegin = gt + 1;
+        rowEnd = "</" + prefix + "row>";
+        return true;
+    }
+    return false;
+}
+
+// Whether the part is UTF-8, as the blocks' parsers take it to be.
+bool isUtf8Part(std::string_view data)
+{
+    if (data.size() >= 2 && ((unsigned char)data[0] == 0xFE || (unsigned char)data[0] == 0xFF || data[0] == 0 || data[1] == 0))
+        return false;
+    if (data.substr(0, 3) == "\xEF\xBB\xBF")
+        data.remove_prefix(3);
+    if (data.substr(0, 5) != "<?xml")
+        return true;
+    const std::size_t end = data.find("?>");
+    const std::string_view decl = data.substr(0, end);
+    const std::size_t enc = decl.find("encoding");
+    if (enc == std::string_view::npos)
+        return true;
+    const std::size_t quote = decl.find_first_of("\"'", enc);
+    if (quote == std::string_view::npos)
+        return false;
+    const std::size_t close = decl.find(decl[quote], quote + 1);
+    if (close == std::string_view::npos)
+        return false;
+    std::string name(decl.substr(quote + 1, close - quote - 1));
+    for (char &c : name)
+        c = char(std::tolower((unsigned char)c));
+    return name == "utf-8" || name == "utf8";
+}
+
+BlockResult XlsxReader::parseBlock(const std::string &name, std::string_view rows, bool first, char separator) const
+{
+    BlockResult result;
+    try {
+        BlockSink sink(result);
+        SheetHandler handler(*this, sink, separator);
+        handler.inSheetData = true;
+        if (!first) {
+            handler.block = true;
+            handler.haveRow = true;
+            handler.row = kRelativeRowBase;
+        }
+        XmlStream xml(handler, "UTF-8");
+        xml.parse(*this, name, "<velmora-rows>", false);
+        // in slices, so that the parser's own buffer stays small
+        for (std::size_t at = 0; at < rows.size(); at += kChunk / 4)
+            xml.parse(*this, name, rows.substr(at, kChunk / 4), false);
+        xml.parse(*this, name, "</velmora-rows>", true);
+        result.row = handler.row;
+        result.haveRow = handler.haveRow;
+        result.nextColumn = handler.nextColumn;
+        result.ok = handler.inSheetData;
+    } catch (...) {
+        result.ok = false;
+    }
+    return result;
+}
+
+bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, SheetCollector &sheet)
+{
+    EntryStream entry(*this, m_zip.zip, name);
+    const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+    const XlsxBlockReading settings = blockReading();
+    if (entry.declared() < settings.minimumBytes || threads < 2)
+        return false;
+    const std::size_t kBlockBytes = std::max<std::size_t>(settings.blockBytes, 64);
+    std::string pending;
+    auto readMore = [&]() {
+        const std::size_t old = pending.size();
+        pending.resize(old + kBlockBytes);
+        const std::size_t n = entry.read(pending.data() + old, kBlockBytes);
+        pending.resize(old + n);
+        if (m_progress && !m_progress(entry.done(), std::max(entry.declared(), entry.done())))
+            throw ReadCancelled();
+        return n;
+    };
+
+    // Up to the rows: through the parser that also takes the end of the part.
+    std::size_t rowsBegin = 0;
+    std::string rowEnd;
+    for (;;) {
+        const std::size_t n = readMore();
+        if (findRowsStart(pending, rowsBegin, rowEnd))
+            break;
+        if (n == 0 || pending.size() > kMaxPending)
+            return false;
+    }
+    if (!isUtf8Part(pending))
+        return false;
+    CollectorSink collector(sheet);
+    SheetHandler outer(*this, collector, separator);
+    XmlStream outerXml(outer);
+    outerXml.parse(*this, name, std::string_view(pending).substr(0, rowsBegin), false);
+    if (!outer.inSheetData || outer.inCell)
+        return false;
+    pending.erase(0, rowsBegin);
+
+    std::uint32_t row = outer.row, nextColumn = outer.nextColumn;
+    bool haveRow = outer.haveRow;
+    bool failed = false;
+    auto merge = [&](BlockResult block, bool first) {
+        if (!block.ok || (!first && !haveRow)) {
+            failed = true;
+            return;
+        }
+        auto place = [&](std::uint32_t r) { return r >= kRelativeRowBase ? row + (r - kRelativeRowBase) : r; };
+        const std::string_view text(block.text);
+        for (const BlockResult::Cell &c : block.cells) {
+            if (c.length == BlockResult::kUsedOnly)
+                sheet.markUsed(c.column, place(c.row));
+            else
+                sheet.addCell(c.column, place(c.row), text.substr(c.offset, c.length));
+        }
+        row = place(block.row);
+        haveRow = haveRow || block.haveRow;
+        nextColumn = block.nextColumn;
+    };
+
+    struct Pending {
+        std::future<BlockResult> result;
+        bool first;
+    };
+    std::deque<Pending> inFlight;
+    bool first = true, end = false;
+    while (!end && !failed) {
+        end = readMore() == 0;
+        const std::size_t cut = pending.rfind(rowEnd);
+        if (cut != std::string::npos) {
+            // The block keeps the bytes read; only the start of the next row
+            // (after the cut) is copied over.
+            const std::size_t at = cut + rowEnd.size();
+            std::string rest(pending, at);
+            pending.resize(at);
+            rest.reserve(kBlockBytes + rest.size());
+            std::swap(rest, pending);
+            inFlight.push_back({std::async(std::launch::async,
+                                           [this, &name, separator, first, rows = std::move(rest)]() mutable {
+                                               const std::string bytes = std::move(rows); // freed once parsed
+                                               return parseBlock(name, bytes, first, separator);
+                                           }),
+                                first});
+            first = false;
+        } else if (pending.size() > kMaxPending) {
+            return false;
+        }
+        while (!failed && (inFlight.size() > threads + 1 || (end && !inFlight.empty()))) {
+            merge(inFlight.front().result.get(), inFlight.front().first);
+            inFlight.pop_front();
+        }
+    }
+    if (failed)
+        return false;
+
+    // After the rows: the rest of the part, ending the document.
+    outer.row = row;
+    outer.haveRow = haveRow;
+    outer.nextColumn = nextColumn;
+    outerXml.parse(*this, name, pending, true);
+    ++blockReading().sheetsInBlocks;
+    return true;
+}
+
+LoadedTable XlsxReader::readSheet(const std::string &name)
+{
+    const char separator = currentNumberSyntax().decimalSeparator;
+    try {
+        SheetCollector sheet(m_file);
+        if (readSheetInBlocks(name, separator, sheet))
+            return sheet.finish();
+    } catch (const ReadCancelled &) {
+        throw;
+    } catch (...) {
+        // the plain pass below gives the authoritative result or message
+    }
+    ++blockReading().sheetsInOnePass;
+    SheetCollector sheet(m_file);
+    CollectorSink sink(sheet);
+    SheetHandler handler(*this, sink, separator);
     parseEntry(name, handler, true);
+    return sheet.finish();
 }
 
 LoadedTable XlsxReader::read()
@@ -862,11 +1199,13 @@ LoadedTable XlsxReader::read()
             readSharedStrings(resolveTarget(folder, r.target));
     }
 
-    readSheet(sheetPart);
-    return m_sheet.finish();
+    return readSheet(sheetPart);
 }
 
 } // namespace
+
+XlsxBlockReading xlsxBlockReading() { return blockReading(); }
+void setXlsxBlockReading(const XlsxBlockReading &settings) { blockReading() = settings; }
 
 LoadedTable readXlsx(const std::filesystem::path &file, const ReadProgress &progress)
 {

@@ -12,7 +12,7 @@ PACKAGES=(
   libfreexl-dev libzip-dev libexpat1-dev
   libbenchmark-dev
   python3-numpy python3-scipy python3-openpyxl xlsx2csv
-  libspreadsheet-writeexcel-perl
+  libspreadsheet-writeexcel-perl libole-storage-lite-perl
   clang libclang-rt-14-dev
   xvfb xauth imagemagick poppler-utils unzip zip
 )

@@ -243,6 +243,66 @@ def raw_far_cell():
                              '<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>'))
 
 
+def raw_blocks():
+    """A longer sheet for reading in blocks of rows: rows and cells with and
+    without references, gaps, shared and inline strings, booleans, styled
+    dates and numbers written in every way, with blank text between rows."""
+    import random
+    rnd = random.Random(5)
+    words = ["w%d %s" % (i, "x" * (i % 7)) for i in range(40)]
+    shared = ["<si><t>%s</t></si>" % w for w in words]
+    rows = []
+    r = 0
+    for i in range(2500):
+        r += rnd.choice([1, 1, 1, 1, 2, 5])
+        numbered = i % 7 != 3
+        if not numbered:
+            r = r_prev + 1 if i else 1
+        cells = []
+        col = 0
+        for k in range(rnd.randint(1, 7)):
+            col += rnd.choice([1, 1, 1, 2])
+            ref = ' r="%s%d"' % (openpyxl.utils.get_column_letter(col), r) if (numbered and k % 3 != 2) else ""
+            if not ref:
+                col_used = col
+            kind = rnd.randrange(9)
+            if kind == 0:
+                cells.append('<c%s t="s"><v>%d</v></c>' % (ref, rnd.randrange(len(words))))
+            elif kind == 1:
+                cells.append('<c%s t="inlineStr"><is><t>in %d &amp; out</t></is></c>' % (ref, i))
+            elif kind == 2:
+                cells.append('<c%s t="b"><v>%d</v></c>' % (ref, rnd.randrange(2)))
+            elif kind == 3:
+                cells.append('<c%s s="1"><v>%d.25</v></c>' % (ref, 40000 + i))
+            elif kind == 4:
+                cells.append('<c%s><v>%s</v></c>' % (ref, rnd.choice(["1.50", "-0", "1e-7", "123456789012345678", "007", "2.5E+3"])))
+            elif kind == 5:
+                cells.append('<c%s s="4"/>' % ref)
+            else:
+                cells.append('<c%s><v>%r</v></c>' % (ref, rnd.uniform(-1e4, 1e4)))
+            if not ref:
+                # a cell without reference sits right after the one before
+                pass
+        rows.append(('<row r="%d">' % r if numbered else "<row>") + "".join(cells) + "</row>" +
+                     rnd.choice(["", "\n", "  "]))
+        r_prev = r
+    sheet = worksheet("".join(rows), dimension="A1") .replace("</sheetData>", "</sheetData><mergeCells count=\"0\"/>")
+    wb_rels = [("rId1", T_SHEET, "worksheets/sheet1.xml"), ("rId2", T_SST, "sharedStrings.xml"),
+               ("rId3", T_STYLES, "styles.xml")]
+    parts = [("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", ROOT_RELS),
+             ("xl/workbook.xml", workbook([("Sheet1", "rId1")])),
+             ("xl/_rels/workbook.xml.rels", rels(wb_rels)),
+             ("xl/worksheets/sheet1.xml", sheet), ("xl/sharedStrings.xml", sst(shared)), ("xl/styles.xml", STYLES)]
+    write_zip("xlsx_blocks.xlsx", parts)
+
+    # Rows that a cut after a row end tag would split wrongly: a comment and a
+    # CDATA section holding "</row>", and a cell outside any row.
+    trap_rows = "".join('<row r="%d"><c r="A%d"><v>%d</v></c><c t="inlineStr"><is><t><![CDATA[a</row>b]]></t></is></c>'
+                        '</row>' % (n, n, n) for n in range(1, 60))
+    trap_rows += '<c><v>99</v></c><row r="70"><c r="B70"><v>1</v></c></row><!-- </row> -->'
+    simple_package("xlsx_blocks_traps.xlsx", worksheet(trap_rows))
+
+
 def bad_inputs():
     with open(out("xlsx_empty.xlsx"), "wb"):
         pass
@@ -332,6 +392,7 @@ def main():
     raw_features()
     raw_prefixed()
     raw_far_cell()
+    raw_blocks()
     bad_inputs()
 
 

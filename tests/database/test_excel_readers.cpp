@@ -258,6 +258,9 @@ private slots:
                    {"", "", "7", "", ""},
                    {"", "", "", "", ""},
                    {"", "", "", "", ""}};
+        QTest::newRow("xls: chart sheet before the first worksheet")
+            << fixture("xls_chart_first.xls") << 4 << 2
+            << QList<QStringList>{{"x", "twice"}, {"1", "2"}, {"2", "4"}, {"3", "6"}, {"", ""}, {"", ""}};
         QTest::newRow("xls one cell") << fixture("xls_one_cell.xls") << 1 << 1
                                       << QList<QStringList>{{"2.5"}, {""}, {""}};
     }
@@ -337,6 +340,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing file") << fixture("xlsx_no_such_file.xlsx") << "cannot be opened";
+        QTest::newRow("folder") << QStringLiteral(VELMORA_TEST_DATA) << "cannot be opened";
         QTest::newRow("empty file") << fixture("xlsx_empty.xlsx") << "is not an Excel workbook";
         QTest::newRow("text file") << fixture("xlsx_text.xlsx") << "is not an Excel workbook";
         QTest::newRow("truncated zip") << fixture("xlsx_truncated.xlsx") << "ZIP archive is damaged";
@@ -397,18 +401,131 @@ private:
 };
 VELMORA_TEST(ExcelReaderTest)
 
-// Until the number syntax of the user's locale is in the tree, the readers
-// run on this stand-in; the library's own definitions take its place.
-namespace velmora {
-namespace {
-NumberSyntax &shimSyntax()
-{
-    static NumberSyntax syntax;
-    return syntax;
-}
-} // namespace
-__attribute__((weak)) const NumberSyntax &currentNumberSyntax() { return shimSyntax(); }
-__attribute__((weak)) void setCurrentNumberSyntax(const NumberSyntax &syntax) { shimSyntax() = syntax; }
-} // namespace velmora
+// Long sheets are parsed in blocks of rows on helper threads; whatever the
+// cuts, the table must be the one a single pass gives, and a block that
+// cannot stand on its own must send the sheet back to the single pass.
+class XlsxBlockReadingTest : public QObject {
+    Q_OBJECT
+    XlsxBlockReading m_saved;
+    std::unique_ptr<SyntaxScope> m_syntax;
+
+    static LoadedTable onePass(const QString &file)
+    {
+        XlsxBlockReading s = xlsxBlockReading();
+        const XlsxBlockReading saved = s;
+        s.minimumBytes = std::numeric_limits<std::uint64_t>::max();
+        setXlsxBlockReading(s);
+        LoadedTable t = readExcel(pathOf(file));
+        s = xlsxBlockReading();
+        s.minimumBytes = saved.minimumBytes;
+        setXlsxBlockReading(s);
+        return t;
+    }
+    static void useBlocks(std::size_t blockBytes)
+    {
+        XlsxBlockReading s = xlsxBlockReading();
+        s.minimumBytes = 0;
+        s.blockBytes = blockBytes;
+        setXlsxBlockReading(s);
+    }
+
+private slots:
+    void init()
+    {
+        m_saved = xlsxBlockReading();
+        m_syntax = std::make_unique<SyntaxScope>(',');
+    }
+    void cleanup()
+    {
+        setXlsxBlockReading(m_saved);
+        m_syntax.reset();
+    }
+
+    void sameTable_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("blockBytes");
+        QTest::addColumn<bool>("inBlocks");
+        for (int bytes : {64, 1000, 65536}) {
+            const QByteArray b = QByteArray::number(bytes);
+            QTest::newRow("long sheet, blocks of " + b) << fixture("xlsx_blocks.xlsx") << bytes << true;
+            QTest::newRow("features, blocks of " + b) << fixture("xlsx_features.xlsx") << bytes << true;
+            QTest::newRow("openpyxl, blocks of " + b) << fixture("xlsx_openpyxl.xlsx") << bytes << true;
+            QTest::newRow("prefixed, blocks of " + b) << fixture("xlsx_prefixed.xlsx") << bytes << true;
+            QTest::newRow("traps, blocks of " + b) << fixture("xlsx_blocks_traps.xlsx") << bytes << false;
+        }
+        QTest::newRow("last sheet cell") << fixture("xlsx_far_cell.xlsx") << 64 << true;
+    }
+    void sameTable()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, blockBytes);
+        QFETCH(bool, inBlocks);
+        const LoadedTable expected = onePass(file);
+        useBlocks(std::size_t(blockBytes));
+        const XlsxBlockReading before = xlsxBlockReading();
+        const LoadedTable got = readExcel(pathOf(file));
+        const XlsxBlockReading after = xlsxBlockReading();
+        QCOMPARE(after.sheetsInBlocks - before.sheetsInBlocks, std::uint64_t(inBlocks ? 1 : 0));
+        QCOMPARE(after.sheetsInOnePass - before.sheetsInOnePass, std::uint64_t(inBlocks ? 0 : 1));
+        QCOMPARE(got.TableRows, expected.TableRows);
+        QCOMPARE(got.TableCols, expected.TableCols);
+        QVERIFY(got.table == expected.table);
+    }
+
+    void longSheetContent()
+    {
+        // what the single pass itself gives for a few cells of the long sheet
+        const LoadedTable t = onePass(fixture("xlsx_blocks.xlsx"));
+        QCOMPARE(cellText(t.table, 0, 1), QString("-9419,89543432771")); // rounded to 15 digits
+        QCOMPARE(cellText(t.table, 2, 1), QString("06.07.2009"));
+        QCOMPARE(cellText(t.table, 2, 2), QString("0"));
+        QCOMPARE(cellText(t.table, 0, 4), QString("1,5"));
+        QCOMPARE(cellText(t.table, 1, 4), QString("7"));
+    }
+
+    void sameErrors_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("out of order") << fixture("xlsx_out_of_order.xlsx");
+        QTest::newRow("malformed number") << fixture("xlsx_bad_number.xlsx");
+        QTest::newRow("missing string") << fixture("xlsx_missing_string.xlsx");
+        QTest::newRow("malformed XML") << fixture("xlsx_bad_xml.xlsx");
+        QTest::newRow("column too far") << fixture("xlsx_column_too_far.xlsx");
+        QTest::newRow("row too far") << fixture("xlsx_row_too_far.xlsx");
+        QTest::newRow("sparse") << fixture("xlsx_sparse.xlsx");
+        QTest::newRow("document type") << fixture("xlsx_doctype.xlsx");
+    }
+    void sameErrors()
+    {
+        QFETCH(QString, file);
+        QString expected;
+        try {
+            onePass(file);
+        } catch (const ReadError &e) {
+            expected = e.what();
+        }
+        QVERIFY(!expected.isEmpty());
+        useBlocks(64);
+        QString got;
+        try {
+            readExcel(pathOf(file));
+        } catch (const ReadError &e) {
+            got = e.what();
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void cancelStopsBlockReading()
+    {
+        useBlocks(1000);
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(ReadCancelled, readExcel(pathOf(fixture("xlsx_blocks.xlsx")), [&](std::uint64_t, std::uint64_t) {
+            return ++calls < 5;
+        }));
+        QCOMPARE(calls, 5);
+    }
+};
+VELMORA_TEST(XlsxBlockReadingTest)
 
 #include "test_excel_readers.moc"
