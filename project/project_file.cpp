@@ -37,7 +37,7 @@ void emitLine(Sink &sink, std::string_view text)
 
 // Calls sink(line) for every line of the file, in order, without line ends.
 template <typename Sink>
-void forEachLine(const ProjectData &data, Sink &&sink)
+void forEachLine(const ProjectContent &data, Sink &&sink)
 {
     std::vector<std::string> header(kProjectHeaderLines, std::string(kNone));
     header[0] = std::to_string(data.TableCols);
@@ -80,8 +80,6 @@ void forEachLine(const ProjectData &data, Sink &&sink)
 class ProjectLines {
 public:
     ProjectLines(std::vector<std::string_view> lines, const std::string &file) : m_lines(std::move(lines)), m_file(file) {}
-
-    std::size_t size() const { return m_lines.size(); }
 
     [[noreturn]] void fail(std::size_t line, const std::string &what) const
     {
@@ -175,7 +173,13 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
         throw ReadError(file + ", line " + std::to_string(lineOfOffset(utf8, nul)) +
                         ": the file holds binary data (a NUL byte), it is not a project file");
 
-    const ProjectLines lines(splitLines(utf8), file);
+    // The header is looked at line by line; the cells are taken as they come.
+    LineReader reader(utf8);
+    std::vector<std::string_view> head;
+    std::string_view line;
+    while (head.size() < kProjectHeaderLines && reader.next(line))
+        head.push_back(line);
+    const ProjectLines lines(std::move(head), file);
     lines.text(kProjectHeaderLines - 1); // a complete header, before anything else is looked at
 
     ProjectReplay replay;
@@ -188,15 +192,14 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
     // are not stored, so they only move the position.
     std::size_t c = 0;
     std::size_t r = 0;
-    for (std::size_t i = kProjectHeaderLines; i < lines.size(); ++i) {
-        const std::string_view cell = lines.text(i);
-        if (!syntax.isNumber(cell)) {
+    for (std::size_t i = kProjectHeaderLines; reader.next(line); ++i) {
+        if (!syntax.isNumber(line)) {
             if (i > kProjectHeaderLines)
                 ++c;
             r = 0;
         }
-        if (!cell.empty())
-            replay.table.setCell(c, r, cell);
+        if (!line.empty())
+            replay.table.setCell(c, r, line);
         ++r;
     }
     replay.TableCols = replay.table.columnCount();
@@ -260,38 +263,60 @@ std::optional<PseudoSettings> pseudoSettings(bool PseudoBuilt, int PseudoColumnX
     return PseudoSettings{PseudoColumnX, PseudoColumnY, PseudoSmoothing, PseudoDegree};
 }
 
-std::vector<std::string> projectLines(const ProjectData &data)
+std::vector<std::string> projectLines(const ProjectContent &project)
 {
     std::vector<std::string> lines;
-    forEachLine(data, [&](std::string_view line) { lines.emplace_back(line); });
+    forEachLine(project, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
-QByteArray projectBytes(const ProjectData &data)
+QByteArray projectBytes(const ProjectContent &project)
 {
     std::size_t size = 0;
-    forEachLine(data, [&](std::string_view line) { size += line.size() + 2; });
+    forEachLine(project, [&](std::string_view line) { size += line.size() + 2; });
     QByteArray bytes;
     bytes.reserve(qsizetype(size));
-    forEachLine(data, [&](std::string_view line) {
+    forEachLine(project, [&](std::string_view line) {
         bytes.append(line.data(), qsizetype(line.size()));
         bytes.append("\r\n", 2);
     });
     return bytes;
 }
 
-void writeProjectFile(const std::filesystem::path &file, const ProjectData &data)
+void writeProjectFile(const std::filesystem::path &file, const ProjectContent &project)
 {
     const std::string name = utf8Name(file);
-    const QByteArray bytes = projectBytes(data);
     QSaveFile out(QString::fromStdString(name));
-    if (!out.open(QIODevice::WriteOnly))
-        throw ProjectWriteError("Cannot save the project to " + name + ": " + out.errorString().toStdString());
-    if (out.write(bytes) != bytes.size()) {
+    const auto failure = [&] {
         const std::string reason = out.errorString().toStdString();
         out.cancelWriting();
-        throw ProjectWriteError("Cannot save the project to " + name + ": " + reason);
-    }
+        return ProjectWriteError("Cannot save the project to " + name + ": " + reason);
+    };
+    // Unbuffered: a buffered QSaveFile can lose a short write (a full disk)
+    // when it flushes at commit() and still report success, leaving a cut
+    // file in place of the old one.  Written directly, every short write is
+    // seen here, and the next write tells the system's reason.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw failure();
+    std::string chunk;
+    constexpr std::size_t kChunk = 1 << 20;
+    chunk.reserve(kChunk + 4096);
+    const auto flush = [&] {
+        for (std::size_t done = 0; done < chunk.size();) {
+            const qint64 written = out.write(chunk.data() + done, qint64(chunk.size() - done));
+            if (written <= 0)
+                throw failure();
+            done += std::size_t(written);
+        }
+        chunk.clear();
+    };
+    forEachLine(project, [&](std::string_view line) {
+        chunk.append(line);
+        chunk.append("\r\n");
+        if (chunk.size() >= kChunk)
+            flush();
+    });
+    flush();
     if (!out.commit())
         throw ProjectWriteError("Cannot save the project to " + name + ": " + out.errorString().toStdString());
 }

@@ -52,14 +52,29 @@ struct PseudoSettings {
     bool operator==(const PseudoSettings &) const = default;
 };
 
-// What a project file holds, as the writer takes it from the main window.
+// What a project file holds, as the writer takes it from the main window,
+// without copying the table: the main window builds one from its state,
+// ProjectContent{table, TableCols, TableRows, History,
+//                phaseSettings(PhaseBuilt, ...), pseudoSettings(PseudoBuilt, ...)}.
+struct ProjectContent {
+    const TableStore &table;
+    std::size_t TableCols = 0;               // bound the cells written
+    std::size_t TableRows = 0;
+    const std::vector<std::string> &History; // four lines per record; at most 24 lines are kept
+    std::optional<PhaseSettings> phase;      // absent: lines 26 .. 28 hold "-1"
+    std::optional<PseudoSettings> pseudo;    // absent: lines 29 .. 32 hold "-1"
+};
+
+// The same, owning the table and the history.
 struct ProjectData {
     TableStore table;
-    std::size_t TableCols = 0;        // bound the cells written
+    std::size_t TableCols = 0;
     std::size_t TableRows = 0;
-    std::vector<std::string> History; // four lines per record; at most 24 lines are kept
-    std::optional<PhaseSettings> phase;   // absent: lines 26 .. 28 hold "-1"
-    std::optional<PseudoSettings> pseudo; // absent: lines 29 .. 32 hold "-1"
+    std::vector<std::string> History;
+    std::optional<PhaseSettings> phase;
+    std::optional<PseudoSettings> pseudo;
+
+    ProjectContent content() const { return {table, TableCols, TableRows, History, phase, pseudo}; }
 };
 
 // The settings the writer saves for a portrait, from the main window's
@@ -71,9 +86,11 @@ std::optional<PseudoSettings> pseudoSettings(bool PseudoBuilt, int PseudoColumnX
 // The file's lines without their line ends.  A line break inside a cell's
 // text would split the cell over two lines and shift everything after it, so
 // every CR or LF inside a value is written as a space.
-std::vector<std::string> projectLines(const ProjectData &data);
+std::vector<std::string> projectLines(const ProjectContent &project);
+inline std::vector<std::string> projectLines(const ProjectData &data) { return projectLines(data.content()); }
 // The whole file: the lines as UTF-8, each ended by CR LF.
-QByteArray projectBytes(const ProjectData &data);
+QByteArray projectBytes(const ProjectContent &project);
+inline QByteArray projectBytes(const ProjectData &data) { return projectBytes(data.content()); }
 
 // Saving failed; what() names the file and gives the system's reason.
 class ProjectWriteError : public std::runtime_error {
@@ -81,10 +98,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes the project through QSaveFile: the old file is replaced only when
-// the new one has been written completely; on any failure it stays as it was
-// and ProjectWriteError is thrown.
-void writeProjectFile(const std::filesystem::path &file, const ProjectData &data);
+// Writes the project through QSaveFile, streaming the bytes out: the old
+// file is replaced only when the new one has been written completely; on
+// any failure it stays as it was and ProjectWriteError is thrown.
+void writeProjectFile(const std::filesystem::path &file, const ProjectContent &project);
+inline void writeProjectFile(const std::filesystem::path &file, const ProjectData &data)
+{
+    writeProjectFile(file, data.content());
+}
 
 // One Schedule construction to replay (lines 2 + 4k .. 5 + 4k).
 struct ReplayRecord {

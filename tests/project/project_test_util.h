@@ -12,6 +12,26 @@
 
 namespace velmora::test {
 
+// Runs f; an exception becomes a failed check with its message rather than
+// ending the whole test executable.
+template <typename F>
+bool runsWithoutError(F &&f, QString &error)
+{
+    try {
+        f();
+        return true;
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+#define VELMORA_VERIFY_NO_THROW(statement)                                                              \
+    do {                                                                                                \
+        QString velmoraError_;                                                                          \
+        QVERIFY2(velmora::test::runsWithoutError([&] { statement; }, velmoraError_),                    \
+                 qPrintable(velmoraError_));                                                            \
+    } while (false)
+
 // A table from its columns, each listed from row 0 down.
 inline TableStore tableOf(std::initializer_list<std::vector<std::string>> columns)
 {

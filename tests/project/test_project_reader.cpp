@@ -35,9 +35,16 @@ QString readError(const QByteArray &bytes, const NumberSyntax &syntax = pointSyn
     return QStringLiteral("<no error>");
 }
 
+// A file that should be read; an error fails the test (and an empty
+// replay is returned).
 ProjectReplay parse(const QByteArray &bytes, const NumberSyntax &syntax = pointSyntax())
 {
-    return parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())), "run.ksp", syntax);
+    try {
+        return parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())), "run.ksp", syntax);
+    } catch (const std::exception &error) {
+        QTest::qFail(error.what(), __FILE__, __LINE__);
+    }
+    return {};
 }
 
 QStringList columnOf(const TableStore &table, std::size_t c)
@@ -57,7 +64,8 @@ class ProjectReaderTest : public QObject {
 private slots:
     void goldenFileReadsBack()
     {
-        const ProjectReplay replay = readProjectFile(VELMORA_TEST_DATA "/project_golden.ksp", pointSyntax());
+        ProjectReplay replay;
+        VELMORA_VERIFY_NO_THROW(replay = readProjectFile(VELMORA_TEST_DATA "/project_golden.ksp", pointSyntax()));
         QVERIFY(replay.table == goldenTable());
         QCOMPARE(replay.TableCols, std::size_t(3));
         QCOMPARE(replay.TableRows, std::size_t(4));
@@ -327,12 +335,16 @@ private slots:
     void defaultSyntaxIsTheCurrentOne()
     {
         const NumberSyntax saved = currentNumberSyntax();
+        QString error;
         const QByteArray bytes = crlf(header(1, 1) + std::vector<std::string>{"t", "0,5", "1.5"});
+        const std::string_view view(bytes.constData(), std::size_t(bytes.size()));
+        ProjectReplay comma, point;
         setCurrentNumberSyntax(commaSyntax());
-        const ProjectReplay comma = parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())), "a");
+        const bool commaRead = runsWithoutError([&] { comma = parseProject(view, "a"); }, error);
         setCurrentNumberSyntax(pointSyntax());
-        const ProjectReplay point = parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())), "a");
+        const bool pointRead = runsWithoutError([&] { point = parseProject(view, "a"); }, error);
         setCurrentNumberSyntax(saved);
+        QVERIFY2(commaRead && pointRead, qPrintable(error));
         QCOMPARE(columnOf(comma.table, 0), (QStringList{"t", "0,5"}));
         QCOMPARE(columnOf(comma.table, 1), (QStringList{"1.5"}));
         QCOMPARE(columnOf(point.table, 0), (QStringList{"t"}));

@@ -69,8 +69,9 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const std::string path = dir.filePath("round trip.ksp").toStdString();
-        writeProjectFile(path, data);
-        const ProjectReplay replay = readProjectFile(path, pointSyntax());
+        ProjectReplay replay;
+        VELMORA_VERIFY_NO_THROW(writeProjectFile(path, data));
+        VELMORA_VERIFY_NO_THROW(replay = readProjectFile(path, pointSyntax()));
 
         QVERIFY(replay.table == data.table);
         QCOMPARE(replay.TableCols, data.TableCols);
@@ -120,8 +121,9 @@ private slots:
         data.TableCols = 2;
         data.TableRows = 4;
         const QByteArray bytes = projectBytes(data);
-        const ProjectReplay replay =
-            parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())), "c.ksp", commaSyntax());
+        ProjectReplay replay;
+        VELMORA_VERIFY_NO_THROW(
+            replay = parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())), "c.ksp", commaSyntax()));
         QVERIFY(replay.table == data.table);
     }
 
@@ -139,8 +141,9 @@ private slots:
         data.TableRows = rows;
         appendHistoryRecord(data.History, {59, 3, true, "7"});
         const QByteArray bytes = projectBytes(data);
-        const ProjectReplay replay =
-            parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())), "big.ksp", pointSyntax());
+        ProjectReplay replay;
+        VELMORA_VERIFY_NO_THROW(
+            replay = parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())), "big.ksp", pointSyntax()));
         QVERIFY(replay.table == data.table);
         QCOMPARE(replay.records.size(), std::size_t(1));
         QCOMPARE(replay.records[0].column, std::size_t(59));

@@ -81,9 +81,14 @@ private slots:
         const QString path = dir.filePath("run.ksp");
         QVERIFY(writeBytes(path, QByteArray(5000, 'o'))); // an older, longer file
         const ProjectData data = sample(4);
-        writeProjectFile(path.toStdString(), data);
+        VELMORA_VERIFY_NO_THROW(writeProjectFile(path.toStdString(), data));
         QCOMPARE(fileBytes(path), projectBytes(data));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"run.ksp"}); // no temporary left
+        // a project larger than one write chunk
+        const ProjectData large = sample(200000);
+        QVERIFY(projectBytes(large).size() > 2 * (1 << 20));
+        VELMORA_VERIFY_NO_THROW(writeProjectFile(path.toStdString(), large));
+        QCOMPARE(fileBytes(path), projectBytes(large));
     }
 
     void missingDirectoryReports()
@@ -98,28 +103,39 @@ private slots:
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
-    // A write that fails half way (the file system refuses more bytes)
-    // leaves the previous project whole.
+    // A save that the file system refuses half way leaves the previous
+    // project whole, whether the refusal comes in the first chunk written
+    // or in a later one.
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("small project") << 700 << 1024;
+        QTest::newRow("large project, fails after the first chunk") << 200000 << 1500000;
+    }
     void failedWriteKeepsTheOldFile()
     {
+        QFETCH(int, rows);
+        QFETCH(int, limit);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath("run.ksp");
         const QByteArray old = projectBytes(sample(3));
         QVERIFY(writeBytes(path, old));
-        const ProjectData bigger = sample(20000);
-        QVERIFY(projectBytes(bigger).size() > 100000);
+        const ProjectData bigger = sample(std::size_t(rows));
+        QVERIFY(projectBytes(bigger).size() > 2 * limit);
         QString message;
         {
-            FileSizeLimit limit(4096);
-            QVERIFY(limit.ok());
+            const FileSizeLimit sizeLimit{rlim_t(limit)};
+            QVERIFY(sizeLimit.ok());
             message = saveError(path.toStdString(), bigger);
         }
         QVERIFY2(message.startsWith("Cannot save the project to " + path + ": "), qPrintable(message));
+        QVERIFY2(message.endsWith("File too large"), qPrintable(message)); // the system's reason
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"run.ksp"});
         // and the next save, with room again, goes through
-        writeProjectFile(path.toStdString(), bigger);
+        VELMORA_VERIFY_NO_THROW(writeProjectFile(path.toStdString(), bigger));
         QCOMPARE(fileBytes(path), projectBytes(bigger));
     }
 

@@ -56,7 +56,7 @@ private slots:
         data.table.setCell(1, 0, "X1\nm");
         const QByteArray bytes = projectBytes(data);
         QVERIFY(bytes.endsWith("\r\n"));
-        // every LF is part of a CR LF, and no CR stands alone
+        // every LF belongs to a CR LF, and no CR stands alone
         QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
         QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
         QCOMPARE(bytes.count("\r\n"), 45); // still one line per cell
