@@ -159,6 +159,11 @@ void checkTable(const LoadedTable &loaded, const char *reader, std::size_t input
     if (verbose())
         std::fprintf(stderr, "%s: a table of %zu x %zu (TableCols %zu, TableRows %zu)\n", reader, t.columnCount(),
                      t.rowCount(), loaded.TableCols, loaded.TableRows);
+    // What the window does with every table it opens: the nine selectors
+    // get one item per column.
+    const SelectorItems items = selectorItems(t);
+    if (items.columns.size() != t.columnCount() || items.fiveColumns.size() != t.columnCount() + 1)
+        finding("%s: %zu selector items for %zu columns", reader, items.columns.size(), t.columnCount());
     // A grid may be declared far wider than its content; an input of n bytes
     // cannot fill more than about n columns (or the widest sheet, 16384).
     const std::size_t columns = std::min(t.columnCount(), std::max<std::size_t>(inputSize + 2, 1 << 15));

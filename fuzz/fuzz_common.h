@@ -33,7 +33,8 @@ bool isUtf8(std::string_view text);
 // code points above U+10FFFF count as invalid).
 void checkUtf8(std::string_view text, const char *what);
 
-// Reads every stored cell and checks it is UTF-8 and lies inside the grid.
+// Builds the selectors' items as the window does after an open, reads every
+// stored cell and checks it is UTF-8 and lies inside the grid.
 void checkTable(const LoadedTable &loaded, const char *reader, std::size_t inputSize);
 
 // A progress callback that never cancels and aborts when it is told of more
