@@ -81,8 +81,13 @@ public:
         return true;
     }
 
+    // Whether the last stream() found an entry of that name (whether or not
+    // its sectors could then be read).
+    bool found() const { return m_found; }
+
     bool stream(std::initializer_list<const char *> names, std::string &out)
     {
+        m_found = false;
         if (!readHeader())
             return false;
         std::string dir;
@@ -113,6 +118,7 @@ public:
                 if (name.size() != std::strlen(wanted) ||
                     !std::equal(name.begin(), name.end(), wanted, [](char a, char b) { return (a | 0x20) == (b | 0x20); }))
                     continue;
+                m_found = true;
                 if (size >= m_miniCutoff)
                     return chain(m_fat, start, size, out);
                 std::string mini, miniFat;
@@ -227,6 +233,7 @@ private:
     }
 
     std::string m_bytes;
+    bool m_found = false;
     unsigned m_major = 3;
     unsigned m_sectorSize = 512;
     std::uint32_t m_firstDir = kEndOfChain, m_firstMiniFat = kEndOfChain, m_miniCutoff = 4096;
@@ -257,6 +264,7 @@ public:
         m_pos += 4 + r.size;
         return true;
     }
+    std::size_t position() const { return m_pos; }
     bool peek(Record &r)
     {
         const std::size_t saved = m_pos;
@@ -360,7 +368,8 @@ const char *errorText(unsigned code)
 // is refused before FreeXL sees it.  So is a sheet with more than one
 // DIMENSION record or one beyond the BIFF8 sheet (FreeXL allocates the cells
 // for each such record and keeps only the last), and a stream that ends
-// inside a sheet, without its EOF record (FreeXL then loses the sheet's cells).
+// inside a sheet, without its EOF record, or whose sheets do not begin where
+// the workbook's sheet list says (FreeXL then loses the sheet's cells).
 class BiffTextCheck {
 public:
     bool sound(const std::string &stream)
@@ -377,12 +386,23 @@ public:
         std::uint16_t previous = rec.type;
         int dimensions = 0; // in the current substream
         int depth = 1;      // substreams begun (BOF) and not yet ended (EOF)
+        std::vector<std::uint32_t> sheetOffsets, substreams;
+        std::size_t at = cursor.position();
         while (cursor.next(rec)) {
+            const std::size_t recordAt = at;
+            at = cursor.position();
             if (rec.size > maxRecord)
                 return false;
+            if (rec.type == 0x0085 && substreams.empty() && depth == 1) {
+                if (rec.size < 4)
+                    return false;
+                sheetOffsets.push_back(le32(rec.data));
+            }
             if (rec.type == 0x000A && depth > 0) {
                 --depth;
             } else if (rec.type == 0x0809) {
+                if (depth == 0)
+                    substreams.push_back(std::uint32_t(recordAt));
                 ++depth;
                 dimensions = 0;
             } else if (rec.type == 0x0200) {
@@ -410,7 +430,10 @@ public:
                     return false;
             }
         }
-        return depth == 0;
+        // Every sheet the workbook lists begins where it says, and every
+        // sheet in the stream is listed: FreeXL files cells by these offsets.
+        std::sort(sheetOffsets.begin(), sheetOffsets.end());
+        return depth == 0 && sheetOffsets == substreams;
     }
 
 private:
@@ -651,7 +674,10 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
             throw ReadError(label + " is not a readable Excel workbook: its compound file directory is damaged");
         for (const char *name : {"Workbook", "Book"}) {
             std::string stream;
-            if (cfb.stream({name}, stream) && !BiffTextCheck().sound(stream))
+            // A stream FreeXL would read but whose sectors do not add up is
+            // refused as well: what FreeXL makes of it cannot be checked.
+            const bool read = cfb.stream({name}, stream);
+            if ((!read && cfb.found()) || (read && !BiffTextCheck().sound(stream)))
                 throw ReadError(label + " is not a readable Excel workbook: its records are damaged or cut short");
         }
     }

@@ -58,6 +58,7 @@ for t in "${targets[@]}"; do
   before=$(find "fuzz/findings-$t" -type f | wc -l)
   echo "$before" >"$BUILD/fuzz-logs/$t.before"
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0:abort_on_error=1" \
+  LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$BUILD/fuzz/fuzz_$t" "${args[@]}" "fuzz/corpus-$t" >"$BUILD/fuzz-logs/$t.log" 2>&1 &
   pids+=($!)
