@@ -322,7 +322,11 @@ bool biff8String(RecordCursor &cursor, Record rec, std::size_t pos, bool cch16, 
                 return false;
             const unsigned unit = le16(rec.data + pos);
             pos += 2;
+            // A surrogate without its partner becomes U+FFFD: the cell
+            // stays valid UTF-8.
             if (unit >= 0xD800 && unit < 0xDC00) {
+                if (high)
+                    appendUtf8(out, 0xFFFD);
                 high = unit;
             } else if (unit >= 0xDC00 && unit < 0xE000 && high) {
                 const unsigned cp = 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00);
@@ -332,7 +336,9 @@ bool biff8String(RecordCursor &cursor, Record rec, std::size_t pos, bool cch16, 
                 out.push_back(char(0x80 | (cp & 0x3F)));
                 high = 0;
             } else {
-                appendUtf8(out, unit);
+                if (high)
+                    appendUtf8(out, 0xFFFD);
+                appendUtf8(out, unit >= 0xDC00 && unit < 0xE000 ? 0xFFFD : unit);
                 high = 0;
             }
         } else {
@@ -340,6 +346,8 @@ bool biff8String(RecordCursor &cursor, Record rec, std::size_t pos, bool cch16, 
         }
         --cch;
     }
+    if (high)
+        appendUtf8(out, 0xFFFD);
     return true;
 }
 
