@@ -81,7 +81,7 @@ for t in "${targets[@]}"; do
   printf '%-16s %14s %8s %8s %8s %9s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$corp" "$new"
   if [ "$new" -gt 0 ]; then
     status=1
-    find "fuzz/findings-$t" -type f -newer "$BUILD/fuzz-logs/$t.before" | sed 's/^/    /'
+    find "fuzz/findings-$t" -type f -newer "$BUILD/fuzz-logs/$t.before" | head -n 10 | sed 's/^/    /'
   fi
 done
 exit $status
