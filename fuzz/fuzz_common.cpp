@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 #include <typeinfo>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace velmora::fuzz {
@@ -14,6 +16,21 @@ namespace velmora::fuzz {
 namespace {
 
 std::filesystem::path g_scratch;
+
+// Scratch files of processes that crashed (an abort skips atexit) are
+// removed by the next process that starts.
+void removeStaleScratch(const std::filesystem::path &dir)
+{
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("velmora-fuzz-", 0) != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + 13, nullptr, 10);
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
 
 void removeScratch()
 {
@@ -43,6 +60,7 @@ const std::filesystem::path &scratchFile(const char *extension, const std::uint8
         std::filesystem::path dir = std::filesystem::is_directory("/dev/shm", ec)
                                         ? std::filesystem::path("/dev/shm")
                                         : std::filesystem::temp_directory_path();
+        removeStaleScratch(dir);
         g_scratch = dir / ("velmora-fuzz-" + std::to_string(::getpid()) + extension);
         std::atexit(removeScratch);
     }
