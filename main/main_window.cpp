@@ -43,7 +43,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     OpenDialog1.title = QStringLiteral("Open");
     OpenDialog1.filter = QStringLiteral("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt");
     SaveDialog1.title = QStringLiteral("Save");
-    SaveDialog1.filter = QStringLiteral("bitmap file(*.bmp)|*.bmp");
+    SaveDialog1.filter = QStringLiteral("bitmap file(*.bmp)|*.bmp|PNG picture(*.png)|*.png|PDF document(*.pdf)|*.pdf");
     SaveDialog1.confirmOverwrite = true;
     OpenDialog2.title = QStringLiteral("Open project");
     OpenDialog2.filter = QStringLiteral("KORVANT system project(*.ksp)|*.ksp");
