@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -53,7 +54,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     OpenDialog1.filter = tr("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt");
     SaveDialog1.title = tr("Save");
     //: File dialog filter: keep the "|" separators and the patterns.
-    SaveDialog1.filter = tr("bitmap file(*.bmp)|*.bmp");
+    SaveDialog1.filter = tr("bitmap file(*.bmp)|*.bmp|PNG picture(*.png)|*.png|PDF document(*.pdf)|*.pdf");
     SaveDialog1.confirmOverwrite = true;
     OpenDialog2.title = tr("Open project");
     //: File dialog filter: keep the "|" separators and the patterns.
@@ -258,6 +259,22 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     emit closing();
     QMainWindow::closeEvent(event);
+}
+
+void TForm1::openDemonstrationTable(LoadedTable &&table)
+{
+    replaceTable(std::move(table));
+    // The sample is no data base of the user's: nothing of an earlier one
+    // (its history, its project, its portraits, its name) carries over.
+    m_state.DataLoaded = false;
+    m_state.History.clear();
+    m_state.ProjectFileName.clear();
+    m_state.PhaseBuilt = false;
+    m_state.PseudoBuilt = false;
+    ClearC2C3();
+    setWindowTitle(QStringLiteral("VELMORA"));
+    action(QStringLiteral("SaveProjectasAction"))->setEnabled(true);
+    action(QStringLiteral("SaveProjectAction"))->setEnabled(false);
 }
 
 void TForm1::ExitActionExecute() { close(); }
