@@ -1,14 +1,50 @@
 #include "main/schedule_page.h"
 
+#include "database/number_syntax.h"
+#include "kvt/kvt.h"
 #include "main/action_binding.h"
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
+#include "numeric/cm.h"
+#include "numeric/lsm.h"
+#include "numeric/spline.h"
+#include "project/history.h"
 #include "ui_schedule_page.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+
 namespace velmora {
+
+namespace {
+
+const QString kStop = QStringLiteral("Stop");
+const QString kStart = QStringLiteral("Start");
+const QString kStopRu = QStringLiteral("Пауза");
+const QString kStartRu = QStringLiteral("Возобн.");
+
+// Spline sub-points drawn by one animation step: the interval's last one lies
+// on the next sample and is left out of the animated curve.
+constexpr std::size_t kAnimatedSplinePoints = 49;
+
+constexpr int kGroupBox2Height = 102;
+constexpr int kGroupBox2AnimatedHeight = 149;
+constexpr int kGroupBox3Shift = 48;
+
+int progressValue(std::size_t n) { return int(std::min<std::size_t>(n, INT_MAX)); }
+
+void setLabelColor(QWidget *label, const QColor &color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+} // namespace
 
 SchedulePage::SchedulePage(TForm1 &form, QWidget *parent)
     : Page(form, parent), m_ui(std::make_unique<Ui::SchedulePage>())
@@ -17,6 +53,8 @@ SchedulePage::SchedulePage(TForm1 &form, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(0);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    connect(Timer1, &QTimer::timeout, this, &SchedulePage::animationTick);
 
     bindButton(m_ui->BClear, action(QStringLiteral("ClearAction")));
     bindButton(m_ui->Button1, action(QStringLiteral("AbortAction")));
@@ -25,12 +63,29 @@ SchedulePage::SchedulePage(TForm1 &form, QWidget *parent)
     for (QWidget *w : {static_cast<QWidget *>(m_ui->BClear), static_cast<QWidget *>(m_ui->Button1),
                        static_cast<QWidget *>(m_ui->BStartStop)})
         w->setFocusPolicy(Qt::ClickFocus);
+    connect(action(QStringLiteral("SSAction")), &QAction::triggered, this, [this] { SSActionExecute(); });
+    connect(action(QStringLiteral("AbortAction")), &QAction::triggered, this, [this] { AbortActionExecute(); });
+    connect(action(QStringLiteral("ClearAction")), &QAction::triggered, this, [this] { ClearActionExecute(); });
 
-    // The degree label always shows the spinner's position.
-    connect(m_ui->UpDown2, &UpDown::positionChanged, m_ui->Label11,
-            [this](int position) { m_ui->Label11->setText(QString::number(position)); });
+    connect(m_ui->consGraph, &QPushButton::clicked, this, [this] { consGraphClick(); });
+    // Radio buttons run their handler when they become the selected one,
+    // whether by a click or from code.
+    connect(m_ui->RadioButton1, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton1Click(); });
+    connect(m_ui->RadioButton2, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton2Click(); });
+    connect(m_ui->RadioButton3, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton3Click(); });
+    connect(m_ui->CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    connect(m_ui->CheckBox12, &QCheckBox::toggled, this, [this] { CheckBox12Click(); });
+    // The degree label always shows the spinner's position, however it got
+    // there, so the title, the history record and the fit agree.
+    connect(m_ui->UpDown2, &UpDown::positionChanged, this, [this] { UpDown2MouseDown(); });
+    connect(m_ui->UpDown2, &UpDown::mousePressed, this, [this] { UpDown2MouseDown(); });
+    connect(m_ui->TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
+
+    m_groupBox3Top = m_ui->GroupBox3->y();
 
     configureChart();
+    connect(m_ui->Chart1, &ChartView::zoomed, this, &SchedulePage::Chart1Zoom);
+    connect(m_ui->Chart1, &ChartView::undoZoomed, this, &SchedulePage::Chart1UndoZoom);
     connect(m_ui->Chart1, &ChartView::contextMenuRequested, this,
             [this](const QPoint &globalPos) { this->form().PopupMenu1->popup(globalPos); });
 }
@@ -83,6 +138,456 @@ void SchedulePage::resizeEvent(QResizeEvent *event)
 {
     Page::resizeEvent(event);
     layoutPage();
+}
+
+SchedulePage::Smoothing SchedulePage::selectedSmoothing() const
+{
+    if (m_ui->RadioButton2->isChecked())
+        return Smoothing::Spline;
+    if (m_ui->RadioButton3->isChecked())
+        return Smoothing::No;
+    return Smoothing::Lsm;
+}
+
+// --- construction ---------------------------------------------------------------
+
+void SchedulePage::giveControlsBack()
+{
+    const Smoothing smoothing = selectedSmoothing();
+    m_ui->RadioButton1->setEnabled(true);
+    m_ui->RadioButton2->setEnabled(true);
+    m_ui->RadioButton3->setEnabled(true);
+    m_ui->UpDown2->setEnabled(smoothing == Smoothing::Lsm);
+    m_ui->CheckBox5->setEnabled(smoothing != Smoothing::No);
+}
+
+void SchedulePage::failConstruction(const QString &message, bool clearWasEnabled)
+{
+    action(QStringLiteral("ClearAction"))->setEnabled(clearWasEnabled);
+    giveControlsBack();
+    form().dialogs().error(this, message);
+}
+
+void SchedulePage::consGraphClick()
+{
+    MainState &s = state();
+    // One run at a time, and there is no seventh series to fill.
+    if (m_run.active || s.SeriesNo >= kSeriesCount)
+        return;
+
+    s.NoNumber = false;
+    if (m_ui->Chart1->isZoomed())
+        m_ui->Chart1->undoZoom();
+    Timer1->setInterval(AnimationClock::timerIntervalMs(m_ui->TrackBar1->value()));
+
+    QAction *clear = action(QStringLiteral("ClearAction"));
+    const bool clearWasEnabled = clear->isEnabled();
+    clear->setEnabled(false);
+    m_ui->UpDown2->setEnabled(false);
+    m_ui->RadioButton1->setEnabled(false);
+    m_ui->RadioButton2->setEnabled(false);
+    m_ui->RadioButton3->setEnabled(false);
+    m_ui->CheckBox5->setEnabled(false);
+
+    const int column = m_ui->ComboBox1->currentIndex();
+    const Smoothing smoothing = selectedSmoothing();
+    try {
+        CmResult cm = column >= 0 ? CM(s.Table.column(std::size_t(column))) : CmResult{{}, 0.0, true};
+        s.Values = std::move(cm.Values);
+        s.PointCount = s.Values.size();
+        if (!cm.NoNumber)
+            s.ValuesMax = cm.ValuesMax;
+        s.NoNumber = cm.NoNumber;
+        if (s.NoNumber) {
+            failConstruction(tr("There is no number in column!"), clearWasEnabled);
+            return;
+        }
+        if (smoothing == Smoothing::Lsm) {
+            LsmResult r = mnk(s.Values, m_ui->UpDown2->position());
+            s.CoefB = std::move(r.CoefB);
+            s.LsmValues = std::move(r.LsmValues);
+            s.LsmDerivs = std::move(r.LsmDerivs);
+            s.LsmMax = r.LsmMax;
+            s.LsmDerivMax = r.LsmDerivMax;
+        } else if (smoothing == Smoothing::Spline) {
+            if (s.PointCount < 2) {
+                failConstruction(tr("A spline needs at least two values; the column has %1.").arg(s.PointCount),
+                                 clearWasEnabled);
+                return;
+            }
+            SplineResult r = spline(s.Values);
+            s.CoefA = std::move(r.CoefA);
+            s.CoefB = std::move(r.CoefB);
+            s.CoefC = std::move(r.CoefC);
+            s.CoefD = std::move(r.CoefD);
+            s.SplineValues = std::move(r.SplineValues);
+            s.SplineDerivs = std::move(r.SplineDerivs);
+            s.SplineCount = r.SplineCount;
+            s.SplineMax = r.SplineMax;
+            s.SplineDerivMax = r.SplineDerivMax;
+        }
+    } catch (const InvalidNumberError &e) {
+        failConstruction(tr("'%1' is not a valid floating point value").arg(QString::fromStdString(e.cellText())),
+                         clearWasEnabled);
+        return;
+    } catch (const FitError &e) {
+        failConstruction(QString::fromStdString(e.what()), clearWasEnabled);
+        return;
+    }
+
+    m_ui->ProgressBar1->setMaximum(progressValue(s.PointCount));
+    m_ui->Label5->setText(tr("T= %1 s.").arg((s.PointCount - 1) / 2));
+    m_ui->Label4->setText(tr("%1 max= %2")
+                              .arg(m_ui->ComboBox1->currentText(),
+                                   QString::fromStdString(
+                                       currentNumberSyntax().format(kvt::Maxm(s.Values, s.PointCount)))));
+
+    s.LastColumn = column;
+    s.LastDegree = m_ui->UpDown2->position();
+    s.LastSmoothing = smoothing == Smoothing::Spline ? 2 : smoothing == Smoothing::No ? 3 : 1;
+    s.LastDerivative = m_ui->CheckBox5->isChecked();
+
+    graph();
+
+    if (s.DataLoaded) {
+        HistoryRecord record;
+        record.column = column;
+        record.smoothing = smoothing == Smoothing::No ? 1 : smoothing == Smoothing::Lsm ? 2 : 3;
+        record.derivative = m_ui->CheckBox5->isChecked();
+        record.degree = m_ui->Label11->text().toStdString();
+        appendHistoryRecord(s.History, record);
+        m_run.recorded = m_run.active;
+    }
+    action(QStringLiteral("SaveProjectAction"))->setEnabled(true);
+    // Undo waits while an animation runs; its end enables it.
+    if (!form().runInProgress())
+        action(QStringLiteral("UndoAction"))->setEnabled(true);
+}
+
+void SchedulePage::graph()
+{
+    MainState &s = state();
+    const int k = s.SeriesNo;
+    const Smoothing smoothing = selectedSmoothing();
+    const bool derivative = m_ui->CheckBox5->isChecked();
+
+    QString title = m_ui->ComboBox1->currentText();
+    if (smoothing == Smoothing::Lsm)
+        title += QStringLiteral("-L") + m_ui->Label11->text();
+    else if (smoothing == Smoothing::Spline)
+        title += QStringLiteral("-S");
+    if (derivative)
+        title = QStringLiteral("d(") + title + QStringLiteral(")");
+    m_ui->Chart1->setSeriesTitle(k, title);
+
+    if (m_ui->CheckBox1->isChecked()) {
+        // The run draws from its own copy of the array.
+        m_run = Run{};
+        m_run.active = true;
+        m_run.smoothing = smoothing;
+        switch (smoothing) {
+        case Smoothing::No:
+            m_run.values = s.Values;
+            m_run.obmax = s.ValuesMax;
+            m_run.count = s.PointCount;
+            break;
+        case Smoothing::Lsm:
+            m_run.values = derivative ? s.LsmDerivs : s.LsmValues;
+            m_run.obmax = derivative ? s.LsmDerivMax : s.LsmMax;
+            m_run.count = s.PointCount;
+            break;
+        case Smoothing::Spline:
+            m_run.values = derivative ? s.SplineDerivs : s.SplineValues;
+            m_run.obmax = derivative ? s.SplineDerivMax : s.SplineMax;
+            m_run.count = s.SplineCount;
+            s.PointCount = s.SplineCount;
+            break;
+        }
+        s.CurIndex = 0;
+        m_ui->consGraph->setEnabled(false);
+        QAction *ss = action(QStringLiteral("SSAction"));
+        ss->setEnabled(true);
+        // A run always starts running, so its caption offers the pause.
+        if (ss->text() == kStart)
+            ss->setText(tr("Stop"));
+        else if (ss->text() == kStartRu)
+            ss->setText(kStopRu);
+        action(QStringLiteral("AbortAction"))->setEnabled(true);
+        m_ui->CheckBox1->setEnabled(false);
+        form().runControl().begin(RunControl::Page::Schedule);
+        Timer1->start(AnimationClock::timerIntervalMs(m_ui->TrackBar1->value()));
+        m_clock.start(m_ui->TrackBar1->value());
+        return;
+    }
+
+    drawAtOnce(smoothing, derivative);
+    s.SeriesNo += 1;
+    if (s.SeriesNo > 5)
+        m_ui->consGraph->setEnabled(false);
+    action(QStringLiteral("ClearAction"))->setEnabled(true);
+    giveControlsBack();
+}
+
+void SchedulePage::drawAtOnce(Smoothing smoothing, bool derivative)
+{
+    const MainState &s = state();
+    const TArray *mass = &s.Values;
+    double obmax = s.ValuesMax;
+    if (smoothing == Smoothing::Lsm) {
+        mass = derivative ? &s.LsmDerivs : &s.LsmValues;
+        obmax = derivative ? s.LsmDerivMax : s.LsmMax;
+    } else if (smoothing == Smoothing::Spline) {
+        mass = derivative ? &s.SplineDerivs : &s.SplineValues;
+        obmax = derivative ? s.SplineDerivMax : s.SplineMax;
+    }
+    const std::size_t count = smoothing == Smoothing::Spline ? s.SplineCount : s.PointCount;
+    const std::size_t n = std::min(count, mass->size());
+
+    std::vector<double> xs(n), ys(n);
+    if (smoothing == Smoothing::Spline) {
+        // Sample k lies at k / SplineCount.
+        for (std::size_t k = 0; k < n; ++k)
+            xs[k] = double(k) / double(count);
+    } else {
+        // The samples span 0 .. 1; a single value stands at 0.
+        for (std::size_t i = 0; i < n; ++i)
+            xs[i] = count > 1 ? double(i) / double(count - 1) : 0.0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        ys[i] = kvt::Normir(*mass, i, obmax);
+    m_ui->Chart1->addPoints(s.SeriesNo, xs, ys);
+    m_ui->Chart1->requestReplot();
+}
+
+void SchedulePage::postroenie(const TArray &mass, double obmax, std::size_t i, std::size_t n)
+{
+    if (i >= mass.size())
+        return;
+    const double x = n > 1 ? double(i) / double(n - 1) : 0.0;
+    m_ui->Chart1->addPoint(state().SeriesNo, x, kvt::Normir(mass, i, obmax));
+}
+
+// --- animation and run control -------------------------------------------------
+
+void SchedulePage::Timer1Timer()
+{
+    if (!m_run.active)
+        return;
+    const int interval = AnimationClock::timerIntervalMs(m_ui->TrackBar1->value());
+    if (Timer1->interval() != interval)
+        Timer1->setInterval(interval);
+
+    MainState &s = state();
+    std::size_t &cur = m_run.cursor;
+    if (m_run.smoothing == Smoothing::Spline) {
+        m_ui->Label5->setText(tr("T= %1 s.").arg(cur / 100));
+        const int series = s.SeriesNo;
+        for (std::size_t k = 0; k < kAnimatedSplinePoints; ++k) {
+            if (cur < m_run.values.size())
+                m_ui->Chart1->addPoint(series, double(cur) / double(m_run.count),
+                                       kvt::Normir(m_run.values, cur, m_run.obmax));
+            ++cur;
+        }
+    } else {
+        m_ui->Label5->setText(tr("T= %1 s.").arg(cur / 2));
+        postroenie(m_run.values, m_run.obmax, cur, m_run.count);
+    }
+    m_ui->ProgressBar1->setValue(m_ui->ProgressBar1->value() + 1);
+    if (cur + 1 >= m_run.count) {
+        s.SeriesNo += 1;
+        timerend();
+        if (s.SeriesNo == kSeriesCount)
+            m_ui->consGraph->setEnabled(false);
+    }
+    ++cur;
+    s.CurIndex = cur;
+}
+
+void SchedulePage::timerend()
+{
+    if (!m_run.active)
+        return;
+    Timer1->stop();
+    m_clock.stop();
+    m_run.active = false;
+    m_run.values = TArray();
+
+    const Smoothing smoothing = selectedSmoothing();
+    m_ui->ProgressBar1->setValue(0);
+    m_ui->CheckBox1->setEnabled(true);
+    action(QStringLiteral("SSAction"))->setEnabled(false);
+    action(QStringLiteral("ClearAction"))->setEnabled(true);
+    action(QStringLiteral("AbortAction"))->setEnabled(false);
+    giveControlsBack();
+    m_ui->UpDown2->setEnabled(smoothing == Smoothing::Lsm);
+
+    // The end of the run gives back every Construct button (Schedule's only
+    // below six series); Undo and Redo follow the run's outcome.
+    form().runControl().end(RunControl::Page::Schedule);
+    form().enableConstructButtons();
+    const int seriesNo = state().SeriesNo;
+    action(QStringLiteral("UndoAction"))->setEnabled(seriesNo > 0);
+    action(QStringLiteral("RedoAction"))->setEnabled(seriesNo != kSeriesCount);
+}
+
+void SchedulePage::SSActionExecute()
+{
+    if (!m_run.active)
+        return;
+    if (Timer1->isActive()) {
+        Timer1->stop();
+        m_clock.pause();
+    } else {
+        Timer1->start(AnimationClock::timerIntervalMs(m_ui->TrackBar1->value()));
+        m_clock.resume();
+    }
+    QAction *ss = action(QStringLiteral("SSAction"));
+    const QString caption = ss->text();
+    if (caption == kStop)
+        ss->setText(tr("Start"));
+    else if (caption == kStart)
+        ss->setText(tr("Stop"));
+    else if (caption == kStopRu)
+        ss->setText(kStartRu);
+    else if (caption == kStartRu)
+        ss->setText(kStopRu);
+}
+
+void SchedulePage::AbortActionExecute()
+{
+    if (!m_run.active)
+        return;
+    const bool recorded = m_run.recorded;
+    timerend();
+    m_ui->Label4->clear();
+    m_ui->Label5->clear();
+    MainState &s = state();
+    m_ui->Chart1->clearSeries(s.SeriesNo);
+    m_ui->Chart1->setSeriesTitle(s.SeriesNo, QStringLiteral(" "));
+    m_ui->Chart1->requestReplot();
+
+    QAction *ss = action(QStringLiteral("SSAction"));
+    if (ss->text() == kStop || ss->text() == kStart)
+        ss->setText(tr("Stop"));
+    else if (ss->text() == kStopRu || ss->text() == kStartRu)
+        ss->setText(kStopRu);
+
+    if (s.SeriesNo == 0) {
+        action(QStringLiteral("ClearAction"))->setEnabled(false);
+        action(QStringLiteral("UndoAction"))->setEnabled(false);
+    } else {
+        action(QStringLiteral("UndoAction"))->setEnabled(true);
+    }
+    if (s.DataLoaded && recorded)
+        removeLastHistoryRecord(s.History);
+}
+
+void SchedulePage::ClearActionExecute()
+{
+    // The series of a run stay until it ends or is aborted.
+    if (m_run.active)
+        return;
+    MainState &s = state();
+    for (int k = s.SeriesNo; k >= 1; --k) {
+        m_ui->Chart1->clearSeries(k - 1);
+        m_ui->Chart1->setSeriesTitle(k - 1, QStringLiteral(" "));
+    }
+    s.SeriesNo = 0;
+    m_ui->Chart1->requestReplot();
+    if (!form().runInProgress())
+        m_ui->consGraph->setEnabled(true);
+    action(QStringLiteral("ClearAction"))->setEnabled(false);
+    s.History.clear();
+    m_ui->Label4->clear();
+    m_ui->Label5->clear();
+    action(QStringLiteral("SaveProjectAction"))->setEnabled(false);
+    action(QStringLiteral("UndoAction"))->setEnabled(false);
+    action(QStringLiteral("RedoAction"))->setEnabled(false);
+}
+
+void SchedulePage::TrackBar1Change()
+{
+    const int position = m_ui->TrackBar1->value();
+    Timer1->setInterval(AnimationClock::timerIntervalMs(position));
+    m_clock.setMsPerStep(position);
+    m_ui->Label12->setText(tr("%1 ms/p").arg(position));
+}
+
+void SchedulePage::animationTick()
+{
+    if (!m_run.active || !m_clock.isRunning())
+        return;
+    const std::uint64_t due = m_clock.stepsDue();
+    std::uint64_t done = 0;
+    while (done < due && m_run.active) {
+        Timer1Timer();
+        ++done;
+    }
+    m_clock.markDone(done);
+    m_ui->Chart1->requestReplot();
+}
+
+// --- options -----------------------------------------------------------------------
+
+void SchedulePage::RadioButton1Click()
+{
+    // During a run the choices stay locked; the run's end enables them.
+    if (!m_run.active) {
+        m_ui->CheckBox5->setEnabled(true);
+        m_ui->UpDown2->setEnabled(true);
+    }
+    setLabelColor(m_ui->Label11, Qt::black);
+}
+
+void SchedulePage::RadioButton2Click()
+{
+    if (!m_run.active)
+        m_ui->CheckBox5->setEnabled(true);
+    m_ui->UpDown2->setEnabled(false);
+    setLabelColor(m_ui->Label11, QColor(128, 128, 128));
+}
+
+void SchedulePage::RadioButton3Click()
+{
+    m_ui->CheckBox5->setEnabled(false);
+    m_ui->CheckBox5->setChecked(false);
+    m_ui->UpDown2->setEnabled(false);
+    setLabelColor(m_ui->Label11, QColor(128, 128, 128));
+}
+
+void SchedulePage::UpDown2MouseDown()
+{
+    m_ui->Label11->setText(QString::number(m_ui->UpDown2->position()));
+}
+
+void SchedulePage::CheckBox1Click()
+{
+    const bool animate = m_ui->CheckBox1->isChecked();
+    QGroupBox *g2 = m_ui->GroupBox2;
+    QGroupBox *g3 = m_ui->GroupBox3;
+    g2->resize(g2->width(), animate ? kGroupBox2AnimatedHeight : kGroupBox2Height);
+    g3->move(g3->x(), m_groupBox3Top + (animate ? kGroupBox3Shift : 0));
+    m_ui->CheckBox12->move(m_ui->CheckBox12->x(), g3->y() + g3->height() + 10);
+}
+
+void SchedulePage::CheckBox12Click()
+{
+    const int width = m_ui->CheckBox12->isChecked() ? 2 : 1;
+    for (int k = 0; k < kSeriesCount; ++k)
+        m_ui->Chart1->setLineWidth(k, width);
+    m_ui->Chart1->requestReplot();
+}
+
+void SchedulePage::Chart1Zoom()
+{
+    m_ui->Chart1->setAxisVisible(ChartView::Axis::Bottom, false);
+    m_ui->Chart1->requestReplot();
+}
+
+void SchedulePage::Chart1UndoZoom()
+{
+    m_ui->Chart1->setAxisVisible(ChartView::Axis::Bottom, true);
+    m_ui->Chart1->requestReplot();
 }
 
 } // namespace velmora

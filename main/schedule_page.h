@@ -1,7 +1,10 @@
 #pragma once
 // The "Schedule" page: up to six time curves on Chart1 and their controls.
+#include "main/charts/animation_clock.h"
+#include "main/main_state.h"
 #include "main/page.h"
 
+#include <cstddef>
 #include <memory>
 
 class QComboBox;
@@ -32,12 +35,73 @@ public:
 
     void layoutPage() override;
 
+    // --- construction --------------------------------------------------------
+    // The Construct button.  Redo and the project replay press it after
+    // setting the page's controls.
+    void consGraphClick();
+    // Titles series SeriesNo and draws the construction at once, or starts
+    // its animation.
+    void graph();
+    // Adds point i of mass to series SeriesNo at x = i / (n - 1) (x = 0 for
+    // a single value), y = mass[i] / obmax.
+    void postroenie(const TArray &mass, double obmax, std::size_t i, std::size_t n);
+
+    // --- animation and run control -------------------------------------------
+    // Exactly one step of a run: one point, or one spline interval (49 points).
+    void Timer1Timer();
+    // Ends a run (also the first step of Abort).
+    void timerend();
+    void SSActionExecute();    // pause / resume
+    void AbortActionExecute(); // cancel the run and its series
+    void ClearActionExecute(); // empty the whole chart and the history
+    void TrackBar1Change();    // the speed slider: ms per step
+
+    // The slot of Timer1's timeout: performs as many steps as the clock says
+    // are due (stopping when the run ends), then asks for one redraw.
+    void animationTick();
+    AnimationClock &animationClock() { return m_clock; }
+    // An animated run is going or paused.
+    bool runActive() const { return m_run.active; }
+
+    // --- options ---------------------------------------------------------------
+    void RadioButton1Click(); // "LSM"
+    void RadioButton2Click(); // "Spline"
+    void RadioButton3Click(); // "No"
+    void UpDown2MouseDown();  // the degree label follows the spinner
+    void CheckBox1Click();    // "Animate:"
+    void CheckBox12Click();   // "Fat schedules"
+    void Chart1Zoom();
+    void Chart1UndoZoom();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    enum class Smoothing { No, Lsm, Spline };
+    // What an animated run draws, copied for the run so that nothing else
+    // can change it under the animation.
+    struct Run {
+        bool active = false;
+        Smoothing smoothing = Smoothing::No;
+        TArray values;         // the array drawn
+        double obmax = 0.0;    // its normaliser
+        std::size_t count = 0; // PointCount, or SplineCount for a spline run
+        std::size_t cursor = 0;
+        bool recorded = false; // the construction appended a history record
+    };
+
     void configureChart();
+    Smoothing selectedSmoothing() const;
+    // Gives back the controls that a construction takes at its start.
+    void giveControlsBack();
+    void failConstruction(const QString &message, bool clearWasEnabled);
+    void drawAtOnce(Smoothing smoothing, bool derivative);
+    void setSpeedLabel();
+
     std::unique_ptr<Ui::SchedulePage> m_ui;
+    AnimationClock m_clock;
+    Run m_run;
+    int m_groupBox3Top = 0; // GroupBox3's top while "Animate:" is unticked
 };
 
 } // namespace velmora
