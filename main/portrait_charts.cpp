@@ -1,8 +1,28 @@
 #include "main/portrait_charts.h"
 
+#include "database/number_syntax.h"
+#include "kvt/kvt.h"
 #include "main/charts/chart_view.h"
+#include "main/main_state.h"
+#include "main/main_window.h"
+#include "main/page.h"
+#include "numeric/cm.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <numeric>
 
 namespace velmora {
+
+namespace {
+
+QString trPortrait(const char *text) { return QCoreApplication::translate("velmora::PortraitCharts", text); }
+
+const QString kPause = QStringLiteral("Пауза");
+const QString kResume = QStringLiteral("Возобн.");
+
+} // namespace
 
 void configurePortraitChart(ChartView *chart)
 {
@@ -51,6 +71,115 @@ PortraitLayout portraitLayout(int sheetHeight, int portraitLeft)
     l.labelLeft = portraitLeft + l.portraitWidth + 20;
     l.groupLeft = portraitLeft + l.portraitWidth + 10;
     return l;
+}
+
+std::vector<double> normalised(const std::vector<double> &values, std::size_t n, double max)
+{
+    n = std::min(n, values.size());
+    std::vector<double> out(n);
+    for (std::size_t k = 0; k < n; ++k)
+        out[k] = kvt::Normir(values, k, max);
+    return out;
+}
+
+void drawPortraitPoint(ChartView *portrait, ChartView *strip, const PortraitPoints &points, std::size_t k)
+{
+    if (k >= points.size())
+        return;
+    const double x = points.x[k], y = points.y[k];
+    portrait->addPoint(0, x, y);
+    strip->appendValue(0, x);
+    strip->appendValue(1, y);
+}
+
+void drawPortraitPoints(ChartView *portrait, ChartView *strip, const PortraitPoints &points)
+{
+    const std::size_t n = points.size();
+    if (n == 0)
+        return;
+    if (points.x.size() == n && points.y.size() == n) {
+        portrait->addPoints(0, points.x, points.y);
+    } else {
+        for (std::size_t k = 0; k < n; ++k)
+            portrait->addPoint(0, points.x[k], points.y[k]);
+    }
+    // The strip chart's positions continue from what its series hold.
+    std::vector<double> positions(n);
+    for (int s = 0; s < 2; ++s) {
+        const double first = double(strip->pointCount(s));
+        if (s == 0 || first != positions[0])
+            std::iota(positions.begin(), positions.end(), first);
+        const std::vector<double> &values = s == 0 ? points.x : points.y;
+        if (values.size() == n) {
+            strip->addPoints(s, positions, values);
+        } else {
+            strip->addPoints(s, positions, std::vector<double>(values.begin(), values.begin() + std::ptrdiff_t(n)));
+        }
+    }
+}
+
+bool extractColumn(Page &page, int index)
+{
+    MainState &st = page.state();
+    CmResult column;
+    if (index >= 0)
+        column = CM(st.Table.column(std::size_t(index)));
+    else
+        column.NoNumber = true;
+    if (column.NoNumber) {
+        st.NoNumber = true;
+        page.form().dialogs().error(&page, trPortrait("There is no number in column!"));
+        return false;
+    }
+    st.NoNumber = false;
+    st.ValuesMax = column.ValuesMax;
+    st.Values = std::move(column.Values);
+    st.PointCount = st.Values.size();
+    return true;
+}
+
+QString toggledStopCaption(const QString &caption)
+{
+    if (caption == QLatin1String("Stop"))
+        return trPortrait("Start");
+    if (caption == QLatin1String("Start"))
+        return trPortrait("Stop");
+    if (caption == kPause)
+        return kResume;
+    if (caption == kResume)
+        return kPause;
+    return caption;
+}
+
+QString resetStopCaption(const QString &caption)
+{
+    if (caption == QLatin1String("Stop") || caption == QLatin1String("Start"))
+        return trPortrait("Stop");
+    if (caption == kPause || caption == kResume)
+        return kPause;
+    return caption;
+}
+
+QString timeLabelText(std::size_t seconds)
+{
+    return trPortrait("T= %1 s.").arg(QString::number(qulonglong(seconds)));
+}
+
+QString maximumLabelText(const QString &name, double maximum)
+{
+    return name + trPortrait(" max= ") + QString::fromStdString(currentNumberSyntax().format(maximum));
+}
+
+QString singleValueSplineMessage()
+{
+    return trPortrait("A spline needs at least two values; the column holds one.");
+}
+
+void setLabelColor(QLabel *label, const QColor &color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
 }
 
 } // namespace velmora

@@ -1,11 +1,20 @@
 #pragma once
-// The common look of the two portrait pages: the portrait chart above and
-// the strip chart of its two time curves along the bottom.
+// The common parts of the two portrait pages: the look of the portrait chart
+// above and of the strip chart of its two time curves along the bottom, the
+// drawing of portrait points, the column extraction into the state, and the
+// captions of the Stop button.
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
 class QColor;
+class QLabel;
 
 namespace velmora {
 
 class ChartView;
+class Page;
 
 // A black portrait with both axes fixed at -1.01 .. 1.01 through the middle,
 // yellow axis lines, a dotted silver grid, no ticks, no legend, no title,
@@ -28,5 +37,54 @@ struct PortraitLayout {
     int groupLeft = 0;
 };
 PortraitLayout portraitLayout(int sheetHeight, int portraitLeft);
+
+// The points a portrait draws, already scaled by their arrays' normalisers:
+// point k is (x[k], y[k]) on the portrait, x[k] on the strip chart's red
+// series and y[k] on its blue one.  A page keeps its own, so nothing done
+// elsewhere during a run changes what the run draws.
+struct PortraitPoints {
+    std::vector<double> x, y;
+    std::size_t size() const { return x.size() < y.size() ? x.size() : y.size(); }
+    void clear()
+    {
+        x = {};
+        y = {};
+    }
+};
+
+// Normir of the first n elements of `values` with the normaliser `max`.
+std::vector<double> normalised(const std::vector<double> &values, std::size_t n, double max);
+
+// Draws point k: (x, y) onto the portrait's series 0, x appended to the
+// strip chart's series 0 and y to its series 1.
+void drawPortraitPoint(ChartView *portrait, ChartView *strip, const PortraitPoints &points, std::size_t k);
+// Draws every point in bulk: the same result as drawing them one by one, at
+// a fraction of the cost.
+void drawPortraitPoints(ChartView *portrait, ChartView *strip, const PortraitPoints &points);
+
+// The column extraction of a construction: the table column `index` (-1 when
+// the selector has no chosen item) into the state's Values, PointCount,
+// ValuesMax and NoNumber.  A column without numbers shows "There is no number
+// in column!" and returns false, leaving the state's numbers as they were.
+// A cell that is not a number throws InvalidNumberError, with the state
+// unchanged.
+bool extractColumn(Page &page, int index);
+
+// The Stop button's caption after a press: "Stop" <-> "Start" and
+// "Пауза" <-> "Возобн."; any other caption stays as it is.
+QString toggledStopCaption(const QString &caption);
+// The caption after an abort: "Stop" for the English pair, "Пауза" for the
+// Russian one, any other caption as it is.
+QString resetStopCaption(const QString &caption);
+
+// "T= <seconds> s."
+QString timeLabelText(std::size_t seconds);
+// "<name> max= <maximum>" with the maximum as the spreadsheet shows numbers.
+QString maximumLabelText(const QString &name, double maximum);
+// The message of a spline over a column of a single value.
+QString singleValueSplineMessage();
+
+// Shows a label's text in the given colour.
+void setLabelColor(QLabel *label, const QColor &color);
 
 } // namespace velmora
