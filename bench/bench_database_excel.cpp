@@ -142,14 +142,4 @@ BENCHMARK(BM_FormatPrintf15G);
 
 } // namespace
 
-// Until the number syntax of the user's locale is in the tree, the readers
-// run on this stand-in; the library's own definitions take its place.
-namespace velmora {
-__attribute__((weak)) const NumberSyntax &currentNumberSyntax()
-{
-    static NumberSyntax syntax;
-    return syntax;
-}
-} // namespace velmora
-
 BENCHMARK_MAIN();

@@ -33,7 +33,7 @@ export VELMORA_BENCH_XLSX="$PWD/$XLSX" VELMORA_BENCH_XLS="$PWD/$XLS"
 "$BUILD/bin/bench_database_excel" --benchmark_filter='BM_(Read|Format)' \
   --benchmark_out="$OUT/bench_database_excel.json" --benchmark_out_format=json "$@"
 for kind in Xlsx Xls; do
-  "$BUILD/bin/bench_database_excel" --benchmark_filter="BM_PeakMemory$kind\$" \
+  "$BUILD/bin/bench_database_excel" --benchmark_filter="BM_PeakMemory$kind/" \
     --benchmark_out="$OUT/bench_database_excel_memory_$kind.json" --benchmark_out_format=json
 done
 /usr/bin/python3 bench/excel_bench_helper.py compare "$XLSX" "$OUT/bench_database_excel.json" \

@@ -23,6 +23,9 @@ std::string cellName(std::uint32_t column, std::uint32_t row)
 
 LoadedTable readExcel(const std::filesystem::path &file, const ReadProgress &progress)
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        throw ReadError(fileLabel(file) + " cannot be opened: it is a folder");
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw ReadError(fileLabel(file) + " cannot be opened: " + std::strerror(errno));

@@ -1,13 +1,16 @@
-// The .xls reader (BIFF workbooks inside an OLE2 compound file) over FreeXL:
-// the first worksheet, values shown as the .xlsx reader shows them.  FreeXL
-// gives dates as ISO text, which becomes "dd.mm.yyyy" (with " hh:mm:ss" for
-// date-times).  FreeXL does not tell an empty formatted cell from no cell, so
-// the last cell with a value sets TableRows / TableCols.
+// The .xls reader: the first worksheet of a BIFF workbook inside an OLE2
+// compound file, values shown as the .xlsx reader shows them (numbers with
+// 15 significant digits, dates as "dd.mm.yyyy" / "hh:mm:ss" by their number
+// format, booleans TRUE / FALSE, error values as text, formulas by their
+// cached result).
 //
-// FreeXL reports formula cells, booleans and error values as empty.  Their
-// cached results are read here from the BIFF records of the first worksheet
-// (FORMULA with its STRING, BOOLERR), through a small compound-file reader
-// that checks every sector and chain against the file's size.
+// Workbooks of Excel 97 and later (BIFF8) are read here record by record,
+// through a compound-file reader that checks every sector and chain against
+// the file's size, and a record reader that checks every length against its
+// record.  FreeXL reads the older BIFF versions; it trusts the compound
+// file's directory, so it only gets files whose structure passed the checks
+// here.  In BIFF8 a blank cell with a format of its own counts as used, as
+// in .xlsx; FreeXL does not report those.
 #include "database/data_base.h"
 #include "database/excel_internal.h"
 #include "database/number_syntax.h"
@@ -62,6 +65,25 @@ constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 class CompoundFile {
 public:
     explicit CompoundFile(std::string bytes) : m_bytes(std::move(bytes)) {}
+
+    // Whether the header, the sector tables and the directory hold together:
+    // every chain within the file and free of loops, every entry's name
+    // within its 64 bytes.  FreeXL trusts these and is not given a file
+    // that fails here.
+    bool structureIsSound()
+    {
+        if (!readHeader())
+            return false;
+        std::string dir;
+        if (!chain(m_fat, m_firstDir, std::uint64_t(-1), dir) || dir.empty())
+            return false;
+        for (std::size_t off = 0; off + 128 <= dir.size(); off += 128) {
+            const unsigned nameBytes = le16(reinterpret_cast<const unsigned char *>(dir.data()) + off + 64);
+            if (nameBytes > 64 || nameBytes % 2)
+                return false;
+        }
+        return true;
+    }
 
     bool stream(std::initializer_list<const char *> names, std::string &out)
     {
@@ -217,40 +239,7 @@ private:
 
 // ---- BIFF records --------------------------------------------------------------
 
-struct Record {
-    std::uint16_t type;
-    const unsigned char *data;
-    std::size_t size;
-};
-
-class RecordCursor {
-public:
-    RecordCursor(const std::string &stream, std::size_t pos) : m_s(stream), m_pos(pos) {}
-    bool next(Record &r)
-    {
-        if (m_pos + 4 > m_s.size())
-            return false;
-        const auto *p = reinterpret_cast<const unsigned char *>(m_s.data()) + m_pos;
-        r.type = le16(p);
-        r.size = le16(p + 2);
-        if (m_pos + 4 + r.size > m_s.size())
-            return false;
-        r.data = p + 4;
-        m_pos += 4 + r.size;
-        return true;
-    }
-    bool peek(Record &r)
-    {
-        const std::size_t saved = m_pos;
-        const bool ok = next(r);
-        m_pos = saved;
-        return ok;
-    }
-
-private:
-    const std::string &m_s;
-    std::size_t m_pos;
-};
+// ---- BIFF8 records --------------------------------------------------------------
 
 void appendUtf8(std::string &out, unsigned cp)
 {
@@ -266,56 +255,152 @@ void appendUtf8(std::string &out, unsigned cp)
     }
 }
 
-// A BIFF8 unicode string starting at data[pos]; the characters may run on
-// into CONTINUE records, each of which begins with a new option byte.
-bool biff8String(RecordCursor &cursor, Record rec, std::size_t pos, bool cch16, std::string &out)
-{
-    out.clear();
-    if (pos + (cch16 ? 3 : 2) > rec.size)
-        return false;
-    std::size_t cch = cch16 ? le16(rec.data + pos) : rec.data[pos];
-    pos += cch16 ? 2 : 1;
-    unsigned char flags = rec.data[pos++];
-    if (flags & 0x08)
-        pos += 2; // rich-text run count
-    if (flags & 0x04)
-        pos += 4; // extended data size
-    std::uint32_t high = 0;
-    while (cch > 0) {
-        if (pos >= rec.size) {
-            Record more;
-            if (!cursor.peek(more) || more.type != 0x003C || more.size < 1)
+// The payload of one record and of the CONTINUE records after it, read as
+// one: a string's characters that run on into a CONTINUE record start there
+// with a new option byte.
+class Segments {
+public:
+    void add(std::string_view part) { m_parts.push_back(part); }
+    bool u8(unsigned &v)
+    {
+        if (!settle())
+            return false;
+        v = (unsigned char)m_parts[m_i][m_pos++];
+        return true;
+    }
+    bool u16(unsigned &v)
+    {
+        unsigned a, b;
+        if (!u8(a) || !u8(b))
+            return false;
+        v = a | b << 8;
+        return true;
+    }
+    bool u32(std::uint32_t &v)
+    {
+        unsigned a, b;
+        if (!u16(a) || !u16(b))
+            return false;
+        v = std::uint32_t(a) | std::uint32_t(b) << 16;
+        return true;
+    }
+    bool skip(std::uint64_t n)
+    {
+        while (n > 0) {
+            if (!settle())
                 return false;
-            cursor.next(rec);
-            flags = rec.data[0];
-            pos = 1;
-            continue;
+            const std::size_t take = std::size_t(std::min<std::uint64_t>(n, m_parts[m_i].size() - m_pos));
+            m_pos += take;
+            n -= take;
         }
-        if (flags & 0x01) {
-            if (pos + 2 > rec.size)
+        return true;
+    }
+    // An XLUnicodeString (16-bit count) or ShortXLUnicodeString (8-bit count).
+    bool string(bool count16, std::string &out)
+    {
+        out.clear();
+        unsigned cch, flags;
+        if (!(count16 ? u16(cch) : u8(cch)) || !u8(flags))
+            return false;
+        unsigned runs = 0;
+        std::uint32_t ext = 0;
+        if ((flags & 0x08) && !u16(runs))
+            return false;
+        if ((flags & 0x04) && !u32(ext))
+            return false;
+        unsigned high = 0;
+        bool wide = flags & 1;
+        while (cch > 0) {
+            if (m_i < m_parts.size() && m_pos >= m_parts[m_i].size()) {
+                // the characters go on in the next CONTINUE record
+                if (++m_i >= m_parts.size())
+                    return false;
+                m_pos = 0;
+                unsigned f;
+                if (!u8(f))
+                    return false;
+                wide = f & 1;
+                continue;
+            }
+            unsigned unit;
+            if (!(wide ? u16(unit) : u8(unit)))
                 return false;
-            const unsigned unit = le16(rec.data + pos);
-            pos += 2;
+            --cch;
             if (unit >= 0xD800 && unit < 0xDC00) {
                 high = unit;
-            } else if (unit >= 0xDC00 && unit < 0xE000 && high) {
+                continue;
+            }
+            if (unit >= 0xDC00 && unit < 0xE000 && high) {
                 const unsigned cp = 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00);
                 out.push_back(char(0xF0 | cp >> 18));
                 out.push_back(char(0x80 | (cp >> 12 & 0x3F)));
                 out.push_back(char(0x80 | (cp >> 6 & 0x3F)));
                 out.push_back(char(0x80 | (cp & 0x3F)));
-                high = 0;
             } else {
-                appendUtf8(out, unit);
-                high = 0;
+                appendUtf8(out, (unit >= 0xD800 && unit < 0xE000) ? 0xFFFD : unit);
             }
-        } else {
-            appendUtf8(out, rec.data[pos++]);
+            high = 0;
         }
-        --cch;
+        return skip(std::uint64_t(runs) * 4 + ext);
     }
-    return true;
-}
+
+private:
+    bool settle()
+    {
+        while (m_i < m_parts.size() && m_pos >= m_parts[m_i].size()) {
+            ++m_i;
+            m_pos = 0;
+        }
+        return m_i < m_parts.size();
+    }
+    std::vector<std::string_view> m_parts;
+    std::size_t m_i = 0, m_pos = 0;
+};
+
+struct Record {
+    unsigned type = 0;
+    std::string_view data;
+};
+
+class RecordReader {
+public:
+    RecordReader(std::string_view stream, std::size_t pos) : m_s(stream), m_pos(pos) {}
+    // False at the end of the stream; throws for a record that runs past it.
+    template <typename Fail>
+    bool next(Record &r, Fail fail)
+    {
+        if (m_pos >= m_s.size())
+            return false;
+        if (m_pos + 4 > m_s.size())
+            fail();
+        const auto *p = reinterpret_cast<const unsigned char *>(m_s.data()) + m_pos;
+        r.type = le16(p);
+        const std::size_t size = le16(p + 2);
+        if (m_pos + 4 + size > m_s.size())
+            fail();
+        r.data = m_s.substr(m_pos + 4, size);
+        m_pos += 4 + size;
+        return true;
+    }
+    // Adds the CONTINUE records that follow to seg.
+    template <typename Fail>
+    void continues(Segments &seg, Fail fail)
+    {
+        Record more;
+        std::size_t after = m_pos;
+        while (next(more, fail) && more.type == 0x003C) {
+            seg.add(more.data);
+            after = m_pos;
+        }
+        m_pos = after;
+    }
+    std::size_t pos() const { return m_pos; }
+    void seek(std::size_t pos) { m_pos = pos; }
+
+private:
+    std::string_view m_s;
+    std::size_t m_pos;
+};
 
 const char *errorText(unsigned code)
 {
@@ -331,50 +416,100 @@ const char *errorText(unsigned code)
     }
 }
 
-using CellKey = std::uint64_t; // row << 16 | column
-struct ExtraCell {
-    std::string text;
-};
-
-// The cached results of the formula, boolean and error cells of the first
-// worksheet, by position.  BIFF8 only; older workbooks give none.
-std::map<CellKey, ExtraCell> readFormulaResults(const std::filesystem::path &file, char separator)
+double rkValue(std::uint32_t rk)
 {
-    std::map<CellKey, ExtraCell> cells;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return cells;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CompoundFile cfb(std::move(bytes));
-    std::string stream;
-    if (!cfb.stream({"Workbook", "Book"}, stream))
-        return cells;
+    double v;
+    if (rk & 2) {
+        v = double(std::int32_t(rk) >> 2);
+    } else {
+        const std::uint64_t bits = std::uint64_t(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    return (rk & 1) ? v / 100 : v;
+}
 
-    // The workbook globals: BIFF version, date system, formats, cell styles
-    // and where the first worksheet starts.
-    RecordCursor globals(stream, 0);
+// Reads the first worksheet of a BIFF8 workbook stream.  Returns false when
+// the stream is no BIFF8 workbook (an older BIFF version).
+bool readBiff8(const std::string &stream, const std::filesystem::path &file, const ReadProgress &progress,
+               LoadedTable &out)
+{
+    const std::string label = fileLabel(file);
+    auto damaged = [&]() { throw ReadError(label + " is not a readable Excel workbook: its workbook stream is damaged"); };
+    RecordReader globals(stream, 0);
     Record rec;
-    if (!globals.next(rec) || rec.type != 0x0809 || rec.size < 4 || le16(rec.data) != 0x0600)
-        return cells;
+    if (!globals.next(rec, damaged) || rec.type != 0x0809 || rec.data.size() < 4 ||
+        le16(reinterpret_cast<const unsigned char *>(rec.data.data())) != 0x0600)
+        return false;
+    auto u16At = [](const Record &r, std::size_t at) { return le16(reinterpret_cast<const unsigned char *>(r.data.data()) + at); };
+    auto u32At = [](const Record &r, std::size_t at) { return le32(reinterpret_cast<const unsigned char *>(r.data.data()) + at); };
+
+    // The workbook globals: date system, number formats, cell formats,
+    // shared strings and where the first worksheet starts.
     bool date1904 = false;
     std::map<unsigned, DateParts> formats;
     std::vector<unsigned> xfFormats;
+    std::string sstBytes;
+    std::vector<std::uint32_t> sstOffsets{0};
     std::int64_t sheetPos = -1;
+    unsigned sheets = 0;
     std::string text;
-    while (globals.next(rec) && rec.type != 0x000A) {
-        if (rec.type == 0x0022 && rec.size >= 2) {
-            date1904 = le16(rec.data) == 1;
-        } else if (rec.type == 0x041E && rec.size >= 5) {
-            if (biff8String(globals, rec, 2, true, text))
-                formats[le16(rec.data)] = customDateParts(text);
-        } else if (rec.type == 0x00E0 && rec.size >= 4) {
-            xfFormats.push_back(le16(rec.data + 2));
-        } else if (rec.type == 0x0085 && rec.size >= 6 && sheetPos < 0 && rec.data[5] == 0) {
-            sheetPos = le32(rec.data);
+    bool ended = false;
+    while (globals.next(rec, damaged)) {
+        if (rec.type == 0x000A) {
+            ended = true;
+            break;
+        }
+        switch (rec.type) {
+        case 0x002F: throw ReadError(label + " is password-protected and cannot be read");
+        case 0x0022:
+            if (rec.data.size() >= 2)
+                date1904 = u16At(rec, 0) == 1;
+            break;
+        case 0x041E:
+            if (rec.data.size() >= 5) {
+                Segments seg;
+                seg.add(rec.data.substr(2));
+                if (seg.string(true, text))
+                    formats[u16At(rec, 0)] = customDateParts(text);
+            }
+            break;
+        case 0x00E0:
+            if (rec.data.size() >= 4)
+                xfFormats.push_back(u16At(rec, 2));
+            break;
+        case 0x0085:
+            if (rec.data.size() >= 8) {
+                if (sheetPos < 0 && (unsigned char)rec.data[5] == 0)
+                    sheetPos = u32At(rec, 0);
+                ++sheets;
+            }
+            break;
+        case 0x00FC: {
+            if (rec.data.size() < 8)
+                damaged();
+            Segments seg;
+            seg.add(rec.data.substr(8));
+            globals.continues(seg, damaged);
+            const std::uint32_t count = u32At(rec, 4);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                if (!seg.string(true, text))
+                    break; // a short table: the missing strings are errors where used
+                if (sstBytes.size() + text.size() > 0xFFFFFFF0u)
+                    damaged();
+                sstBytes += text;
+                sstOffsets.push_back(std::uint32_t(sstBytes.size()));
+            }
+            break;
+        }
+        default: break;
         }
     }
-    if (sheetPos < 0 || std::size_t(sheetPos) >= stream.size())
-        return cells;
+    if (!ended && sheetPos < 0)
+        damaged();
+    if (sheets == 0 || sheetPos < 0)
+        throw ReadError(label + " holds no worksheet");
+    if (std::size_t(sheetPos) >= stream.size())
+        damaged();
     auto dateParts = [&](unsigned xf) -> DateParts {
         if (xf >= xfFormats.size())
             return NoDate;
@@ -383,45 +518,200 @@ std::map<CellKey, ExtraCell> readFormulaResults(const std::filesystem::path &fil
         return it != formats.end() ? it->second : builtinDateParts(id);
     };
 
-    RecordCursor sheet(stream, std::size_t(sheetPos));
-    if (!sheet.next(rec) || rec.type != 0x0809)
-        return cells;
-    while (sheet.next(rec) && rec.type != 0x000A) {
-        if ((rec.type == 0x0006 || rec.type == 0x0205) && (rec.size < 4 || le16(rec.data + 2) >= 256))
-            continue; // BIFF8 sheets have 256 columns
-        if (rec.type == 0x0006 && rec.size >= 20) {
-            const CellKey key = CellKey(le16(rec.data)) << 16 | le16(rec.data + 2);
-            const unsigned xf = le16(rec.data + 4);
-            const unsigned char *result = rec.data + 6;
-            ExtraCell cell;
+    // The sheet's cells, in the order of the records; sorted afterwards,
+    // since writers need not keep rows in order.
+    struct Cell {
+        std::uint32_t key; // row << 8 | column
+        std::uint32_t offset, length; // length kUsedOnly: a formatted blank
+    };
+    constexpr std::uint32_t kUsedOnly = 0xFFFFFFFFu;
+    std::vector<Cell> cells;
+    std::string cellText;
+    const char separator = currentNumberSyntax().decimalSeparator;
+    char buf[kGeneralNumberMax];
+    auto put = [&](unsigned row, unsigned col, std::string_view t) {
+        if (col >= 256)
+            throw ReadError(label + ": a cell lies beyond the 256 columns of an .xls sheet");
+        cells.push_back({std::uint32_t(row) << 8 | col, std::uint32_t(cellText.size()), std::uint32_t(t.size())});
+        cellText.append(t);
+    };
+    auto blank = [&](unsigned row, unsigned col) {
+        if (col >= 256)
+            throw ReadError(label + ": a cell lies beyond the 256 columns of an .xls sheet");
+        cells.push_back({std::uint32_t(row) << 8 | col, 0, kUsedOnly});
+    };
+    auto number = [&](unsigned row, unsigned col, unsigned xf, double v) {
+        const DateParts parts = dateParts(xf);
+        if (parts != NoDate && formatDateSerial(v, date1904, parts, text))
+            put(row, col, text);
+        else
+            put(row, col, std::string_view(buf, formatGeneralNumber(v, separator, buf)));
+    };
+    auto sharedString = [&](unsigned row, unsigned col, std::uint32_t index) {
+        if (index >= sstOffsets.size() - 1)
+            throw ReadError(label + ": cell " + cellName(col, row) + " refers to shared string " + std::to_string(index) +
+                            ", which the workbook lacks");
+        put(row, col, std::string_view(sstBytes).substr(sstOffsets[index], sstOffsets[index + 1] - sstOffsets[index]));
+    };
+
+    RecordReader sheet(stream, std::size_t(sheetPos));
+    if (!sheet.next(rec, damaged) || rec.type != 0x0809)
+        damaged();
+    std::uint64_t records = 0;
+    while (sheet.next(rec, damaged) && rec.type != 0x000A) {
+        if (progress && (++records & 0xFFFF) == 0 && !progress(sheet.pos(), stream.size()))
+            throw ReadCancelled();
+        const std::size_t n = rec.data.size();
+        switch (rec.type) {
+        case 0x0203: // NUMBER
+            if (n >= 14) {
+                double v;
+                std::memcpy(&v, rec.data.data() + 6, 8);
+                number(u16At(rec, 0), u16At(rec, 2), u16At(rec, 4), v);
+            }
+            break;
+        case 0x027E: // RK
+            if (n >= 10)
+                number(u16At(rec, 0), u16At(rec, 2), u16At(rec, 4), rkValue(u32At(rec, 6)));
+            break;
+        case 0x00BD: // MULRK
+            if (n >= 6) {
+                const unsigned row = u16At(rec, 0), first = u16At(rec, 2);
+                for (std::size_t i = 0; 4 + i * 6 + 6 <= n - 2; ++i)
+                    number(row, first + unsigned(i), u16At(rec, 4 + i * 6), rkValue(u32At(rec, 4 + i * 6 + 2)));
+            }
+            break;
+        case 0x00FD: // LABELSST
+            if (n >= 10)
+                sharedString(u16At(rec, 0), u16At(rec, 2), u32At(rec, 6));
+            break;
+        case 0x0204:   // LABEL
+        case 0x00D6: { // RSTRING
+            if (n < 8)
+                break;
+            const unsigned row = u16At(rec, 0), col = u16At(rec, 2);
+            Segments seg;
+            seg.add(rec.data.substr(6));
+            sheet.continues(seg, damaged);
+            // RSTRING's formatting runs follow the text; the text is all we keep
+            if (!seg.string(true, text) && rec.type != 0x00D6)
+                damaged();
+            if (text.empty())
+                blank(row, col);
+            else
+                put(row, col, text);
+            break;
+        }
+        case 0x0205: // BOOLERR
+            if (n >= 8) {
+                const unsigned value = (unsigned char)rec.data[6];
+                put(u16At(rec, 0), u16At(rec, 2), rec.data[7] ? errorText(value) : (value ? "TRUE" : "FALSE"));
+            }
+            break;
+        case 0x0201: // BLANK
+            if (n >= 6)
+                blank(u16At(rec, 0), u16At(rec, 2));
+            break;
+        case 0x00BE: // MULBLANK
+            if (n >= 6) {
+                const unsigned row = u16At(rec, 0), first = u16At(rec, 2);
+                for (std::size_t i = 0; 4 + i * 2 + 2 <= n - 2; ++i)
+                    blank(row, first + unsigned(i));
+            }
+            break;
+        case 0x0006: { // FORMULA, with its cached result
+            if (n < 20)
+                break;
+            const unsigned row = u16At(rec, 0), col = u16At(rec, 2), xf = u16At(rec, 4);
+            const auto *result = reinterpret_cast<const unsigned char *>(rec.data.data()) + 6;
             if (le16(result + 6) != 0xFFFF) {
                 double v;
                 std::memcpy(&v, result, 8);
-                const DateParts parts = dateParts(xf);
-                if (parts == NoDate || !formatDateSerial(v, date1904, parts, cell.text)) {
-                    char buf[kGeneralNumberMax];
-                    cell.text.assign(buf, formatGeneralNumber(v, separator, buf));
-                }
+                number(row, col, xf, v);
             } else if (result[0] == 0) { // text, in the STRING record that follows
+                const std::size_t mark = sheet.pos();
                 Record str;
-                while (sheet.peek(str) && (str.type == 0x04BC || str.type == 0x0221 || str.type == 0x0236))
-                    sheet.next(str); // shared formula, array and table records come between
-                if (sheet.peek(str) && str.type == 0x0207) {
-                    sheet.next(str);
-                    biff8String(sheet, str, 0, true, cell.text);
+                bool found = false;
+                while (sheet.next(str, damaged)) {
+                    if (str.type == 0x04BC || str.type == 0x0221 || str.type == 0x0236)
+                        continue; // shared formula, array and table records come between
+                    found = str.type == 0x0207;
+                    break;
                 }
+                if (!found) {
+                    sheet.seek(mark);
+                    blank(row, col);
+                    break;
+                }
+                Segments seg;
+                seg.add(str.data);
+                sheet.continues(seg, damaged);
+                if (seg.string(true, text) && !text.empty())
+                    put(row, col, text);
+                else
+                    blank(row, col);
             } else if (result[0] == 1) {
-                cell.text = result[2] ? "TRUE" : "FALSE";
+                put(row, col, result[2] ? "TRUE" : "FALSE");
             } else if (result[0] == 2) {
-                cell.text = errorText(result[2]);
-            } // 3: an empty text
-            cells[key] = std::move(cell);
-        } else if (rec.type == 0x0205 && rec.size >= 8) {
-            const CellKey key = CellKey(le16(rec.data)) << 16 | le16(rec.data + 2);
-            cells[key].text = rec.data[7] ? errorText(rec.data[6]) : (rec.data[6] ? "TRUE" : "FALSE");
+                put(row, col, errorText(result[2]));
+            } else {
+                blank(row, col); // an empty text
+            }
+            break;
+        }
+        default: break;
         }
     }
-    return cells;
+
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.key < b.key; });
+    SheetCollector collector(file);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i + 1 < cells.size() && cells[i + 1].key == cells[i].key)
+            continue; // a cell written twice: the later record counts
+        const Cell &c = cells[i];
+        if (c.length == kUsedOnly)
+            collector.markUsed(c.key & 0xFF, c.key >> 8);
+        else
+            collector.addCell(c.key & 0xFF, c.key >> 8, std::string_view(cellText).substr(c.offset, c.length));
+    }
+    if (progress && !progress(stream.size(), stream.size()))
+        throw ReadCancelled();
+    out = collector.finish();
+    return true;
+}
+
+// ---- older BIFF versions, through FreeXL --------------------------------------
+
+// FreeXL copies records and their strings by the lengths they state; a
+// workbook of the older versions reaches it only when every record lies
+// within the stream and the format's 2080 bytes, and every string within its
+// record.
+bool legacyRecordsAreSound(std::string_view stream)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(stream.data());
+    std::size_t pos = 0;
+    while (pos + 4 <= stream.size()) {
+        const unsigned type = le16(p + pos), size = le16(p + pos + 2);
+        if (size > 2080 || pos + 4 + size > stream.size())
+            return false;
+        const unsigned char *d = p + pos + 4;
+        auto fits = [&](std::size_t fixed, std::size_t count) { return size >= fixed && fixed + count <= size; };
+        switch (type) {
+        case 0x0085: if (size < 7 || !fits(7, d[6])) return false; break;               // BOUNDSHEET
+        case 0x0204:                                                                      // LABEL
+        case 0x00D6: if (size < 8 || !fits(8, le16(d + 6))) return false; break;        // RSTRING
+        case 0x041E: if (size < 3 || !fits(3, d[2])) return false; break;               // FORMAT
+        case 0x001E: if (size < 1 || !fits(1, d[0])) return false; break;               // FORMAT (BIFF2, 3)
+        case 0x0207: if (size < 2 || !fits(2, le16(d))) return false; break;            // STRING
+        case 0x0004: if (size < 8 || !fits(8, d[7])) return false; break;               // LABEL (BIFF2)
+        case 0x0203: if (size < 14) return false; break;                                 // NUMBER
+        case 0x027E: if (size < 10) return false; break;                                 // RK
+        case 0x00BD: if (size < 6 || (size - 6) % 6) return false; break;              // MULRK
+        default: break;
+        }
+        pos += 4 + size;
+    }
+    return true;
 }
 
 struct XlsHandle {
@@ -433,9 +723,7 @@ struct XlsHandle {
     }
 };
 
-} // namespace
-
-LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progress)
+LoadedTable readWithFreeXl(const std::filesystem::path &file, const ReadProgress &progress)
 {
     const std::string label = fileLabel(file);
     XlsHandle xls;
@@ -456,33 +744,20 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
     unsigned short columns = 0;
     if ((rc = freexl_worksheet_dimensions(xls.handle, &rows, &columns)) != FREEXL_OK)
         throw ReadError(label + " is not a readable Excel workbook: " + freexlProblem(rc));
-
     if (std::uint64_t(rows) * columns > std::uint64_t(65536) * 256)
         throw ReadError(label + " is not a readable Excel workbook: its sheet claims " + std::to_string(rows) + " rows and " +
                         std::to_string(columns) + " columns");
+
     const char separator = currentNumberSyntax().decimalSeparator;
-    const std::map<CellKey, ExtraCell> extras = readFormulaResults(file, separator);
-    // Cells FreeXL leaves out may lie beyond the extent it reports.
-    unsigned int lastRow = rows;
-    unsigned int lastCol = columns;
-    for (const auto &[key, cell] : extras) {
-        lastRow = std::max(lastRow, unsigned(key >> 16) + 1);
-        lastCol = std::max(lastCol, unsigned(key & 0xFFFF) + 1);
-    }
     SheetCollector sheet(file);
     std::string text;
     char buf[kGeneralNumberMax];
-    auto extra = extras.begin();
-    for (unsigned int r = 0; r < lastRow; ++r) {
-        if (progress && (r & 1023) == 0 && !progress(r, lastRow))
+    for (unsigned int r = 0; r < rows; ++r) {
+        if (progress && (r & 1023) == 0 && !progress(r, rows))
             throw ReadCancelled();
-        for (unsigned int c = 0; c < lastCol; ++c) {
-            const CellKey key = CellKey(r) << 16 | c;
-            while (extra != extras.end() && extra->first < key)
-                ++extra;
+        for (unsigned int c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
-            v.type = FREEXL_CELL_NULL;
-            if (r < rows && c < columns && (rc = freexl_get_cell_value(xls.handle, r, (unsigned short)c, &v)) != FREEXL_OK)
+            if ((rc = freexl_get_cell_value(xls.handle, r, (unsigned short)c, &v)) != FREEXL_OK)
                 throw ReadError(label + ": cell " + cellName(c, r) + " cannot be read: " + freexlProblem(rc));
             switch (v.type) {
             case FREEXL_CELL_INT: {
@@ -508,16 +783,39 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
                 else
                     sheet.addCell(c, r, v.value.text_value ? v.value.text_value : "");
                 break;
-            default: // FREEXL_CELL_NULL: a formula, boolean or error value, or nothing
-                if (extra != extras.end() && extra->first == key)
-                    sheet.addCell(c, r, extra->second.text);
+            default: // FREEXL_CELL_NULL
                 break;
             }
         }
     }
-    if (progress && !progress(lastRow, lastRow))
+    if (progress && !progress(rows, rows))
         throw ReadCancelled();
     return sheet.finish();
+}
+
+} // namespace
+
+LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progress)
+{
+    const std::string label = fileLabel(file);
+    std::string stream;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            throw ReadError(label + " cannot be opened");
+        CompoundFile cfb(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        in.close();
+        if (!cfb.structureIsSound())
+            throw ReadError(label + " is not a readable Excel workbook: its compound file structure is damaged");
+        if (!cfb.stream({"Workbook", "Book"}, stream))
+            throw ReadError(label + " is not a readable Excel workbook: it holds no workbook stream");
+    } // the file's bytes are let go; the workbook stream is all that is read
+    LoadedTable table;
+    if (readBiff8(stream, file, progress, table))
+        return table;
+    if (!legacyRecordsAreSound(stream))
+        throw ReadError(label + " is not a readable Excel workbook: its workbook stream is damaged");
+    return readWithFreeXl(file, progress);
 }
 
 } // namespace velmora

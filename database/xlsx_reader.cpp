@@ -802,7 +802,7 @@ struct SheetHandler : XmlHandler {
             std::uint64_t index = 0;
             if (!parseIndex(value, index))
                 reader.fail("cell " + cellName(c, r) + " has a malformed shared string index '" + value + "'");
-            if (!reader.m_haveSharedStrings || index + 1 >= reader.m_sstOffsets.size())
+            if (!reader.m_haveSharedStrings || index >= reader.m_sstOffsets.size() - 1)
                 reader.fail("cell " + cellName(c, r) + " refers to shared string " + std::to_string(index) +
                             ", which the workbook lacks");
             const std::uint64_t b = reader.m_sstOffsets[index], e = reader.m_sstOffsets[index + 1];

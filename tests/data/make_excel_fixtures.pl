@@ -45,6 +45,24 @@ sub one_cell_workbook {
     $wb->close();
 }
 
+# A chart sheet before the first worksheet: the chart is moved to the front
+# of WriteExcel's sheet list before the workbook is written.
+sub chart_first_workbook {
+    my $wb = Spreadsheet::WriteExcel->new("$here/xls_chart_first.xls") or die;
+    my $data = $wb->add_worksheet('Data');
+    my $chart = $wb->add_chart(type => 'line');
+    $chart->add_series(values => '=Data!$A$2:$A$4');
+    $data->write_string(0, 0, 'x');
+    $data->write_string(0, 1, 'twice');
+    $data->write_col(1, 0, [1, 2, 3]);
+    $data->write_formula($_, 1, '=A' . ($_ + 1) . '*2', undef, 2 * $_) for 1 .. 3;
+    my $other = $wb->add_worksheet('Other');
+    $other->write(0, 0, 'other');
+    my $sheets = $wb->{_worksheets};
+    $wb->{_worksheets} = [$sheets->[1], $sheets->[0], $sheets->[2]];
+    $wb->close();
+}
+
 sub bench_workbook {
     my ($file) = @_;
     my $wb = Spreadsheet::WriteExcel->new($file) or die "cannot write $file: $!";
@@ -69,6 +87,7 @@ if (@ARGV == 2 && $ARGV[0] eq '--bench') {
 } else {
     values_workbook();
     one_cell_workbook();
+    chart_first_workbook();
     # an OLE2 signature followed by nothing sound, and a cut-off workbook
     open(my $bad, '>:raw', "$here/xls_corrupt.xls") or die;
     print $bad "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "\x00" x 504, "not a compound file" x 40;

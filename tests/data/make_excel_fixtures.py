@@ -303,6 +303,65 @@ def raw_blocks():
     simple_package("xlsx_blocks_traps.xlsx", worksheet(trap_rows))
 
 
+def compound_file(stream_name, stream):
+    """An OLE2 compound file (version 3, 512-byte sectors) holding one stream
+    of at least 4096 bytes."""
+    SECT, END, FAT, FREE, NOSTREAM = 512, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFF, 0xFFFFFFFF
+    stream = stream + b"\0" * (max(4096, -(-len(stream) // SECT) * SECT) - len(stream))
+    n = len(stream) // SECT
+    fat = [FAT, END] + [3 + i if i + 1 < n else END for i in range(n)]
+    fat += [FREE] * (SECT // 4 - len(fat))
+    header = bytearray(SECT)
+    header[0:8] = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+    struct.pack_into("<HHHHH", header, 24, 0x3E, 3, 0xFFFE, 9, 6)
+    struct.pack_into("<IIIIIIIII", header, 40, 0, 1, 1, 0, 4096, END, 0, END, 0)
+    struct.pack_into("<I", header, 76, 0)
+    for i in range(1, 109):
+        struct.pack_into("<I", header, 76 + 4 * i, FREE)
+
+    def entry(name, kind, child, start, size):
+        e = bytearray(128)
+        raw = name.encode("utf-16-le")
+        e[0:len(raw)] = raw
+        struct.pack_into("<HBB", e, 64, len(raw) + 2 if name else 0, kind, 1)
+        struct.pack_into("<III", e, 68, NOSTREAM, NOSTREAM, child)
+        struct.pack_into("<IQ", e, 116, start, size)
+        return bytes(e)
+
+    directory = (entry("Root Entry", 5, 1, END, 0) + entry(stream_name, 2, NOSTREAM, 2, len(stream)) +
+                 entry("", 0, NOSTREAM, 0, 0) * 2)
+    return bytes(header) + struct.pack("<%dI" % (SECT // 4), *fat) + directory + stream
+
+
+def biff5_workbook():
+    """An Excel 5.0/95 workbook (BIFF5), which FreeXL reads: 8-bit text in
+    code page 1252."""
+    def rec(kind, body):
+        return struct.pack("<HH", kind, len(body)) + body
+
+    def bof(dt):
+        return rec(0x0809, struct.pack("<HHHH", 0x0500, dt, 0x0DBB, 0x07CC))
+
+    def label(row, col, text):
+        raw = text.encode("cp1252")
+        return rec(0x0204, struct.pack("<HHHH", row, col, 15, len(raw)) + raw)
+
+    def number(row, col, value):
+        return rec(0x0203, struct.pack("<HHHd", row, col, 15, value))
+
+    xfs = b"".join(rec(0x00E0, struct.pack("<HH", 0, 0) + b"\0" * 12) for _ in range(16))
+    sheet = (bof(0x0010) + rec(0x0200, struct.pack("<HHHHH", 0, 3, 0, 2, 0)) +
+             label(0, 0, "t") + label(0, 1, "Höhe") + number(1, 0, 0) + number(1, 1, 0.1) +
+             number(2, 0, 0.5) + number(2, 1, 1 / 3) + rec(0x000A, b""))
+    name = b"Data"
+    boundsheet_len = 4 + 4 + 2 + 1 + len(name)
+    globals_ = bof(0x0005) + rec(0x0042, struct.pack("<H", 1252)) + xfs
+    sheet_pos = len(globals_) + boundsheet_len + 4
+    globals_ += rec(0x0085, struct.pack("<IHB", sheet_pos, 0, len(name)) + name) + rec(0x000A, b"")
+    with open(out("xls_biff5.xls"), "wb") as f:
+        f.write(compound_file("Book", globals_ + sheet))
+
+
 def bad_inputs():
     with open(out("xlsx_empty.xlsx"), "wb"):
         pass
@@ -325,6 +384,9 @@ def bad_inputs():
     simple_package("xlsx_out_of_order.xlsx",
                    worksheet('<row r="2"><c r="A2"><v>1</v></c></row><row r="1"><c r="A1"><v>2</v></c></row>'))
     simple_package("xlsx_missing_string.xlsx", worksheet('<row r="1"><c r="A1" t="s"><v>3</v></c></row>'),
+                   shared=["<si><t>only</t></si>"])
+    simple_package("xlsx_huge_string_index.xlsx",
+                   worksheet('<row r="1"><c r="A1" t="s"><v>18446744073709551615</v></c></row>'),
                    shared=["<si><t>only</t></si>"])
     simple_package("xlsx_bad_number.xlsx", worksheet('<row r="1"><c r="A1"><v>12abc</v></c></row>'))
     # 100 columns whose only values sit on the last row of the sheet: the
@@ -393,6 +455,7 @@ def main():
     raw_prefixed()
     raw_far_cell()
     raw_blocks()
+    biff5_workbook()
     bad_inputs()
 
 

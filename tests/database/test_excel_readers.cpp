@@ -258,6 +258,12 @@ private slots:
                    {"", "", "7", "", ""},
                    {"", "", "", "", ""},
                    {"", "", "", "", ""}};
+        QTest::newRow("xls: chart sheet before the first worksheet")
+            << fixture("xls_chart_first.xls") << 4 << 2
+            << QList<QStringList>{{"x", "twice"}, {"1", "2"}, {"2", "4"}, {"3", "6"}, {"", ""}, {"", ""}};
+        QTest::newRow("xls of Excel 95 (BIFF5, code page 1252)")
+            << fixture("xls_biff5.xls") << 3 << 2
+            << QList<QStringList>{{"t", "Höhe"}, {"0", "0.1"}, {"0.5", "0.333333333333333"}, {"", ""}, {"", ""}};
         QTest::newRow("xls one cell") << fixture("xls_one_cell.xls") << 1 << 1
                                       << QList<QStringList>{{"2.5"}, {""}, {""}};
     }
@@ -337,6 +343,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing file") << fixture("xlsx_no_such_file.xlsx") << "cannot be opened";
+        QTest::newRow("folder") << QStringLiteral(VELMORA_TEST_DATA) << "cannot be opened";
         QTest::newRow("empty file") << fixture("xlsx_empty.xlsx") << "is not an Excel workbook";
         QTest::newRow("text file") << fixture("xlsx_text.xlsx") << "is not an Excel workbook";
         QTest::newRow("truncated zip") << fixture("xlsx_truncated.xlsx") << "ZIP archive is damaged";
@@ -347,6 +354,8 @@ private slots:
         QTest::newRow("row beyond 1048576") << fixture("xlsx_row_too_far.xlsx") << "outside the largest sheet";
         QTest::newRow("rows out of order") << fixture("xlsx_out_of_order.xlsx") << "cell A1 is out of order";
         QTest::newRow("missing shared string") << fixture("xlsx_missing_string.xlsx") << "refers to shared string 3";
+        QTest::newRow("shared string index at the end of the range")
+            << fixture("xlsx_huge_string_index.xlsx") << "refers to shared string 18446744073709551615";
         QTest::newRow("malformed number") << fixture("xlsx_bad_number.xlsx") << "malformed number '12abc'";
         QTest::newRow("entity declarations") << fixture("xlsx_doctype.xlsx") << "document type declaration";
         QTest::newRow("zip bomb") << fixture("xlsx_bomb.xlsx") << "inflates to more than a sound workbook holds";
@@ -523,19 +532,5 @@ private slots:
     }
 };
 VELMORA_TEST(XlsxBlockReadingTest)
-
-// Until the number syntax of the user's locale is in the tree, the readers
-// run on this stand-in; the library's own definitions take its place.
-namespace velmora {
-namespace {
-NumberSyntax &shimSyntax()
-{
-    static NumberSyntax syntax;
-    return syntax;
-}
-} // namespace
-__attribute__((weak)) const NumberSyntax &currentNumberSyntax() { return shimSyntax(); }
-__attribute__((weak)) void setCurrentNumberSyntax(const NumberSyntax &syntax) { shimSyntax() = syntax; }
-} // namespace velmora
 
 #include "test_excel_readers.moc"

@@ -273,6 +273,9 @@ private slots:
         QTimer *timer = smoothing == FiveFixture::Spline ? f.page()->Timer5 : f.page()->Timer4;
         QVERIFY(timer->isActive());
         QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+        // A hidden chart skips its redraws until shown: show the window.
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
         const int replots = f.page()->chart(1)->replotCount();
         *now += elapsed;
         QSignalSpy timeouts(timer, &QTimer::timeout);

@@ -32,6 +32,30 @@ private slots:
     void init() { QVERIFY(f.create()); }
     void cleanup() { f.reset(); }
 
+    void pageAtStart()
+    {
+        ChartView *c = f.chart();
+        QCOMPARE(c->gridStyle(ChartView::Axis::Left), Qt::DashDotLine);
+        QVERIFY(!c->axisTicksVisible(ChartView::Axis::Bottom));
+        QVERIFY(c->axisVisible(ChartView::Axis::Bottom));
+        QCOMPARE(c->axisMinimum(ChartView::Axis::Bottom), 0.0);
+        QCOMPARE(f.ui->Label12->text(), QStringLiteral("50 ms/p"));
+        QCOMPARE(f.ui->Label11->text(), QStringLiteral("7"));
+        QVERIFY(f.ui->Label4->text().isEmpty() && f.ui->Label5->text().isEmpty());
+        QVERIFY(!f.page->Timer1->isActive());
+        QCOMPARE(f.page->Timer1->timerType(), Qt::PreciseTimer);
+        QCOMPARE(f.action("SSAction")->text(), QStringLiteral("Stop"));
+        QVERIFY(!f.page->runActive());
+        // The run handlers do nothing without a run.
+        f.page->SSActionExecute();
+        f.page->AbortActionExecute();
+        f.page->Timer1Timer();
+        QCOMPARE(f.action("SSAction")->text(), QStringLiteral("Stop"));
+        QVERIFY(!f.page->Timer1->isActive());
+        QCOMPARE(f.chart()->pointCount(0), std::size_t(0));
+        QVERIFY(f.ui->consGraph->isEnabled()); // the table is open
+    }
+
     void constructionDrawsAtOnce_data()
     {
         QTest::addColumn<int>("column");
