@@ -96,7 +96,6 @@ void PhasePage::Button5Click()
 
     const bool lsm = ui.RadioButton4->isChecked();
     const QString name = ui.ComboBox2->itemText(ui.ComboBox2->currentIndex());
-    PortraitPoints points;
     std::size_t count = 0;
     try {
         if (!extractColumn(*this, ui.ComboBox2->currentIndex()))
@@ -106,8 +105,6 @@ void PhasePage::Button5Click()
         if (lsm) {
             LsmResult fit = mnk(st.Values, ui.UpDown3->position());
             count = st.PointCount;
-            points.x = normalised(fit.LsmValues, count, fit.LsmMax);
-            points.y = normalised(fit.LsmDerivs, count, fit.LsmDerivMax);
             st.CoefB = std::move(fit.CoefB);
             st.LsmValues = std::move(fit.LsmValues);
             st.LsmDerivs = std::move(fit.LsmDerivs);
@@ -120,8 +117,6 @@ void PhasePage::Button5Click()
             }
             SplineResult sp = spline(st.Values);
             count = sp.SplineCount;
-            points.x = normalised(sp.SplineValues, count, sp.SplineMax);
-            points.y = normalised(sp.SplineDerivs, count, sp.SplineDerivMax);
             st.CoefA = std::move(sp.CoefA);
             st.CoefB = std::move(sp.CoefB);
             st.CoefC = std::move(sp.CoefC);
@@ -157,8 +152,15 @@ void PhasePage::Button5Click()
     ui.Chart9->clearSeries(LineSeries32);
     ui.Chart9->clearSeries(LineSeries36);
 
+    // No run is going on (see above), so the page's points are free.
+    if (lsm) {
+        normalise(st.LsmValues, count, st.LsmMax, m_points.x);
+        normalise(st.LsmDerivs, count, st.LsmDerivMax, m_points.y);
+    } else {
+        normalise(st.SplineValues, count, st.SplineMax, m_points.x);
+        normalise(st.SplineDerivs, count, st.SplineDerivMax, m_points.y);
+    }
     if (ui.CheckBox2->isChecked()) {
-        m_points = std::move(points);
         m_runSpline = !lsm;
         m_cursor = 0;
         m_limit = count;
@@ -174,7 +176,8 @@ void PhasePage::Button5Click()
         m_clock.start(ui.TrackBar2->value());
         Timer2->start();
     } else {
-        drawPortraitPoints(ui.Chart2, ui.Chart9, points);
+        drawPortraitPoints(ui.Chart2, ui.Chart9, m_points);
+        m_points.clear();
         st.CurIndex = count;
         ui.RadioButton4->setEnabled(true);
         ui.RadioButton5->setEnabled(true);

@@ -73,13 +73,12 @@ PortraitLayout portraitLayout(int sheetHeight, int portraitLeft)
     return l;
 }
 
-std::vector<double> normalised(const std::vector<double> &values, std::size_t n, double max)
+void normalise(const std::vector<double> &values, std::size_t n, double max, std::vector<double> &out)
 {
     n = std::min(n, values.size());
-    std::vector<double> out(n);
+    out.resize(n);
     for (std::size_t k = 0; k < n; ++k)
         out[k] = kvt::Normir(values, k, max);
-    return out;
 }
 
 void drawPortraitPoint(ChartView *portrait, ChartView *strip, const PortraitPoints &points, std::size_t k)
@@ -92,29 +91,23 @@ void drawPortraitPoint(ChartView *portrait, ChartView *strip, const PortraitPoin
     strip->appendValue(1, y);
 }
 
-void drawPortraitPoints(ChartView *portrait, ChartView *strip, const PortraitPoints &points)
+void drawPortraitPoints(ChartView *portrait, ChartView *strip, PortraitPoints &points)
 {
     const std::size_t n = points.size();
     if (n == 0)
         return;
-    if (points.x.size() == n && points.y.size() == n) {
-        portrait->addPoints(0, points.x, points.y);
-    } else {
-        for (std::size_t k = 0; k < n; ++k)
-            portrait->addPoint(0, points.x[k], points.y[k]);
-    }
+    points.x.resize(n);
+    points.y.resize(n);
+    portrait->addPoints(0, points.x, points.y);
     // The strip chart's positions continue from what its series hold.
-    std::vector<double> positions(n);
+    std::vector<double> &positions = points.positions;
     for (int s = 0; s < 2; ++s) {
         const double first = double(strip->pointCount(s));
-        if (s == 0 || first != positions[0])
+        if (positions.size() != n || positions.front() != first) {
+            positions.resize(n);
             std::iota(positions.begin(), positions.end(), first);
-        const std::vector<double> &values = s == 0 ? points.x : points.y;
-        if (values.size() == n) {
-            strip->addPoints(s, positions, values);
-        } else {
-            strip->addPoints(s, positions, std::vector<double>(values.begin(), values.begin() + std::ptrdiff_t(n)));
         }
+        strip->addPoints(s, positions, s == 0 ? points.x : points.y);
     }
 }
 

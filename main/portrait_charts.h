@@ -41,26 +41,30 @@ PortraitLayout portraitLayout(int sheetHeight, int portraitLeft);
 // The points a portrait draws, already scaled by their arrays' normalisers:
 // point k is (x[k], y[k]) on the portrait, x[k] on the strip chart's red
 // series and y[k] on its blue one.  A page keeps its own, so nothing done
-// elsewhere during a run changes what the run draws.
+// elsewhere during a run changes what the run draws; the arrays keep their
+// room from one construction to the next (long columns are drawn again and
+// again without new memory).
 struct PortraitPoints {
     std::vector<double> x, y;
+    std::vector<double> positions; // 0, 1, 2 ... for the strip chart
     std::size_t size() const { return x.size() < y.size() ? x.size() : y.size(); }
     void clear()
     {
-        x = {};
-        y = {};
+        x.clear();
+        y.clear();
     }
 };
 
-// Normir of the first n elements of `values` with the normaliser `max`.
-std::vector<double> normalised(const std::vector<double> &values, std::size_t n, double max);
+// Normir of the first n elements of `values` with the normaliser `max`,
+// into `out`.
+void normalise(const std::vector<double> &values, std::size_t n, double max, std::vector<double> &out);
 
 // Draws point k: (x, y) onto the portrait's series 0, x appended to the
 // strip chart's series 0 and y to its series 1.
 void drawPortraitPoint(ChartView *portrait, ChartView *strip, const PortraitPoints &points, std::size_t k);
 // Draws every point in bulk: the same result as drawing them one by one, at
 // a fraction of the cost.
-void drawPortraitPoints(ChartView *portrait, ChartView *strip, const PortraitPoints &points);
+void drawPortraitPoints(ChartView *portrait, ChartView *strip, PortraitPoints &points);
 
 // The column extraction of a construction: the table column `index` (-1 when
 // the selector has no chosen item) into the state's Values, PointCount,

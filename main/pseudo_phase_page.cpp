@@ -183,16 +183,15 @@ void PseudoPhasePage::Button6Click()
     const std::size_t count = std::min(st.PseudoX.size(), st.PseudoY.size());
     ui.Chart10->setAxisMaximum(ChartView::Axis::Bottom, double(count));
     ui.ProgressBar3->setMaximum(progressValue(rows));
-    PortraitPoints points;
-    points.x = normalised(st.PseudoX, count, st.PseudoXMax);
-    points.y = normalised(st.PseudoY, count, st.PseudoYMax);
+    // No run is going on (see above), so the page's points are free.
+    normalise(st.PseudoX, count, st.PseudoXMax, m_points.x);
+    normalise(st.PseudoY, count, st.PseudoYMax, m_points.y);
 
     if (ui.CheckBox3->isChecked()) {
         if (!lsm)
             st.PointCount = count;
         ui.Button7->setEnabled(true);
         ui.Button8->setEnabled(true);
-        m_points = std::move(points);
         m_runSpline = !lsm;
         m_cursor = 0;
         m_limit = count;
@@ -203,7 +202,8 @@ void PseudoPhasePage::Button6Click()
         Timer3->setInterval(AnimationClock::timerIntervalMs(ui.TrackBar3->value()));
         Timer3->start();
     } else {
-        drawPortraitPoints(ui.Chart3, ui.Chart10, points);
+        drawPortraitPoints(ui.Chart3, ui.Chart10, m_points);
+        m_points.clear();
         st.CurIndex = count;
         timerend2();
     }

@@ -209,6 +209,12 @@ private slots:
     // goes back, and the loop closes where it began.
     void sineLoopKeepsDrawingOrder()
     {
+        // The portrait is a curve series (never sorted by x), the strip
+        // chart's two are time series.
+        QVERIFY(ui->Chart2->isCurveSeries(PhasePage::Series6));
+        QVERIFY(!ui->Chart9->isCurveSeries(PhasePage::LineSeries32));
+        QVERIFY(!ui->Chart9->isCurveSeries(PhasePage::LineSeries36));
+        QVERIFY(form->pseudoPhasePage()->Chart3()->isCurveSeries(PseudoPhasePage::LineSeries1));
         construct(S21, false, false);
         const auto points = ui->Chart2->seriesData(PhasePage::Series6);
         QCOMPARE(points.size(), std::size_t(1000));
