@@ -42,6 +42,16 @@ void setDegree(UpDown *upDown, QLabel *label, int degree, const std::string &tex
     label->setText(ok && value == upDown->position() ? shown : QString::number(upDown->position()));
 }
 
+// The same for a degree line that only a least-squares construction reads:
+// a line that is no integer leaves the spinner as it is.
+void setDegreeText(UpDown *upDown, QLabel *label, const std::string &text)
+{
+    bool ok = false;
+    const int value = QString::fromStdString(text).trimmed().toInt(&ok);
+    if (ok)
+        setDegree(upDown, label, value, text);
+}
+
 // Item 1 where the selector has one; a one-column table keeps item 0.
 void selectSecondItem(QComboBox *box)
 {
@@ -211,13 +221,15 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
     // table stays as the file gave it.
     for (const ReplayRecord &record : replay.records) {
         schedule.CheckBox5->setChecked(false);
+        // The degree is set whatever the smoothing: the construction records
+        // the label's text, so the history comes back as the file holds it.
+        setDegree(schedule.UpDown2, schedule.Label11, record.degree, record.degreeText);
         switch (record.smoothing) {
         case 1:
             schedule.RadioButton3->setChecked(true);
             break;
         case 2:
             schedule.RadioButton1->setChecked(true);
-            setDegree(schedule.UpDown2, schedule.Label11, record.degree, record.degreeText);
             if (record.derivative == 1)
                 schedule.CheckBox5->setChecked(true);
             break;
@@ -244,6 +256,7 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
             setDegree(phase.UpDown3, phase.Label13, p.degree, p.degreeText);
         } else if (p.smoothing == 2) {
             phase.RadioButton5->setChecked(true);
+            setDegreeText(phase.UpDown3, phase.Label13, p.degreeText); // kept for the next save
         }
         phase.Button5->click();
         if (!m_state.PhaseBuilt)
@@ -261,6 +274,7 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
             setDegree(pseudo.UpDown1, pseudo.Label15, p.degree, p.degreeText);
         } else if (p.smoothing == 2) {
             pseudo.RadioButton7->setChecked(true);
+            setDegreeText(pseudo.UpDown1, pseudo.Label15, p.degreeText); // kept for the next save
         }
         pseudo.Button6->click();
         if (!m_state.PseudoBuilt)
