@@ -1,6 +1,7 @@
 #include "app/start_window.h"
 
 #include "app/window_look.h"
+#include "main/translation.h"
 #include "ui_start_window.h"
 
 #include <QCloseEvent>
@@ -10,14 +11,20 @@
 
 namespace velmora {
 
+QString TForm5::startPicture()
+{
+    // The picture's subtitle and credit lines are in the interface language.
+    return interfaceLanguage() == QLatin1String("ru") ? QStringLiteral(":/pictures/start_window_ru.svg")
+                                                      : QStringLiteral(":/pictures/start_window.svg");
+}
+
 TForm5::TForm5(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm5>())
 {
     ui->setupUi(this);
     look::setBaseFont(this);
     look::makeBorderless(this);
     look::setBackground(this, QColor(151, 189, 240));
-    ui->Image1->setPixmap(look::renderPicture(QStringLiteral(":/pictures/start_window.svg"),
-                                              ui->Image1->size(), devicePixelRatioF()));
+    ui->Image1->setPixmap(look::renderPicture(startPicture(), ui->Image1->size(), devicePixelRatioF()));
     // The picture lies under the buttons.
     ui->Image1->lower();
     connect(ui->Button1, &QPushButton::clicked, this, &TForm5::Button1Click);

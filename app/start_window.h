@@ -24,6 +24,8 @@ public:
     void showModal();
     // True from the start of showModal() until the window is closed.
     bool inModalRun() const { return m_running; }
+    // The resource of the window's picture for the interface language.
+    static QString startPicture();
 
 signals:
     void workerRequested();        // "Worker": the window has hidden itself

@@ -4,11 +4,16 @@
 #include "app/window_flow.h"
 
 #include "main/application.h"
+#include "main/translation.h"
+
+#include <QLocale>
 
 int main(int argc, char **argv)
 {
     velmora::Application app(argc, argv);
     velmora::Application::setApplicationName(QStringLiteral("VELMORA"));
+    // Russian for a Russian locale, English otherwise.
+    velmora::installTranslation(QLocale::system());
     velmora::WindowFlow flow;
     if (!flow.start())
         return 0;

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QStringList>
 
 namespace velmora {
@@ -105,8 +106,30 @@ bool TForm1::openDataBase(const QString &fileName, DataBaseKind kind)
     return true;
 }
 
+void TForm1::abortRun()
+{
+    switch (m_run.owner()) {
+    case RunControl::Page::None:
+        break;
+    case RunControl::Page::Schedule:
+        action(QStringLiteral("AbortAction"))->trigger();
+        break;
+    case RunControl::Page::Phase:
+        TabSheet3->abortButton()->click();
+        break;
+    case RunControl::Page::Pseudo:
+        TabSheet4->abortButton()->click();
+        break;
+    case RunControl::Page::Five:
+        TabSheet5->abortButton()->click();
+        break;
+    }
+}
+
 void TForm1::replaceTable(LoadedTable &&table)
 {
+    // A run of the old table must not go on drawing over the new one.
+    abortRun();
     // Clear is not executed while it is disabled (during a Schedule run).
     if (QAction *clear = action(QStringLiteral("ClearAction")); clear->isEnabled())
         clear->trigger();

@@ -1,5 +1,7 @@
 #include "main/dialog_service.h"
 
+#include "main/message_text.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -51,7 +53,7 @@ std::optional<FileDialogAnswer> runFileDialog(QWidget *parent, const FileDialogR
 class QtProgressDialog : public ProgressDialog {
 public:
     QtProgressDialog(QWidget *parent, const QString &title, const QString &label)
-        : m_dialog(label, QObject::tr("Cancel"), 0, kSteps, parent)
+        : m_dialog(label, QCoreApplication::translate("velmora::QtDialogService", "Cancel"), 0, kSteps, parent)
     {
         m_dialog.setWindowTitle(title);
         m_dialog.setWindowModality(Qt::WindowModal);
@@ -97,14 +99,16 @@ std::optional<FileDialogAnswer> QtDialogService::saveFile(QWidget *parent, const
     return runFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 
+// Messages reach the screen here, whoever raised them; those of the readers
+// and the other lower layers are English and get the interface language now.
 void QtDialogService::error(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), translateMessage(text));
 }
 
 void QtDialogService::information(QWidget *parent, const QString &text)
 {
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), translateMessage(text));
 }
 
 std::unique_ptr<ProgressDialog> QtDialogService::progress(QWidget *parent, const QString &title, const QString &label)

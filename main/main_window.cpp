@@ -10,6 +10,7 @@
 #include "main/schedule_page.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +23,12 @@
 static void initResources() { Q_INIT_RESOURCE(velmora); }
 
 namespace velmora {
+
+namespace {
+// The tables of action_table.cpp mark their texts for the context of this
+// window; they are translated as the actions and menus are made.
+QString translated(const char *text) { return QCoreApplication::translate("velmora::TForm1", text); }
+} // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_unique<QtDialogService>())
 {
@@ -39,15 +46,21 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     font.setPixelSize(11);
     setFont(font);
 
-    OpenDialog1.title = QStringLiteral("Open");
-    OpenDialog1.filter = QStringLiteral("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt");
-    SaveDialog1.title = QStringLiteral("Save");
-    SaveDialog1.filter = QStringLiteral("bitmap file(*.bmp)|*.bmp");
+    // The filters keep their "description|patterns" pairs in every language:
+    // the chosen pair's index selects the reader.
+    OpenDialog1.title = tr("Open");
+    //: File dialog filter: keep the "|" separators and the patterns.
+    OpenDialog1.filter = tr("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt");
+    SaveDialog1.title = tr("Save");
+    //: File dialog filter: keep the "|" separators and the patterns.
+    SaveDialog1.filter = tr("bitmap file(*.bmp)|*.bmp");
     SaveDialog1.confirmOverwrite = true;
-    OpenDialog2.title = QStringLiteral("Open project");
-    OpenDialog2.filter = QStringLiteral("KORVANT system project(*.ksp)|*.ksp");
-    SaveDialog2.title = QStringLiteral("Save project as");
-    SaveDialog2.filter = QStringLiteral("KORVANT system project(*.ksp)|*.ksp");
+    OpenDialog2.title = tr("Open project");
+    //: File dialog filter: keep the "|" separators and the patterns.
+    OpenDialog2.filter = tr("KORVANT system project(*.ksp)|*.ksp");
+    SaveDialog2.title = tr("Save project as");
+    //: File dialog filter: keep the "|" separators and the patterns.
+    SaveDialog2.filter = tr("KORVANT system project(*.ksp)|*.ksp");
     SaveDialog2.defaultSuffix = QStringLiteral("ksp");
     SaveDialog2.confirmOverwrite = true;
 
@@ -103,11 +116,11 @@ QTimer *TForm1::timer(int n) const
 void TForm1::createActions()
 {
     for (const ActionInfo &info : actionTable()) {
-        auto *a = new QAction(QString::fromUtf8(info.caption), this);
+        auto *a = new QAction(translated(info.caption), this);
         a->setObjectName(QString::fromLatin1(info.name));
         if (*info.hint) {
-            a->setToolTip(QString::fromUtf8(info.hint));
-            a->setStatusTip(QString::fromUtf8(info.hint));
+            a->setToolTip(translated(info.hint));
+            a->setStatusTip(translated(info.hint));
         }
         if (*info.keys)
             a->setShortcut(QKeySequence(QString::fromLatin1(info.keys), QKeySequence::PortableText));
@@ -142,7 +155,7 @@ void TForm1::createMenus()
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     for (const MenuInfo &info : menuTable()) {
-        auto *m = new QMenu(QString::fromUtf8(info.caption), bar);
+        auto *m = new QMenu(translated(info.caption), bar);
         m->setObjectName(QString::fromLatin1(info.name));
         m->menuAction()->setObjectName(QString::fromLatin1(info.name) + QStringLiteral("Item"));
         bar->addMenu(m);
@@ -158,9 +171,9 @@ void TForm1::createMenus()
             continue;
         }
         if (*info.action) {
-            item = makeMenuItem(action(QString::fromLatin1(info.action)), name, QString::fromUtf8(info.caption), m);
+            item = makeMenuItem(action(QString::fromLatin1(info.action)), name, translated(info.caption), m);
         } else {
-            item = new QAction(QString::fromUtf8(info.caption), m);
+            item = new QAction(translated(info.caption), m);
             item->setObjectName(name);
         }
         if (info.icon >= 0)
@@ -193,11 +206,11 @@ void TForm1::createPages()
     TabSheet3 = new PhasePage(*this);
     TabSheet4 = new PseudoPhasePage(*this);
     TabSheet5 = new FiveSchedulesPage(*this);
-    PageControl1->addTab(TabSheet1, QStringLiteral("Data Base"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Schedule"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Phase portrait"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("Pseudo-phase portait"));
-    PageControl1->addTab(TabSheet5, QStringLiteral("5 Schedules"));
+    PageControl1->addTab(TabSheet1, tr("Data Base"));
+    PageControl1->addTab(TabSheet2, tr("Schedule"));
+    PageControl1->addTab(TabSheet3, tr("Phase portrait"));
+    PageControl1->addTab(TabSheet4, tr("Pseudo-phase portait"));
+    PageControl1->addTab(TabSheet5, tr("5 Schedules"));
     PageControl1->setCurrentIndex(4);
     // The shown sheet takes its size from the tab widget, sometimes after the
     // window's own resize; its resize lays all of them out again.
@@ -256,6 +269,14 @@ void TForm1::mwactionExecute() { emit managementWindowRequested(); }
 bool TForm1::runInProgress() const
 {
     return m_run.busy();
+}
+
+void TForm1::dropUndoRedoAfterRun()
+{
+    if (m_run.busy()) {
+        m_undoBeforeRun = false;
+        m_redoBeforeRun = false;
+    }
 }
 
 void TForm1::onRunChanged()

@@ -111,6 +111,12 @@ public:
     // disabled; when it ends, Undo and Redo get back the states they had and
     // the Construct buttons are enabled again.
     RunControl &runControl() { return m_run; }
+    // Clear during another page's run: the run's end must not give Undo and
+    // Redo back.
+    void dropUndoRedoAfterRun();
+    // Aborts the run that is going or paused, whichever page owns it, as its
+    // Abort control would.
+    void abortRun();
     // A read lasting longer than this shows the progress dialog.
     void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
 

@@ -90,7 +90,9 @@ void PhasePage::Button5Click()
     MainState &st = state();
     Ui::PhasePage &ui = *m_ui;
 
-    ui.Chart2->undoZoom();
+    // Undoing the zoom redraws the chart: only when there is one to undo.
+    if (ui.Chart2->isZoomed())
+        ui.Chart2->undoZoom();
     m_clock.setMsPerStep(ui.TrackBar2->value());
     Timer2->setInterval(AnimationClock::timerIntervalMs(ui.TrackBar2->value()));
 

@@ -121,7 +121,7 @@ bool extractColumn(Page &page, int index)
         column.NoNumber = true;
     if (column.NoNumber) {
         st.NoNumber = true;
-        page.form().dialogs().error(&page, trPortrait("There is no number in column!"));
+        page.form().dialogs().error(&page, trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "There is no number in column!")));
         return false;
     }
     st.NoNumber = false;
@@ -134,9 +134,9 @@ bool extractColumn(Page &page, int index)
 QString toggledStopCaption(const QString &caption)
 {
     if (caption == QLatin1String("Stop"))
-        return trPortrait("Start");
+        return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "Start"));
     if (caption == QLatin1String("Start"))
-        return trPortrait("Stop");
+        return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "Stop"));
     if (caption == kPause)
         return kResume;
     if (caption == kResume)
@@ -147,7 +147,7 @@ QString toggledStopCaption(const QString &caption)
 QString resetStopCaption(const QString &caption)
 {
     if (caption == QLatin1String("Stop") || caption == QLatin1String("Start"))
-        return trPortrait("Stop");
+        return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "Stop"));
     if (caption == kPause || caption == kResume)
         return kPause;
     return caption;
@@ -155,17 +155,17 @@ QString resetStopCaption(const QString &caption)
 
 QString timeLabelText(std::size_t seconds)
 {
-    return trPortrait("T= %1 s.").arg(QString::number(qulonglong(seconds)));
+    return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "T= %1 s.")).arg(QString::number(qulonglong(seconds)));
 }
 
 QString maximumLabelText(const QString &name, double maximum)
 {
-    return name + trPortrait(" max= ") + QString::fromStdString(currentNumberSyntax().format(maximum));
+    return name + trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", " max= ")) + QString::fromStdString(currentNumberSyntax().format(maximum));
 }
 
 QString singleValueSplineMessage()
 {
-    return trPortrait("A spline needs at least two values; the column holds one.");
+    return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "A spline needs at least two values; the column holds one."));
 }
 
 void setLabelColor(QLabel *label, const QColor &color)

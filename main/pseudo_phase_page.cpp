@@ -141,7 +141,9 @@ void PseudoPhasePage::Button6Click()
     ui.Chart10->clearSeries(LineSeries33);
     ui.Chart10->clearSeries(LineSeries34);
     ui.Chart3->clearSeries(LineSeries1);
-    ui.Chart3->undoZoom();
+    // Undoing the zoom redraws the chart: only when there is one to undo.
+    if (ui.Chart3->isZoomed())
+        ui.Chart3->undoZoom();
     ui.Chart3->requestReplot();
     ui.Chart10->requestReplot();
 

@@ -503,6 +503,7 @@ void SchedulePage::ClearActionExecute()
     action(QStringLiteral("SaveProjectAction"))->setEnabled(false);
     action(QStringLiteral("UndoAction"))->setEnabled(false);
     action(QStringLiteral("RedoAction"))->setEnabled(false);
+    form().dropUndoRedoAfterRun();
 }
 
 void SchedulePage::TrackBar1Change()

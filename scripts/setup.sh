@@ -15,6 +15,7 @@ PACKAGES=(
   libspreadsheet-writeexcel-perl libole-storage-lite-perl
   clang libclang-rt-14-dev
   xvfb xauth imagemagick poppler-utils unzip zip
+  file qt6-translations-l10n
 )
 
 missing=()

@@ -398,7 +398,8 @@ private slots:
     }
 
     // The run draws from the page's own arrays and cursor: shared fields
-    // changed behind its back, or a new table opened, change nothing drawn.
+    // changed behind its back change nothing drawn.  (A new table ends the
+    // run: see RunControlTest.)
     void runKeepsItsOwnArrays()
     {
         QVERIFY(f.open("five_eleven.ksdb"));
@@ -418,7 +419,6 @@ private slots:
         st.CurIndex = 0;
         st.PointCount = 2;
         st.SplineCount = 0;
-        QVERIFY(f.form->openDataBase(QStringLiteral(VELMORA_TEST_DATA "/five_mixed.ksdb"), DataBaseKind::Ksdb));
         for (int t = 3; t < 11; ++t) {
             QVERIFY(f.page()->runActive());
             f.page()->Timer4Timer();

@@ -8,7 +8,12 @@
 #include "main/pseudo_phase_page.h"
 #include "main/schedule_page.h"
 
+#include "main/charts/chart_view.h"
+#include "main/page_ui.h"
+
 #include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -77,6 +82,39 @@ private slots:
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         QCOMPARE(form->action("UndoAction")->isEnabled(), undo);
         QCOMPARE(form->action("RedoAction")->isEnabled(), redo);
+    }
+
+    void clearDuringAnotherRunKeepsUndoRedoAway()
+    {
+        form->action("UndoAction")->setEnabled(true);
+        form->action("RedoAction")->setEnabled(true);
+        form->action("ClearAction")->setEnabled(true);
+        form->runControl().begin(RunControl::Page::Phase);
+        form->action("ClearAction")->trigger();
+        form->runControl().end(RunControl::Page::Phase);
+        QCOMPARE(form->state().SeriesNo, 0);
+        QVERIFY(!form->action("UndoAction")->isEnabled());
+        QVERIFY(!form->action("RedoAction")->isEnabled());
+    }
+
+    // A new table ends the old table's run: nothing goes on drawing the old
+    // table's points over the new one.
+    void openingATableAbortsTheRun()
+    {
+        form->phasePage()->ui()->RadioButton5->setChecked(true); // Spline: five values are enough
+        form->phasePage()->ui()->CheckBox2->setChecked(true);
+        form->phasePage()->ComboBox2()->setCurrentIndex(1);
+        form->phasePage()->constructButton()->click();
+        QVERIFY(form->runInProgress());
+        form->phasePage()->Timer2Timer();
+        QVERIFY(form->phasePage()->Chart2()->pointCount(0) > 0);
+
+        QVERIFY(form->openDataBase(QStringLiteral(VELMORA_TEST_DATA "/gui_speed.txt"), DataBaseKind::Txt));
+        QVERIFY(!form->runInProgress());
+        QVERIFY(!form->phasePage()->Timer2->isActive());
+        QCOMPARE(form->phasePage()->Chart2()->pointCount(0), std::size_t(0));
+        for (QPushButton *b : constructButtons())
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
     }
 
     void sixSeriesKeepScheduleConstructDisabled()

@@ -1,0 +1,1036 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>FiveSchedulesPage</name>
+    <message>
+        <source>Column of chart 1</source>
+        <translation>Столбец графика 1</translation>
+    </message>
+    <message>
+        <source>Column of chart 2</source>
+        <translation>Столбец графика 2</translation>
+    </message>
+    <message>
+        <source>Column of chart 3</source>
+        <translation>Столбец графика 3</translation>
+    </message>
+    <message>
+        <source>Column of chart 4</source>
+        <translation>Столбец графика 4</translation>
+    </message>
+    <message>
+        <source>Column of chart 5</source>
+        <translation>Столбец графика 5</translation>
+    </message>
+    <message>
+        <source>Smoothing</source>
+        <translation>Сглаживание</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>LSM</source>
+        <translation>МНК</translation>
+    </message>
+    <message>
+        <source>Spline</source>
+        <translation>Сплайн</translation>
+    </message>
+    <message>
+        <source>Construct</source>
+        <translation>Построить</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Прерв.</translation>
+    </message>
+    <message>
+        <source>LSM degree</source>
+        <translation>Степень МНК</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>Animate</source>
+        <translation>Анимация</translation>
+    </message>
+    <message>
+        <source>50 ms/p</source>
+        <translation>50 мс/т</translation>
+    </message>
+    <message>
+        <source>Fat lines</source>
+        <translation>Толстые линии</translation>
+    </message>
+    <message>
+        <source>T= 0 s.</source>
+        <translation>T= 0 с.</translation>
+    </message>
+</context>
+<context>
+    <name>PhasePage</name>
+    <message>
+        <source>Smoothing</source>
+        <translation>Сглаживание</translation>
+    </message>
+    <message>
+        <source>LSM</source>
+        <translation>МНК</translation>
+    </message>
+    <message>
+        <source>Spline</source>
+        <translation>Сплайн</translation>
+    </message>
+    <message>
+        <source>Construct</source>
+        <translation>Построить</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Прерв.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>LSM degree</source>
+        <translation>Степень МНК</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>Animate:</source>
+        <translation>Анимация:</translation>
+    </message>
+    <message>
+        <source>50 ms/p</source>
+        <translation>50 мс/т</translation>
+    </message>
+    <message>
+        <source>T= 0 s.</source>
+        <translation>T= 0 с.</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Свойства</translation>
+    </message>
+    <message>
+        <source>Fat portait</source>
+        <translation>Толстый портрет</translation>
+    </message>
+    <message>
+        <source>Fat red schedule</source>
+        <translation>Толстый красный</translation>
+    </message>
+    <message>
+        <source>Fat blue schedule</source>
+        <translation>Толстый синий</translation>
+    </message>
+</context>
+<context>
+    <name>PseudoPhasePage</name>
+    <message>
+        <source>X - </source>
+        <translation>X - </translation>
+    </message>
+    <message>
+        <source>Y - </source>
+        <translation>Y - </translation>
+    </message>
+    <message>
+        <source>Smoothing</source>
+        <translation>Сглаживание</translation>
+    </message>
+    <message>
+        <source>LSM</source>
+        <translation>МНК</translation>
+    </message>
+    <message>
+        <source>Spline</source>
+        <translation>Сплайн</translation>
+    </message>
+    <message>
+        <source>Construct</source>
+        <translation>Построить</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Прерв.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>LSM degree</source>
+        <translation>Степень МНК</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>Animate</source>
+        <translation>Анимация</translation>
+    </message>
+    <message>
+        <source>50 ms/p</source>
+        <translation>50 мс/т</translation>
+    </message>
+    <message>
+        <source>T= 0 s.</source>
+        <translation>T= 0 с.</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Свойства</translation>
+    </message>
+    <message>
+        <source>Fat portait</source>
+        <translation>Толстый портрет</translation>
+    </message>
+    <message>
+        <source>Fat red schedule</source>
+        <translation>Толстый красный</translation>
+    </message>
+    <message>
+        <source>Fat blue schedule</source>
+        <translation>Толстый синий</translation>
+    </message>
+</context>
+<context>
+    <name>SchedulePage</name>
+    <message>
+        <source>Smoothing</source>
+        <translation>Сглаживание</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>LSM</source>
+        <translation>МНК</translation>
+    </message>
+    <message>
+        <source>Spline</source>
+        <translation>Сплайн</translation>
+    </message>
+    <message>
+        <source>Construct</source>
+        <translation>Построить</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очист.</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Прерв.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Derivative</source>
+        <translation>Произв.</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>LSM degree</source>
+        <translation>Степень МНК</translation>
+    </message>
+    <message>
+        <source>Animate:</source>
+        <translation>Аним.:</translation>
+    </message>
+    <message>
+        <source>50 ms/p</source>
+        <translation>50 мс/т</translation>
+    </message>
+    <message>
+        <source>Schedule info</source>
+        <translation>Сведения о графике</translation>
+    </message>
+    <message>
+        <source>Fat schedules</source>
+        <translation>Толстые графики</translation>
+    </message>
+    <message>
+        <source>t</source>
+        <translation>t</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>VELMORA</source>
+        <translation>VELMORA</translation>
+    </message>
+    <message>
+        <source>Velmora Flight Lab</source>
+        <translation>Лаборатория полётов Velmora</translation>
+    </message>
+    <message>
+        <source>Design: T. Marvek</source>
+        <translation>Проектирование: Т. Марвек</translation>
+    </message>
+    <message>
+        <source>Numerics: O. Lindqvar</source>
+        <translation>Вычисления: О. Линдквар</translation>
+    </message>
+    <message>
+        <source>Charts: R. Essenby</source>
+        <translation>Графики: Р. Эссенби</translation>
+    </message>
+    <message>
+        <source>Testing: K. Aldoro</source>
+        <translation>Тестирование: К. Алдоро</translation>
+    </message>
+    <message>
+        <source>Version 0.1</source>
+        <translation>Версия 0.1</translation>
+    </message>
+    <message>
+        <source>© 2025 Velmora team</source>
+        <translation>© 2025 команда Velmora</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>Demonstration</source>
+        <translation>Демонстрация</translation>
+    </message>
+    <message>
+        <source>Demonstration mode</source>
+        <translation>Демонстрационный режим</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Сглаживание</translation>
+    </message>
+    <message>
+        <source>Process</source>
+        <translation>Обработка</translation>
+    </message>
+    <message>
+        <source>5 schedules</source>
+        <translation>5 графиков</translation>
+    </message>
+    <message>
+        <source>Phase portait</source>
+        <translation>Фазовый портрет</translation>
+    </message>
+    <message>
+        <source>Pseudo-phase portait</source>
+        <translation>Псевдофазовый портрет</translation>
+    </message>
+    <message>
+        <source>Smoothing</source>
+        <translation>Сглаживание</translation>
+    </message>
+    <message>
+        <source>LSM</source>
+        <translation>МНК</translation>
+    </message>
+    <message>
+        <source>Spline</source>
+        <translation>Сплайн</translation>
+    </message>
+    <message>
+        <source>X1</source>
+        <translation>X1</translation>
+    </message>
+    <message>
+        <source>X2</source>
+        <translation>X2</translation>
+    </message>
+    <message>
+        <source>X3</source>
+        <translation>X3</translation>
+    </message>
+    <message>
+        <source>X4</source>
+        <translation>X4</translation>
+    </message>
+    <message>
+        <source>X5</source>
+        <translation>X5</translation>
+    </message>
+    <message>
+        <source>X6</source>
+        <translation>X6</translation>
+    </message>
+</context>
+<context>
+    <name>TForm3</name>
+    <message>
+        <source>Managment window</source>
+        <translation>Окно управления</translation>
+    </message>
+    <message>
+        <source>VELMORA</source>
+        <translation>VELMORA</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>График</translation>
+    </message>
+    <message>
+        <source>Phase portait</source>
+        <translation>Фазовый портрет</translation>
+    </message>
+    <message>
+        <source>Pseudo-phase portait</source>
+        <translation>Псевдофазовый портрет</translation>
+    </message>
+    <message>
+        <source>5 schedules</source>
+        <translation>5 графиков</translation>
+    </message>
+    <message>
+        <source>Open data base</source>
+        <translation>Открыть базу данных</translation>
+    </message>
+    <message>
+        <source>Data base</source>
+        <translation>База данных</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+</context>
+<context>
+    <name>TForm4</name>
+    <message>
+        <source>Options</source>
+        <translation>Настройки</translation>
+    </message>
+</context>
+<context>
+    <name>TForm5</name>
+    <message>
+        <source>Management window</source>
+        <translation>Окно управления</translation>
+    </message>
+    <message>
+        <source>Demonstration</source>
+        <translation>Демонстрация</translation>
+    </message>
+    <message>
+        <source>Worker</source>
+        <translation>Работа</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::Application</name>
+    <message>
+        <source>Out of memory</source>
+        <translation>Недостаточно памяти</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::ChartView</name>
+    <message>
+        <source>The picture could not be written.</source>
+        <translation>Не удалось записать рисунок.</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::FiveSchedulesPage</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value</source>
+        <translation>&apos;%1&apos; — недопустимое число с плавающей точкой</translation>
+    </message>
+    <message>
+        <source>There is no number in column!</source>
+        <translation>В столбце нет ни одного числа!</translation>
+    </message>
+    <message>
+        <source>A spline needs at least two values; the column &quot;%1&quot; has one.</source>
+        <translation>Для сплайна нужно не меньше двух значений; в столбце &quot;%1&quot; одно.</translation>
+    </message>
+    <message>
+        <source>T= %1 s.</source>
+        <translation>T= %1 с.</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Возобн.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>T= 0 s.</source>
+        <translation>T= 0 с.</translation>
+    </message>
+    <message>
+        <source>%1 ms/p</source>
+        <translation>%1 мс/т</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::Messages</name>
+    <message>
+        <source>There is no number in column!</source>
+        <translation>В столбце нет ни одного числа!</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value</source>
+        <translation>&apos;%1&apos; — недопустимое число с плавающей точкой</translation>
+    </message>
+    <message>
+        <source>The degree of least squares must be 1 to %1; %2 was given.</source>
+        <translation>Степень МНК должна быть от 1 до %1; задана %2.</translation>
+    </message>
+    <message>
+        <source>Least squares of degree %1 needs at least %2 values; the column has %3.</source>
+        <translation>МНК степени %1 требует не менее %2 значений; в столбце их %3.</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. It is a folder</source>
+        <translation>Не удаётся открыть файл &quot;%1&quot;. Это папка</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. It is not a regular file</source>
+        <translation>Не удаётся открыть файл &quot;%1&quot;. Это не обычный файл</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>Не удаётся открыть файл &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>Cannot read file &quot;%1&quot;. %2</source>
+        <translation>Не удаётся прочитать файл &quot;%1&quot;. %2</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; is too large to open as a table (more than %2 MB)</source>
+        <translation>Файл &quot;%1&quot; слишком велик, чтобы открыть его как таблицу (больше %2 МБ)</translation>
+    </message>
+    <message>
+        <source>Cannot save the project to %1: %2</source>
+        <translation>Не удаётся сохранить проект в %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: unknown kind of data base</source>
+        <translation>%1: неизвестный вид базы данных</translation>
+    </message>
+    <message>
+        <source>%1 is not a text file</source>
+        <translation>%1 не является текстовым файлом</translation>
+    </message>
+    <message>
+        <source>%1: the file is empty, it holds no project</source>
+        <translation>%1: файл пуст, в нём нет проекта</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, строка %2: %3</translation>
+    </message>
+    <message>
+        <source>&apos;&apos;%1&apos;&apos; is not a valid integer value</source>
+        <translation>&apos;&apos;%1&apos;&apos; — недопустимое целое число</translation>
+    </message>
+    <message>
+        <source>List index out of bounds (%1)</source>
+        <translation>Индекс списка вне границ (%1)</translation>
+    </message>
+    <message>
+        <source>the column count %1 is more than %2</source>
+        <translation>число столбцов %1 больше %2</translation>
+    </message>
+    <message>
+        <source>the row count %1 is more than %2</source>
+        <translation>число строк %1 больше %2</translation>
+    </message>
+    <message>
+        <source>the column count %1 is negative</source>
+        <translation>число столбцов %1 отрицательно</translation>
+    </message>
+    <message>
+        <source>the row count %1 is negative</source>
+        <translation>число строк %1 отрицательно</translation>
+    </message>
+    <message>
+        <source>more than %1 columns</source>
+        <translation>больше %1 столбцов</translation>
+    </message>
+    <message>
+        <source>more than %1 rows</source>
+        <translation>больше %1 строк</translation>
+    </message>
+    <message>
+        <source>the line is missing; a project file has at least %1 lines, this one has %2</source>
+        <translation>строки нет: в файле проекта не менее %1 строк, а в этом %2</translation>
+    </message>
+    <message>
+        <source>column %1 does not exist (the table has %2 column)</source>
+        <translation>столбца %1 нет (столбцов в таблице: %2)</translation>
+    </message>
+    <message>
+        <source>column %1 does not exist (the table has %2 columns)</source>
+        <translation>столбца %1 нет (столбцов в таблице: %2)</translation>
+    </message>
+    <message>
+        <source>the file holds binary data (a NUL byte), it is not a project file</source>
+        <translation>в файле двоичные данные (байт NUL), это не файл проекта</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened</source>
+        <translation>Не удаётся открыть %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>Не удаётся открыть %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not an Excel workbook</source>
+        <translation>%1 не является книгой Excel</translation>
+    </message>
+    <message>
+        <source>%1 is not an Excel workbook: %2</source>
+        <translation>%1 не является книгой Excel: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a readable Excel workbook: %2</source>
+        <translation>Книгу Excel %1 не удаётся прочитать: %2</translation>
+    </message>
+    <message>
+        <source>%1 is password-protected and cannot be read</source>
+        <translation>%1 защищена паролем, её не прочитать</translation>
+    </message>
+    <message>
+        <source>%1 holds no worksheet</source>
+        <translation>В %1 нет ни одного листа</translation>
+    </message>
+    <message>
+        <source>%1: cell %2 cannot be read: %3</source>
+        <translation>%1: ячейку %2 не удаётся прочитать: %3</translation>
+    </message>
+    <message>
+        <source>%1: cell %2 lies outside the largest sheet (XFD1048576)</source>
+        <translation>%1: ячейка %2 лежит за пределами самого большого листа (XFD1048576)</translation>
+    </message>
+    <message>
+        <source>%1: cell %2 is out of order in the sheet (it comes after %3)</source>
+        <translation>%1: ячейка %2 стоит на листе не по порядку (она идёт после %3)</translation>
+    </message>
+    <message>
+        <source>%1: the sheet has too many empty cells above its values to be loaded (at cell %2)</source>
+        <translation>%1: над значениями листа слишком много пустых ячеек, его не загрузить (у ячейки %2)</translation>
+    </message>
+    <message>
+        <source>the archive holds no workbook part</source>
+        <translation>в архиве нет части книги</translation>
+    </message>
+    <message>
+        <source>its ZIP archive is damaged (%1)</source>
+        <translation>её ZIP-архив повреждён (%1)</translation>
+    </message>
+    <message>
+        <source>its sheet claims %1 rows and %2 columns</source>
+        <translation>её лист заявляет %1 строк и %2 столбцов</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>файл не удаётся открыть</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it</source>
+        <translation>для её чтения недостаточно памяти</translation>
+    </message>
+    <message>
+        <source>its compound file header is damaged</source>
+        <translation>повреждён заголовок её составного файла</translation>
+    </message>
+    <message>
+        <source>it ends before its compound file does (truncated or damaged)</source>
+        <translation>она кончается раньше своего составного файла (обрезана или повреждена)</translation>
+    </message>
+    <message>
+        <source>its compound file&apos;s sector chains are damaged</source>
+        <translation>повреждены цепочки секторов её составного файла</translation>
+    </message>
+    <message>
+        <source>it holds no Excel workbook stream</source>
+        <translation>в ней нет потока книги Excel</translation>
+    </message>
+    <message>
+        <source>its shared string table is damaged</source>
+        <translation>повреждена её таблица общих строк</translation>
+    </message>
+    <message>
+        <source>its text uses a character set that cannot be read</source>
+        <translation>её текст записан в кодировке, которую не удаётся прочитать</translation>
+    </message>
+    <message>
+        <source>its structure is corrupt</source>
+        <translation>её структура нарушена</translation>
+    </message>
+    <message>
+        <source>it is damaged (FreeXL error %1)</source>
+        <translation>она повреждена (ошибка FreeXL %1)</translation>
+    </message>
+    <message>
+        <source>the workbook lacks its part %1</source>
+        <translation>в книге нет части %1</translation>
+    </message>
+    <message>
+        <source>the part %1 cannot be read (%2)</source>
+        <translation>часть %1 не удаётся прочитать (%2)</translation>
+    </message>
+    <message>
+        <source>the part %1 cannot be opened (%2)</source>
+        <translation>часть %1 не удаётся открыть (%2)</translation>
+    </message>
+    <message>
+        <source>the part %1 is damaged (%2)</source>
+        <translation>часть %1 повреждена (%2)</translation>
+    </message>
+    <message>
+        <source>the part %1 holds more than its declared size</source>
+        <translation>часть %1 больше объявленного размера</translation>
+    </message>
+    <message>
+        <source>the part %1 inflates to more than a sound workbook holds (%2 bytes from %3); the file is refused</source>
+        <translation>часть %1 распаковывается в больший объём, чем бывает в исправной книге (%2 байт из %3); файл отклонён</translation>
+    </message>
+    <message>
+        <source>the part %1 carries a document type declaration, which a workbook never has</source>
+        <translation>часть %1 содержит объявление типа документа, которого в книге не бывает</translation>
+    </message>
+    <message>
+        <source>the part %1 is not well-formed XML (line %2: %3)</source>
+        <translation>часть %1 — неправильно построенный XML (строка %2: %3)</translation>
+    </message>
+    <message>
+        <source>the sheet has a row numbered &apos;%1&apos;</source>
+        <translation>на листе есть строка с номером &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>row %1 lies outside the largest sheet (1048576 rows)</source>
+        <translation>строка %1 лежит за пределами самого большого листа (1048576 строк)</translation>
+    </message>
+    <message>
+        <source>the sheet has a cell named &apos;%1&apos;</source>
+        <translation>на листе есть ячейка с именем &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>cell %1 lies outside the largest sheet (XFD1048576)</source>
+        <translation>ячейка %1 лежит за пределами самого большого листа (XFD1048576)</translation>
+    </message>
+    <message>
+        <source>cell %1 has a malformed shared string index &apos;%2&apos;</source>
+        <translation>у ячейки %1 неверный индекс общей строки &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>cell %1 refers to shared string %2, which the workbook lacks</source>
+        <translation>ячейка %1 ссылается на общую строку %2, которой в книге нет</translation>
+    </message>
+    <message>
+        <source>cell %1 has a malformed boolean &apos;%2&apos;</source>
+        <translation>у ячейки %1 неверное логическое значение &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>cell %1 has a malformed date &apos;%2&apos;</source>
+        <translation>у ячейки %1 неверная дата &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>cell %1 has a malformed number &apos;%2&apos;</source>
+        <translation>у ячейки %1 неверное число &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>a table column holds more than 4 GB of text</source>
+        <translation>в столбце таблицы больше 4 ГБ текста</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::PhasePage</name>
+    <message>
+        <source>%1 ms/p</source>
+        <translation>%1 мс/т</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::PortraitCharts</name>
+    <message>
+        <source>There is no number in column!</source>
+        <translation>В столбце нет ни одного числа!</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Возобн.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>T= %1 s.</source>
+        <translation>T= %1 с.</translation>
+    </message>
+    <message>
+        <source> max= </source>
+        <translation> макс= </translation>
+    </message>
+    <message>
+        <source>A spline needs at least two values; the column holds one.</source>
+        <translation>Для сплайна нужно не меньше двух значений; в столбце одно.</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::PseudoPhasePage</name>
+    <message>
+        <source>%1 ms/p</source>
+        <translation>%1 мс/т</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::QtDialogService</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::SchedulePage</name>
+    <message>
+        <source>There is no number in column!</source>
+        <translation>В столбце нет ни одного числа!</translation>
+    </message>
+    <message>
+        <source>A spline needs at least two values; the column has %1.</source>
+        <translation>Для сплайна нужно не меньше двух значений; в столбце их %1.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value</source>
+        <translation>&apos;%1&apos; — недопустимое число с плавающей точкой</translation>
+    </message>
+    <message>
+        <source>T= %1 s.</source>
+        <translation>T= %1 с.</translation>
+    </message>
+    <message>
+        <source>%1 max= %2</source>
+        <translation>%1 макс= %2</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Возобн.</translation>
+    </message>
+    <message>
+        <source>%1 ms/p</source>
+        <translation>%1 мс/т</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::TForm1</name>
+    <message>
+        <source>&amp;Open data base</source>
+        <translation>&amp;Открыть базу данных</translation>
+    </message>
+    <message>
+        <source>Open data base</source>
+        <translation>Открыть базу данных</translation>
+    </message>
+    <message>
+        <source>&amp;Save to file</source>
+        <translation>&amp;Сохранить в файл</translation>
+    </message>
+    <message>
+        <source>Save as a picture</source>
+        <translation>Сохранить как рисунок</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>&amp;Печать</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Печать</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>В&amp;ыход</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;О программе</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>KORVANT system help</source>
+        <translation>Справка системы KORVANT</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Management window</source>
+        <translation>Окно управления</translation>
+    </message>
+    <message>
+        <source>Open project</source>
+        <translation>Открыть проект</translation>
+    </message>
+    <message>
+        <source>Save project</source>
+        <translation>Сохранить проект</translation>
+    </message>
+    <message>
+        <source>Save project as</source>
+        <translation>Сохранить проект как</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Повторить</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очист.</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Прерв.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Правка</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Инструменты</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Сервис</translation>
+    </message>
+    <message>
+        <source>&amp;Save as a picture</source>
+        <translation>&amp;Сохранить как рисунок</translation>
+    </message>
+    <message>
+        <source>KORVANT converter</source>
+        <translation>Конвертер KORVANT</translation>
+    </message>
+    <message>
+        <source>Quillmap</source>
+        <translation>Quillmap</translation>
+    </message>
+    <message>
+        <source>Reading %1 ...</source>
+        <translation>Чтение %1 ...</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt</source>
+        <extracomment>File dialog filter: keep the &quot;|&quot; separators and the patterns.</extracomment>
+        <translation>Книги Excel|*.xls;*.xlsx|База данных системы KORVANT|*.ksdb|Текстовые файлы|*.txt</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>bitmap file(*.bmp)|*.bmp</source>
+        <extracomment>File dialog filter: keep the &quot;|&quot; separators and the patterns.</extracomment>
+        <translation>точечный рисунок(*.bmp)|*.bmp</translation>
+    </message>
+    <message>
+        <source>KORVANT system project(*.ksp)|*.ksp</source>
+        <extracomment>File dialog filter: keep the &quot;|&quot; separators and the patterns.</extracomment>
+        <translation>Проект системы KORVANT(*.ksp)|*.ksp</translation>
+    </message>
+    <message>
+        <source>Data Base</source>
+        <translation>База данных</translation>
+    </message>
+    <message>
+        <source>Schedule</source>
+        <translation>График</translation>
+    </message>
+    <message>
+        <source>Phase portrait</source>
+        <translation>Фазовый портрет</translation>
+    </message>
+    <message>
+        <source>Pseudo-phase portait</source>
+        <translation>Псевдофазовый портрет</translation>
+    </message>
+    <message>
+        <source>5 Schedules</source>
+        <translation>5 графиков</translation>
+    </message>
+</context>
+</TS>

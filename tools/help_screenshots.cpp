@@ -1,0 +1,189 @@
+// Makes the pictures of the help pages: VELMORA itself, in the language
+// asked for, with the sample workbook sin.xls loaded and a construction on
+// every plot page, each window and page grabbed into a PNG.
+//
+//   help_screenshots <en|ru> <sin.xls> <output folder>
+//
+// scripts/make_help_screenshots.sh runs it under Xvfb for both languages.
+#include "app/about_box.h"
+#include "app/demo_window.h"
+#include "app/management_window.h"
+#include "app/start_window.h"
+#include "main/application.h"
+#include "main/dialog_service.h"
+#include "main/main_window.h"
+#include "main/translation.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace velmora;
+
+namespace {
+
+// Answers the open dialog with the sample workbook; shows no message box.
+class Answers : public DialogService {
+public:
+    explicit Answers(QString file) : m_file(std::move(file)) {}
+    std::optional<FileDialogAnswer> openFile(QWidget *, const FileDialogRequest &) override
+    {
+        return FileDialogAnswer{m_file, 1};
+    }
+    std::optional<FileDialogAnswer> saveFile(QWidget *, const FileDialogRequest &) override { return std::nullopt; }
+    void error(QWidget *, const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    void information(QWidget *, const QString &text) override { error(nullptr, text); }
+    std::unique_ptr<ProgressDialog> progress(QWidget *, const QString &, const QString &) override
+    {
+        struct Quiet : ProgressDialog {
+            bool update(std::uint64_t, std::uint64_t) override { return true; }
+        };
+        return std::make_unique<Quiet>();
+    }
+
+private:
+    QString m_file;
+};
+
+void settle(int milliseconds = 150)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+template <class T> T *control(QWidget *form, const char *name) { return form->findChild<T *>(QString::fromLatin1(name)); }
+
+void select(QWidget *form, const char *name, int index)
+{
+    if (auto *box = control<QComboBox>(form, name); box && index < box->count())
+        box->setCurrentIndex(index);
+}
+
+void tick(QWidget *form, const char *name)
+{
+    if (auto *b = control<QAbstractButton>(form, name))
+        b->setChecked(true);
+}
+
+void press(QWidget *form, const char *name)
+{
+    if (auto *b = control<QAbstractButton>(form, name); b && b->isEnabled())
+        b->click();
+}
+
+// Lets an animated run play to its end at the fastest speed.
+void finishRun(TForm1 &form, const char *slider)
+{
+    if (auto *s = control<QSlider>(&form, slider))
+        s->setValue(s->minimum());
+    QElapsedTimer clock;
+    clock.start();
+    while (form.runInProgress() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool save(QWidget *w, const QDir &dir, const QString &name)
+{
+    settle();
+    const QString path = dir.filePath(name + QStringLiteral(".png"));
+    if (!w->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: help_screenshots <en|ru> <sin.xls> <output folder>\n");
+        return 2;
+    }
+    installTranslation(QLocale(args[1] == QLatin1String("ru") ? QLocale::Russian : QLocale::English));
+    const QDir out(args[3]);
+    if (!QDir().mkpath(out.path()))
+        return 1;
+    bool ok = true;
+
+    TForm1 form;
+    form.setDialogService(std::make_unique<Answers>(QFileInfo(args[2]).absoluteFilePath()));
+    form.resize(1180, 720);
+    form.show();
+    settle(300);
+    form.action(QStringLiteral("OpenAction"))->trigger();
+    settle();
+
+    // Data Base
+    form.PageControl1->setCurrentIndex(0);
+    ok &= save(&form, out, QStringLiteral("data_base"));
+
+    // Schedule: the first column raw, smoothed by LSM and by the spline.
+    form.PageControl1->setCurrentIndex(1);
+    select(&form, "ComboBox1", 1);
+    tick(&form, "RadioButton3");
+    press(&form, "consGraph");
+    tick(&form, "RadioButton1");
+    press(&form, "consGraph");
+    select(&form, "ComboBox1", 2);
+    tick(&form, "RadioButton2");
+    press(&form, "consGraph");
+    ok &= save(&form, out, QStringLiteral("schedule"));
+
+    // Phase portrait of the first column, spline.
+    form.PageControl1->setCurrentIndex(2);
+    select(&form, "ComboBox2", 1);
+    tick(&form, "RadioButton5");
+    press(&form, "Button5");
+    finishRun(form, "TrackBar2");
+    ok &= save(&form, out, QStringLiteral("phase_portrait"));
+
+    // Pseudo-phase portrait: the second column against the fifth.
+    form.PageControl1->setCurrentIndex(3);
+    select(&form, "ComboBox3", 2);
+    select(&form, "ComboBox4", 5);
+    tick(&form, "RadioButton7");
+    press(&form, "Button6");
+    finishRun(form, "TrackBar3");
+    ok &= save(&form, out, QStringLiteral("pseudo_phase_portrait"));
+
+    // Five schedules of the first five columns, always animated.
+    form.PageControl1->setCurrentIndex(4);
+    for (int i = 0; i < 5; ++i)
+        select(&form, QStringLiteral("ComboBox%1").arg(5 + i).toLatin1().constData(), 2 + i);
+    tick(&form, "RadioButton9");
+    if (auto *s = control<QSlider>(&form, "TrackBar4"))
+        s->setValue(s->minimum());
+    press(&form, "Button9");
+    finishRun(form, "TrackBar4");
+    ok &= save(&form, out, QStringLiteral("five_schedules"));
+
+    // The secondary windows.
+    TForm5 start;
+    start.show();
+    ok &= save(&start, out, QStringLiteral("start_window"));
+    TForm3 management;
+    management.show();
+    ok &= save(&management, out, QStringLiteral("management_window"));
+    TForm2 demonstration;
+    demonstration.show();
+    ok &= save(&demonstration, out, QStringLiteral("demonstration_window"));
+    TAboutBox about;
+    about.show();
+    ok &= save(&about, out, QStringLiteral("about"));
+    return ok ? 0 : 1;
+}
