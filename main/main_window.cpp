@@ -68,6 +68,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     createMenus();
     createPages();
     connect(&m_run, &RunControl::changed, this, &TForm1::onRunChanged);
+    connectUndoRedo();
 
     if (Application *app = Application::instance())
         app->setErrorReporter([this](const QString &text) { dialogs().error(this, text); });

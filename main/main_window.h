@@ -27,6 +27,7 @@ class SchedulePage;
 class PhasePage;
 class PseudoPhasePage;
 class FiveSchedulesPage;
+struct ProjectReplay;
 
 // How the window starts files beside the executable: the help pages through
 // the desktop, the sibling tools as detached processes.  Tests replace it.
@@ -133,6 +134,16 @@ public:
     void OpenProjectActionExecute();
     void SaveProjectActionExecute();
     void SaveProjectasActionExecute();
+    // Reads and checks the whole project first; only a good one replaces
+    // the table and is replayed.  Returns whether the project was opened.
+    bool openProject(const QString &fileName);
+    // Puts a checked project's table in place and replays its constructions
+    // in their fixed order; stops at a construction that fails (which has
+    // shown its message) and then returns false.
+    bool OpenProjPostr(ProjectReplay &replay);
+    // Writes the project to `fileName`; a failure is shown and leaves any
+    // old file as it was.
+    bool writeProject(const QString &fileName);
     void SaveToBitmapActionExecute();
     void PrintActionExecute();
     void UndoActionExecute();
@@ -155,6 +166,8 @@ private:
     void createMenus();
     void createPages();
     void startFile(const QString &relativeName, bool program);
+    void abortRun(); // aborts the run going or paused, on whichever page
+    void connectUndoRedo();
     LoadedTable readWithProgress(const QString &fileName, DataBaseKind kind);
 
     MainState m_state;

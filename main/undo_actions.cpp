@@ -1,10 +1,92 @@
-// Undo and redo of Schedule constructions.
+// Undo and redo of Schedule constructions.  Undo takes the newest series off
+// Chart1, one per call, down to an empty chart; Redo repeats the newest
+// construction with the settings it had, drawn at once.
 #include "main/main_window.h"
+
+#include "main/charts/chart_view.h"
+#include "main/page_ui.h"
+#include "main/schedule_page.h"
+#include "main/up_down.h"
+#include "project/history.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
 
 namespace velmora {
 
-void TForm1::UndoActionExecute() {}
+void TForm1::connectUndoRedo()
+{
+    // There is no seventh series: while six are drawn Redo is unavailable,
+    // also after a construction that filled the sixth following an Undo.
+    // (Runs in order after the page's own handler of the same click.)
+    connect(TabSheet2->consGraphButton(), &QPushButton::clicked, this, [this] {
+        if (m_state.SeriesNo >= SchedulePage::kSeriesCount)
+            action(QStringLiteral("RedoAction"))->setEnabled(false);
+    });
+    // What happens during a run to the states that Undo and Redo get back
+    // at its end: Clear and a new table take both away.
+    connect(action(QStringLiteral("ClearAction")), &QAction::triggered, this, [this] {
+        m_undoBeforeRun = false;
+        m_redoBeforeRun = false;
+    });
+    connect(this, &TForm1::dataBaseOpened, this, [this] { m_redoBeforeRun = false; });
+}
 
-void TForm1::RedoActionExecute() {}
+void TForm1::UndoActionExecute()
+{
+    QAction *undo = action(QStringLiteral("UndoAction"));
+    // Nothing is taken off the chart while a run draws into it.
+    if (!undo->isEnabled() || runInProgress())
+        return;
+    if (m_state.SeriesNo <= 0) {
+        undo->setEnabled(false);
+        return;
+    }
+    m_state.SeriesNo -= 1;
+    ChartView *chart = TabSheet2->Chart1();
+    chart->clearSeries(m_state.SeriesNo);
+    chart->setSeriesTitle(m_state.SeriesNo, QStringLiteral(" ")); // a blank legend entry
+    chart->requestReplot();
+    removeLastHistoryRecord(m_state.History);
+    TabSheet2->consGraphButton()->setEnabled(true);
+    if (m_state.SeriesNo == 0) {
+        undo->setEnabled(false);
+        action(QStringLiteral("ClearAction"))->setEnabled(false);
+    }
+    action(QStringLiteral("RedoAction"))->setEnabled(true);
+}
+
+void TForm1::RedoActionExecute()
+{
+    QAction *redo = action(QStringLiteral("RedoAction"));
+    if (!redo->isEnabled() || runInProgress())
+        return;
+    if (m_state.SeriesNo >= SchedulePage::kSeriesCount) {
+        redo->setEnabled(false);
+        return;
+    }
+    Ui::SchedulePage &ui = *TabSheet2->ui();
+    ui.CheckBox1->setChecked(false); // drawn at once
+    switch (m_state.LastSmoothing) {
+    case 1:
+        ui.RadioButton1->setChecked(true);
+        break;
+    case 2:
+        ui.RadioButton2->setChecked(true);
+        break;
+    case 3:
+        ui.RadioButton3->setChecked(true);
+        break;
+    default:
+        break;
+    }
+    ui.CheckBox5->setChecked(m_state.LastDerivative);
+    ui.ComboBox1->setCurrentIndex(m_state.LastColumn);
+    ui.UpDown2->setPosition(m_state.LastDegree);
+    ui.Label11->setText(QString::number(ui.UpDown2->position()));
+    ui.consGraph->click();
+    redo->setEnabled(false);
+}
 
 } // namespace velmora
