@@ -46,6 +46,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Selects the main window's page, closes the start window, then this one.
+    void handOver(int pageIndex);
+
     std::unique_ptr<Ui::TForm2> ui;
     TForm1 *m_main = nullptr;
     QPointer<QDialog> m_startWindow;

@@ -6,10 +6,13 @@
 #include "app/options_window.h"
 #include "app/start_window.h"
 #include "app/window_look.h"
+#include "database/data_base.h"
 #include "main/main_window.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QTabWidget>
 
@@ -138,11 +141,36 @@ void WindowFlow::openDataBase()
         open->trigger();
 }
 
+QString WindowFlow::sampleFileName() const
+{
+    const QString folder = m_sampleDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_sampleDirectory;
+    return QDir(folder).filePath(QStringLiteral("sin.xls"));
+}
+
 void WindowFlow::startDemonstration()
 {
-    // The demonstration mode fills this in: it reads the sample table into
-    // the main window, hides the start window and shows the demonstration
-    // window (modal like the management window, see showManagementWindow).
+    if (!m_form1 || !m_form5 || !m_form2)
+        return;
+    // The sample is read whole before anything changes: a missing or
+    // unreadable file leaves the table, the buttons and the start window
+    // as they were.
+    LoadedTable table;
+    try {
+        table = readExcel(std::filesystem::path(QFile::encodeName(sampleFileName()).toStdString()));
+    } catch (const std::exception &e) {
+        m_form1->dialogs().error(m_form5, QString::fromUtf8(e.what()));
+        return;
+    }
+    m_form1->openDemonstrationTable(std::move(table));
+
+    m_form5->hide();
+    // Like the management window, the demonstration window stands in for the
+    // start window while its run goes on, so the main window takes no input.
+    m_form2->setWindowModality(Qt::ApplicationModal);
+    look::centreOnDesktop(m_form2);
+    m_form2->show();
+    m_form2->raise();
+    m_form2->activateWindow();
 }
 
 void WindowFlow::demonstrationWindowClosed()

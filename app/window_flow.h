@@ -5,6 +5,7 @@
 // buttons to the main window, and frees them when the main window closes.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,11 @@ public:
     void setTerminate(std::function<void()> terminate);
     bool terminated() const { return m_terminated; }
 
+    // The folder "Demonstration" reads "sin.xls" from: the executable's own
+    // folder unless set (tests point it elsewhere).
+    void setSampleDirectory(const QString &directory) { m_sampleDirectory = directory; }
+    QString sampleFileName() const;
+
     TForm1 *mainWindow() const { return m_form1.get(); }
     // The secondary windows; null before they are created and after the
     // main window has closed.
@@ -52,7 +58,9 @@ public slots:
     void showOptions(); // modal, centred over the main window
     void showAbout();   // modal
     // "Demonstration" in the start window: reads the sample table into the
-    // main window and shows the demonstration window.
+    // main window and shows the demonstration window in place of the start
+    // window.  When the sample cannot be read its message is shown and the
+    // start window stays as it is.
     void startDemonstration();
     void terminate();
 
@@ -74,6 +82,7 @@ private:
     QPointer<TForm2> m_form2;
     QPointer<TForm3> m_form3;
     std::function<void()> m_terminate;
+    QString m_sampleDirectory;
     bool m_terminated = false;
     bool m_started = false;
 };

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -259,6 +260,22 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     emit closing();
     QMainWindow::closeEvent(event);
+}
+
+void TForm1::openDemonstrationTable(LoadedTable &&table)
+{
+    replaceTable(std::move(table));
+    // The sample is no data base of the user's: nothing of an earlier one
+    // (its history, its project, its portraits, its name) carries over.
+    m_state.DataLoaded = false;
+    m_state.History.clear();
+    m_state.ProjectFileName.clear();
+    m_state.PhaseBuilt = false;
+    m_state.PseudoBuilt = false;
+    ClearC2C3();
+    setWindowTitle(QStringLiteral("VELMORA"));
+    action(QStringLiteral("SaveProjectasAction"))->setEnabled(true);
+    action(QStringLiteral("SaveProjectAction"))->setEnabled(false);
 }
 
 void TForm1::ExitActionExecute() { close(); }

@@ -17,6 +17,7 @@
 
 class QComboBox;
 class QMenu;
+class QPrinter;
 class QTabWidget;
 class QTimer;
 
@@ -96,6 +97,12 @@ public:
     // Schedule series go; the new one is shown and the selectors refilled.
     // Used by Open data base, and by the project and demonstration loads.
     void replaceTable(LoadedTable &&table);
+    // The demonstration start: the sample table takes the old one's place
+    // like a newly opened data base, but it is no data base of the user's:
+    // DataLoaded is cleared (Schedule constructions on it record no history),
+    // the history and the project name are emptied, the caption is
+    // "VELMORA", "Save project as" is enabled and "Save project" disabled.
+    void openDemonstrationTable(LoadedTable &&table);
     void ZapolnenieComboboxov();
     // ComboBox1 .. ComboBox9 in order.
     QList<QComboBox *> selectors() const;
@@ -125,6 +132,15 @@ public:
     void Converter1Click();
     void Quillmap1Click();
     void setExternalOpener(ExternalOpener opener) { m_opener = std::move(opener); }
+
+    // The printer Print draws on.  By default the system's default printer
+    // (the first installed one when none is the default), made once and
+    // kept, so its settings last from one print to the next; null when no
+    // printer is installed.  Tests put their own in place (a PDF printer, or
+    // none).  The window does not own what a provider returns.
+    using PrinterProvider = std::function<QPrinter *()>;
+    void setPrinterProvider(PrinterProvider provider) { m_printerProvider = std::move(provider); }
+    QPrinter *currentPrinter();
 
     // Handlers of the other actions
     void ExitActionExecute();
@@ -173,6 +189,8 @@ private:
     MainState m_state;
     std::unique_ptr<DialogService> m_dialogs;
     ExternalOpener m_opener;
+    PrinterProvider m_printerProvider;
+    std::unique_ptr<QPrinter> m_printer;
     int m_progressDelayMs = 333;
     bool m_opening = false;
     RunControl m_run;
