@@ -182,7 +182,6 @@ private:
     void createMenus();
     void createPages();
     void startFile(const QString &relativeName, bool program);
-    void abortRun(); // aborts the run going or paused, on whichever page
     void connectUndoRedo();
     LoadedTable readWithProgress(const QString &fileName, DataBaseKind kind);
 

@@ -174,26 +174,6 @@ bool TForm1::openProject(const QString &fileName)
     return true;
 }
 
-void TForm1::abortRun()
-{
-    switch (m_run.owner()) {
-    case RunControl::Page::Schedule:
-        TabSheet2->AbortActionExecute();
-        break;
-    case RunControl::Page::Phase:
-        TabSheet3->Button4Click();
-        break;
-    case RunControl::Page::Pseudo:
-        TabSheet4->Button7Click();
-        break;
-    case RunControl::Page::Five:
-        TabSheet5->Button11Click();
-        break;
-    case RunControl::Page::None:
-        break;
-    }
-}
-
 bool TForm1::OpenProjPostr(ProjectReplay &replay)
 {
     // The table gives way as on opening a data base, whatever was loaded
