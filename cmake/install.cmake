@@ -26,6 +26,14 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
 file(CREATE_LINK ../${VELMORA_PROGRAM_DIR}/velmora ${VELMORA_LAUNCHER} SYMBOLIC)
 install(FILES ${VELMORA_LAUNCHER} DESTINATION bin COMPONENT velmora)
 
+# velmora-batch, the command-line tool, beside the program with its own link.
+if(TARGET velmora-batch)
+  install(TARGETS velmora-batch RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR} COMPONENT velmora)
+  set(VELMORA_BATCH_LAUNCHER ${CMAKE_BINARY_DIR}/launcher/velmora-batch)
+  file(CREATE_LINK ../${VELMORA_PROGRAM_DIR}/velmora-batch ${VELMORA_BATCH_LAUNCHER} SYMBOLIC)
+  install(FILES ${VELMORA_BATCH_LAUNCHER} DESTINATION bin COMPONENT velmora)
+endif()
+
 install(FILES ${PROJECT_SOURCE_DIR}/resources/velmora.desktop DESTINATION share/applications COMPONENT velmora)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/pictures/velmora_icon.svg
         DESTINATION share/icons/hicolor/scalable/apps RENAME velmora.svg COMPONENT velmora)

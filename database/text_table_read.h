@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace velmora::detail {
@@ -22,6 +23,10 @@ public:
             m_fileBytes = total;
             return !m_progress || m_progress(done, 2 * total);
         });
+        // A table column holds at most 4 GB of text; Windows-1251 may triple
+        // in size as UTF-8, so a file under the size limit can still exceed it.
+        if (text.size() > std::numeric_limits<std::uint32_t>::max())
+            throw ReadError(file.filename().string() + " is too large to open as a table (more than 4 GB of text)");
         m_textBytes = text.size();
         return text;
     }

@@ -24,13 +24,6 @@ void TForm1::connectUndoRedo()
         if (m_state.SeriesNo >= SchedulePage::kSeriesCount)
             action(QStringLiteral("RedoAction"))->setEnabled(false);
     });
-    // What happens during a run to the states that Undo and Redo get back
-    // at its end: Clear and a new table take both away.
-    connect(action(QStringLiteral("ClearAction")), &QAction::triggered, this, [this] {
-        m_undoBeforeRun = false;
-        m_redoBeforeRun = false;
-    });
-    connect(this, &TForm1::dataBaseOpened, this, [this] { m_redoBeforeRun = false; });
 }
 
 void TForm1::UndoActionExecute()

@@ -1,6 +1,7 @@
 #include "project/project_file.h"
 
 #include "database/text_lines.h"
+#include "database/text_table_read.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -126,11 +127,16 @@ public:
         return int(value);
     }
 
-    std::size_t count(std::size_t line, const char *what) const
+    // A table count, bounded as a .ksdb table's counts are: the selectors
+    // and the grid are built for every column the count declares.
+    std::size_t count(std::size_t line, const char *what, std::size_t limit) const
     {
         const std::int64_t value = integer(line);
         if (value < 0)
             fail(line, "the " + std::string(what) + " count " + std::to_string(value) + " is negative");
+        if (std::uint64_t(value) > limit)
+            fail(line, "the " + std::string(what) + " count " + std::to_string(value) + " is more than " +
+                           std::to_string(limit));
         return std::size_t(value);
     }
 
@@ -172,6 +178,10 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
     if (const std::size_t nul = utf8.find('\0'); nul != std::string_view::npos)
         throw ReadError(file + ", line " + std::to_string(lineOfOffset(utf8, nul)) +
                         ": the file holds binary data (a NUL byte), it is not a project file");
+    // A table column holds at most 4 GB of text (Windows-1251 text may grow
+    // threefold as UTF-8, so a file under the size limit can exceed it).
+    if (utf8.size() > std::numeric_limits<std::uint32_t>::max())
+        throw ReadError(file + ": the file is too large to open as a project (more than 4 GB of text)");
 
     // The header is looked at line by line; the cells are taken as they come.
     LineReader reader(utf8);
@@ -183,8 +193,8 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
     lines.text(kProjectHeaderLines - 1); // a complete header, before anything else is looked at
 
     ProjectReplay replay;
-    const std::size_t cols = lines.count(0, "column");
-    const std::size_t rows = lines.count(1, "row");
+    const std::size_t cols = lines.count(0, "column", detail::kMaxTableColumns);
+    const std::size_t rows = lines.count(1, "row", detail::kMaxTableRows);
     replay.table.resize(cols, rows);
 
     // Cells: a line that is not a number opens the next column (line 33
@@ -194,10 +204,12 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
     std::size_t r = 0;
     for (std::size_t i = kProjectHeaderLines; reader.next(line); ++i) {
         if (!syntax.isNumber(line)) {
-            if (i > kProjectHeaderLines)
-                ++c;
+            if (i > kProjectHeaderLines && ++c >= detail::kMaxTableColumns)
+                lines.fail(i, "more than " + std::to_string(detail::kMaxTableColumns) + " columns");
             r = 0;
         }
+        if (r >= detail::kMaxTableRows)
+            lines.fail(i, "more than " + std::to_string(detail::kMaxTableRows) + " rows");
         if (!line.empty())
             replay.table.setCell(c, r, line);
         ++r;

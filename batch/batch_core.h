@@ -1,0 +1,111 @@
+#pragma once
+// velmora-batch: VELMORA's tables, curves and pictures without the window.
+//
+// Each subcommand does what the window does on the same file, through the
+// same readers and algorithms, and prints or writes the result:
+//   table   — the grid that "Open data base" fills, as tab-separated text;
+//   series  — the points one Schedule construction draws;
+//   convert — a table written as a .ksdb data base or as CSV;
+//   render  — a project opened and replayed, one page's chart saved.
+// Errors go to standard error with the window's own messages; exit code 1
+// for bad input, 2 for bad usage.  Nothing is written to an output file on
+// failure.
+#include "database/data_base.h"
+#include "database/table_store.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmora::batch {
+
+enum ExitCode { ExitOk = 0, ExitBadInput = 1, ExitBadUsage = 2 };
+
+// Bad input: a file that cannot be read or written, a column without
+// numbers ...  what() is the message the user sees.
+class BatchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The path of a file named on the command line, in the file system's own
+// encoding (as the window opens files).
+std::filesystem::path localPath(const QString &fileName);
+
+// --- table ------------------------------------------------------------------
+// Every grid row, one line each ("\n"), its cells separated by tabs; a tab,
+// CR or LF inside a cell is written as a space, as the project writer does.
+void writeGridText(const TableStore &table, std::ostream &out);
+
+// --- series -----------------------------------------------------------------
+enum class Smoothing { No, Lsm, Spline };
+
+struct SeriesRequest {
+    std::size_t column = 0; // grid column, the Schedule selector's item index
+    Smoothing smoothing = Smoothing::Lsm;
+    int degree = 7;         // with Lsm, 1 .. 10
+    bool derivative = false; // with Lsm and Spline
+};
+
+struct SeriesPoint {
+    double x = 0;          // position on the time axis, 0 .. 1
+    double normalised = 0; // what the chart shows: Normir(array, i, its normaliser)
+    double value = 0;      // the same point unnormalised
+};
+
+// The points a Schedule construction draws for the request, in drawing
+// order: x = i / (n - 1) for No and LSM, x = k / SplineCount for Spline.  A
+// single value (No, LSM) is drawn at x = 0.  Throws the construction's own
+// errors: InvalidNumberError for a cell that is not a number, BatchError
+// "There is no number in column!" and for a spline through one value,
+// FitError for too few values for the degree.
+std::vector<SeriesPoint> schedulePoints(const TableStore &table, const SeriesRequest &request);
+
+// The shortest text that reads back as exactly `value` (std::to_chars).
+std::string shortestText(double value);
+// "x,normalised,value" and one line per point ("\n").
+void writeSeriesCsv(const std::vector<SeriesPoint> &points, std::ostream &out);
+
+// The grid column that --column names: a column's name (row 0) first, else
+// a whole number taken as the column's index from 0.  Throws BatchError.
+std::size_t findColumn(const TableStore &table, const QString &nameOrIndex, const std::string &fileName);
+
+// --- convert ----------------------------------------------------------------
+// The table (TableCols columns, TableRows rows) as a .ksdb data base: line 0
+// the column count, line 1 the row count, then the non-empty cells column
+// after column, UTF-8, every line ended by CR LF.  The layout keeps a table
+// only when every column reads back as it stands: a non-empty name (a name
+// that is not a number, past column 0) followed by numbers without a gap,
+// and no line break inside a cell; for any other table BatchError names the
+// first cell that would not come back ("<fileName>, column <c>, row <r>: ...",
+// both counted from 1).
+QByteArray ksdbBytes(const LoadedTable &table, const std::string &fileName);
+// The same cells as CSV (RFC 4180): one record per table row, fields
+// quoted where they hold a comma, a quote, CR or LF, records ended by CR LF.
+QByteArray csvBytes(const LoadedTable &table);
+// Writes the whole of `bytes` through QSaveFile: the file appears only when
+// it has been written completely.  Throws BatchError with the system's reason.
+void writeWholeFile(const QString &fileName, const QByteArray &bytes);
+
+// --- the command line ----------------------------------------------------------
+// Runs one command line (the arguments after the program's name); writes
+// results to `out` and messages to `err`.  render needs a QApplication.
+int run(const QStringList &arguments, std::ostream &out, std::ostream &err);
+
+// Whether the arguments ask for the render subcommand.
+bool wantsRender(const QStringList &arguments);
+// How render gets its GUI application when there is none yet: the program
+// starts one on the offscreen platform only once the command line and the
+// project have been found good, so nothing else ever needs a display.
+void setGuiStarter(std::function<void()> starter);
+void startGui();
+
+} // namespace velmora::batch

@@ -1,0 +1,166 @@
+// render: the project goes through the main window's own replay; the chart
+// is saved with the chart's own picture and print drawing.
+#include "batch/render.h"
+#include "batch/batch_core.h"
+
+#include "main/charts/chart_view.h"
+#include "main/dialog_service.h"
+#include "main/main_window.h"
+#include "main/phase_page.h"
+#include "main/pseudo_phase_page.h"
+#include "main/schedule_page.h"
+#include "project/project_file.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTabWidget>
+
+namespace velmora::batch {
+
+namespace {
+
+// No person answers: file dialogs are cancelled, messages are kept and
+// become the run's error.
+class BatchDialogs : public DialogService {
+public:
+    QStringList errors;
+
+    std::optional<FileDialogAnswer> openFile(QWidget *, const FileDialogRequest &) override { return std::nullopt; }
+    std::optional<FileDialogAnswer> saveFile(QWidget *, const FileDialogRequest &) override { return std::nullopt; }
+    void error(QWidget *, const QString &text) override { errors << text; }
+    void information(QWidget *, const QString &text) override { errors << text; }
+    std::unique_ptr<ProgressDialog> progress(QWidget *, const QString &, const QString &) override
+    {
+        return std::make_unique<NoProgress>();
+    }
+
+private:
+    class NoProgress : public ProgressDialog {
+    public:
+        bool update(std::uint64_t, std::uint64_t) override { return true; }
+    };
+};
+
+ChartView *pageChart(TForm1 &form, RenderPage page)
+{
+    switch (page) {
+    case RenderPage::Schedule:
+        return form.schedulePage()->Chart1();
+    case RenderPage::Phase:
+        return form.phasePage()->Chart2();
+    case RenderPage::Pseudo:
+        return form.pseudoPhasePage()->Chart3();
+    }
+    return nullptr;
+}
+
+void savePng(const ChartView &chart, const QString &fileName)
+{
+    const QImage image = chart.renderImage();
+    QSaveFile file(fileName);
+    const std::string name = QFileInfo(fileName).fileName().toStdString();
+    if (!file.open(QIODevice::WriteOnly))
+        throw BatchError("Cannot write file \"" + name + "\". " + file.errorString().toStdString());
+    if (!image.save(&file, "PNG")) {
+        const std::string reason = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
+                                                                        : std::string("The picture could not be written.");
+        file.cancelWriting();
+        throw BatchError("Cannot write file \"" + name + "\". " + reason);
+    }
+    if (!file.commit())
+        throw BatchError("Cannot write file \"" + name + "\". " + file.errorString().toStdString());
+}
+
+// As the chart is printed: a landscape page, Chart1 within margins of 5 % of
+// the page on each side, the portraits without margins, stretched to fill.
+void savePdf(const ChartView &chart, RenderPage page, const QString &fileName)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("VELMORA"));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        const QRect whole(0, 0, writer.width(), writer.height());
+        QRect target = whole;
+        if (page == RenderPage::Schedule) {
+            const int dx = whole.width() / 20, dy = whole.height() / 20;
+            target = whole.adjusted(dx, dy, -dx, -dy);
+        }
+        chart.renderTo(&painter, target);
+    }
+    writeWholeFile(fileName, buffer.data());
+}
+
+// The window's own "Open project": the file read and checked, the table put
+// in place, the constructions replayed by pressing the pages' buttons.
+template <class Form> void openInWindow(Form &form, const QString &project)
+{
+    if constexpr (requires { form.openProject(project); })
+        form.openProject(project);
+    else
+        throw BatchError("render is not available yet: this build's main window cannot open projects");
+}
+
+} // namespace
+
+void savePageChart(TForm1 &form, RenderPage page, RenderFormat format, const QString &out,
+                   const std::optional<QSize> &size)
+{
+    form.PageControl1->setCurrentIndex(int(page));
+    form.FormResize();
+    ChartView *chart = pageChart(form, page);
+    if (size)
+        chart->resize(*size);
+    switch (format) {
+    case RenderFormat::Bmp: {
+        QString error;
+        if (!chart->saveBitmap(out, &error))
+            throw BatchError("Cannot write file \"" + QFileInfo(out).fileName().toStdString() + "\". " +
+                             error.toStdString());
+        break;
+    }
+    case RenderFormat::Png:
+        savePng(*chart, out);
+        break;
+    case RenderFormat::Pdf:
+        savePdf(*chart, page, out);
+        break;
+    }
+}
+
+int renderProject(const RenderRequest &request)
+{
+    const ProjectReplay replay = readProjectFile(localPath(request.project));
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        startGui();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw BatchError("render needs the program's GUI application");
+
+    TForm1 form;
+    auto owned = std::make_unique<BatchDialogs>();
+    BatchDialogs *dialogs = owned.get();
+    form.setDialogService(std::move(owned));
+    form.show(); // on the offscreen platform: laid out as on a screen, never seen
+
+    // The project was checked above, so a bad file gets the reader's message
+    // before any window exists; the window then opens it as "Open project" does.
+    (void)replay;
+    openInWindow(form, request.project);
+    QCoreApplication::processEvents(); // messages queued by the replay's handlers
+    if (!dialogs->errors.isEmpty())
+        throw BatchError(dialogs->errors.join(QLatin1Char('\n')).toStdString());
+
+    savePageChart(form, request.page, request.format, request.out, request.size);
+    return ExitOk;
+}
+
+} // namespace velmora::batch

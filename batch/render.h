@@ -1,0 +1,43 @@
+#pragma once
+// velmora-batch render: a project opened in the main window (never shown on
+// a screen), replayed, and one page's chart saved.
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+class TForm1;
+}
+
+namespace velmora::batch {
+
+enum class RenderPage { Schedule = 1, Phase = 2, Pseudo = 3 }; // PageControl1's page index
+enum class RenderFormat { Bmp, Png, Pdf };
+
+inline constexpr int kMaxRenderSide = 16384;
+
+struct RenderRequest {
+    QString project;
+    RenderPage page = RenderPage::Schedule;
+    QString out;
+    RenderFormat format = RenderFormat::Bmp;
+    std::optional<QSize> size; // the chart's size; its size in the window when absent
+};
+
+// Reads and checks the project first (a bad file throws the reader's
+// ReadError before any window exists), then opens it in a TForm1 through the
+// window's own "Open project" (TForm1::openProject, which replays it) and
+// saves the page's chart through QSaveFile.  A construction of the replay that
+// fails (a cell that is not a number ...) throws its message; nothing is
+// written then.  Needs a QApplication.
+int renderProject(const RenderRequest &request);
+
+// The last step of render, on a window already showing its constructions:
+// selects the page and saves its chart to `out` (bmp and png as "Save as a
+// picture" draws it, at `size` when given; pdf laid out as it is printed).
+// Throws BatchError with the system's reason; nothing is written then.
+void savePageChart(TForm1 &form, RenderPage page, RenderFormat format, const QString &out,
+                   const std::optional<QSize> &size = std::nullopt);
+
+} // namespace velmora::batch

@@ -1,0 +1,22 @@
+// The .txt reader on any bytes: it returns a table whose cells are UTF-8 or
+// throws ReadError, whatever the file holds.
+#include "database/number_syntax.h"
+#include "fuzz/fuzz_common.h"
+
+using namespace velmora;
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    setCurrentNumberSyntax(NumberSyntax{'.'});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::filesystem::path &file = fuzz::scratchFile(".txt", data, size);
+    fuzz::expectReadErrorOnly("readTxt", [&] {
+        const LoadedTable loaded = readTxt(file, fuzz::checkedProgress());
+        fuzz::checkTable(loaded, "readTxt", size);
+    });
+    return 0;
+}
