@@ -111,6 +111,15 @@ void QtDialogService::information(QWidget *parent, const QString &text)
     QMessageBox::information(parent, QApplication::applicationDisplayName(), translateMessage(text));
 }
 
+bool DialogService::question(QWidget *, const QString &) { return false; }
+
+bool QtDialogService::question(QWidget *parent, const QString &text)
+{
+    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 std::unique_ptr<ProgressDialog> QtDialogService::progress(QWidget *parent, const QString &title, const QString &label)
 {
     return std::make_unique<QtProgressDialog>(parent, title, label);

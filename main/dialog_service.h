@@ -48,6 +48,9 @@ public:
     // A modal box with an OK button.
     virtual void error(QWidget *parent, const QString &text) = 0;
     virtual void information(QWidget *parent, const QString &text) = 0;
+    // A modal Yes/No question; true for Yes.  A service that cannot ask
+    // answers No, so nothing is replaced without a person's consent.
+    virtual bool question(QWidget *parent, const QString &text);
 
     // A modal progress dialog with a Cancel button, shown until the returned
     // object is destroyed.
@@ -61,6 +64,7 @@ public:
     std::optional<FileDialogAnswer> saveFile(QWidget *parent, const FileDialogRequest &request) override;
     void error(QWidget *parent, const QString &text) override;
     void information(QWidget *parent, const QString &text) override;
+    bool question(QWidget *parent, const QString &text) override;
     std::unique_ptr<ProgressDialog> progress(QWidget *parent, const QString &title, const QString &label) override;
 };
 

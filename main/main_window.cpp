@@ -54,7 +54,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     OpenDialog1.filter = tr("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt");
     SaveDialog1.title = tr("Save");
     //: File dialog filter: keep the "|" separators and the patterns.
-    SaveDialog1.filter = tr("bitmap file(*.bmp)|*.bmp");
+    SaveDialog1.filter = tr("bitmap file(*.bmp)|*.bmp|PNG picture(*.png)|*.png|PDF document(*.pdf)|*.pdf");
     SaveDialog1.confirmOverwrite = true;
     OpenDialog2.title = tr("Open project");
     //: File dialog filter: keep the "|" separators and the patterns.

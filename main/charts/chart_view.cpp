@@ -887,6 +887,12 @@ void ChartView::renderTo(QPainter *painter, const QRect &target) const
     painter->fillRect(target, Qt::white);
     painter->translate(target.topLeft());
     painter->scale(double(target.width()) / size.width(), double(target.height()) / size.height());
+    // A picture played on a device of another resolution (a printer, a PDF
+    // page) is scaled by the ratio of the two; that is undone here, so the
+    // chart fills the target at any resolution.
+    if (QPaintDevice *device = painter->device(); device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+        painter->scale(double(picture.logicalDpiX()) / device->logicalDpiX(),
+                       double(picture.logicalDpiY()) / device->logicalDpiY());
     painter->drawPicture(0, 0, picture);
     painter->restore();
 }

@@ -20,12 +20,15 @@ public:
         QList<FileDialogRequest> saveRequests;
         QStringList errors;
         QStringList informations;
+        QStringList questions;
         int progressDialogs = 0;
         int progressUpdates = 0;
     };
 
     // Answers for the next file dialogs, in order; an empty queue cancels.
     std::deque<std::optional<FileDialogAnswer>> fileAnswers;
+    // Answers for the next questions, in order; an empty queue answers Yes.
+    std::deque<bool> questionAnswers;
     // The progress dialog reports Cancel at this update (1 = the first); 0 never.
     int cancelAtUpdate = 0;
 
@@ -50,6 +53,15 @@ public:
     }
     void error(QWidget *, const QString &text) override { log->errors << text; }
     void information(QWidget *, const QString &text) override { log->informations << text; }
+    bool question(QWidget *, const QString &text) override
+    {
+        log->questions << text;
+        if (questionAnswers.empty())
+            return true;
+        const bool yes = questionAnswers.front();
+        questionAnswers.pop_front();
+        return yes;
+    }
 
     std::unique_ptr<ProgressDialog> progress(QWidget *, const QString &, const QString &) override
     {

@@ -247,7 +247,8 @@ private slots:
         QCOMPARE(form->OpenDialog1.filter,
                  QStringLiteral("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt"));
         QCOMPARE(form->SaveDialog1.title, QStringLiteral("Save"));
-        QCOMPARE(form->SaveDialog1.filter, QStringLiteral("bitmap file(*.bmp)|*.bmp"));
+        QCOMPARE(form->SaveDialog1.filter,
+                 QStringLiteral("bitmap file(*.bmp)|*.bmp|PNG picture(*.png)|*.png|PDF document(*.pdf)|*.pdf"));
         QVERIFY(form->SaveDialog1.defaultSuffix.isEmpty());
         QVERIFY(form->SaveDialog1.confirmOverwrite);
         QCOMPARE(form->OpenDialog2.title, QStringLiteral("Open project"));
