@@ -2,6 +2,7 @@
 
 #include "main/charts/chart_view.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPageLayout>
@@ -20,36 +21,34 @@ namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("velmora::PictureExport", text); }
 
-// The error of a QSaveFile that failed, or `fallback` when it reports none.
-QString fileError(const QSaveFile &file, const QString &fallback)
-{
-    return file.error() != QFileDevice::NoError ? file.errorString() : fallback;
-}
-
-bool writeImage(const ChartView &chart, QSaveFile &file, const char *format, QString *error)
+// The picture is made in memory first and then written out in one go: the
+// image and PDF writers stop at a short write without a word (the PDF one
+// even reports success), so only the write of the whole finds out, and says
+// why, when the disk is full.
+bool writeImage(const ChartView &chart, QIODevice &out, const char *format, QString *error)
 {
     const QImage image = chart.renderImage();
-    if (!image.save(&file, format)) {
-        *error = fileError(file, tr("The picture could not be written."));
+    if (!image.save(&out, format)) {
+        *error = tr("The picture could not be written.");
         return false;
     }
     return true;
 }
 
-bool writePdf(const ChartView &chart, QSaveFile &file, double marginFraction, QString *error)
+bool writePdf(const ChartView &chart, QIODevice &out, double marginFraction, QString *error)
 {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&out);
     writer.setCreator(QStringLiteral("VELMORA"));
     writer.setResolution(300);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        *error = fileError(file, tr("The PDF document could not be started."));
+        *error = tr("The PDF document could not be started.");
         return false;
     }
     chart.renderTo(&painter, chartArea(QRect(0, 0, writer.width(), writer.height()), marginFraction));
-    if (!painter.end() || file.error() != QFileDevice::NoError) {
-        *error = fileError(file, tr("The PDF document could not be written."));
+    if (!painter.end()) {
+        *error = tr("The PDF document could not be written.");
         return false;
     }
     return true;
@@ -117,21 +116,39 @@ bool writeChartPicture(const ChartView &chart, const QString &fileName, PictureF
     QString &message = error ? *error : ignored;
     QSaveFile file(fileName);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered QSaveFile does not notice when the last of the
+    // bytes it holds find no room at commit(), and would put a cut picture in
+    // place of the old one.  Written directly, every failed write is seen.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         message = systemText(file, errno);
         return false;
     }
     bool written = false;
-    switch (format) {
-    case PictureFormat::Bmp:
-        written = writeImage(chart, file, "BMP", &message);
-        break;
-    case PictureFormat::Png:
-        written = writeImage(chart, file, "PNG", &message);
-        break;
-    case PictureFormat::Pdf:
-        written = writePdf(chart, file, marginFraction, &message);
-        break;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        switch (format) {
+        case PictureFormat::Bmp:
+            written = writeImage(chart, buffer, "BMP", &message);
+            break;
+        case PictureFormat::Png:
+            written = writeImage(chart, buffer, "PNG", &message);
+            break;
+        case PictureFormat::Pdf:
+            written = writePdf(chart, buffer, marginFraction, &message);
+            break;
+        }
+    }
+    // A short write is followed by one that fails and tells the reason.
+    for (qint64 done = 0; written && done < bytes.size();) {
+        errno = 0;
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            message = systemText(file, errno);
+            written = false;
+        }
+        done += n;
     }
     if (!written) {
         file.cancelWriting();

@@ -5,6 +5,7 @@
 
 #include <qcustomplot.h>
 
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -851,18 +852,35 @@ QImage ChartView::renderImage(QSize size) const
 
 bool ChartView::saveBitmap(const QString &fileName, QString *error) const
 {
-    const QImage image = renderImage();
+    // Made in memory, then written in one go: the bitmap writer stops at a
+    // short write without the system's reason, and a buffered QSaveFile does
+    // not notice a last write that finds no room at commit().
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!renderImage().save(&buffer, "BMP")) {
+            if (error)
+                *error = tr("The picture could not be written.");
+            return false;
+        }
+    }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    if (!image.save(&file, "BMP")) {
-        if (error)
-            *error = file.error() != QFileDevice::NoError ? file.errorString() : tr("The picture could not be written.");
-        file.cancelWriting();
-        return false;
+    // A short write is followed by one that fails and tells the reason.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            if (error)
+                *error = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        done += n;
     }
     if (!file.commit()) {
         if (error)
