@@ -22,6 +22,11 @@ public:
     // The page's share of the window's layout, on the page's current size.
     virtual void layoutPage() {}
 
+protected:
+    // Titled group boxes draw their frame through the middle of the title,
+    // so the controls placed just below the title sit inside the frame.
+    void frameGroupBoxTitles();
+
 private:
     TForm1 &m_form;
 };

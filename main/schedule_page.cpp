@@ -50,6 +50,7 @@ SchedulePage::SchedulePage(TForm1 &form, QWidget *parent)
     : Page(form, parent), m_ui(std::make_unique<Ui::SchedulePage>())
 {
     m_ui->setupUi(this);
+    frameGroupBoxTitles();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(0);
