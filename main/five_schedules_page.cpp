@@ -42,7 +42,6 @@ FiveSchedulesPage::FiveSchedulesPage(TForm1 &form, QWidget *parent)
     : Page(form, parent), m_ui(std::make_unique<Ui::FiveSchedulesPage>())
 {
     m_ui->setupUi(this);
-    frameGroupBoxTitles();
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(1);

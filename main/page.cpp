@@ -2,6 +2,7 @@
 
 #include "main/main_window.h"
 
+#include <QEvent>
 #include <QGroupBox>
 
 namespace velmora {
@@ -17,8 +18,21 @@ void Page::frameGroupBoxTitles()
             continue;
         box->setStyleSheet(QStringLiteral(
             "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }"));
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 3px; padding: 0 1px; }"));
     }
+}
+
+bool Page::event(QEvent *event)
+{
+    // A style sheet fixes the group box's font when it is applied, so it is
+    // applied once the page has the main window's font, not in the
+    // constructor.
+    if (event->type() == QEvent::Polish && !m_polished) {
+        m_polished = true;
+        frameGroupBoxTitles();
+        pagePolished();
+    }
+    return QWidget::event(event);
 }
 
 QAction *Page::action(const QString &objectName) const { return m_form.action(objectName); }

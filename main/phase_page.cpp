@@ -27,7 +27,6 @@ PhasePage::PhasePage(TForm1 &form, QWidget *parent)
     : Page(form, parent), m_ui(std::make_unique<Ui::PhasePage>())
 {
     m_ui->setupUi(this);
-    frameGroupBoxTitles();
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setTimerType(Qt::PreciseTimer);

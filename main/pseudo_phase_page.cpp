@@ -29,7 +29,6 @@ PseudoPhasePage::PseudoPhasePage(TForm1 &form, QWidget *parent)
     : Page(form, parent), m_ui(std::make_unique<Ui::PseudoPhasePage>())
 {
     m_ui->setupUi(this);
-    frameGroupBoxTitles();
     Timer3 = new QTimer(this);
     Timer3->setObjectName(QStringLiteral("Timer3"));
     Timer3->setTimerType(Qt::PreciseTimer);
