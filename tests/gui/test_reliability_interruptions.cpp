@@ -24,6 +24,8 @@ enum class Interruption {
     Clear,
     OpenProject,
     FailedProjectOpen,
+    FailingReplay,
+    CancelledOpen,
     UndoRedoShortcuts,
     SaveProject,
     OtherConstructButtons,
@@ -197,6 +199,13 @@ private slots:
         QVERIFY(whole.animated.series.value("Chart2/0") != whole.atOnce.series.value("Chart2/0"));
         QVERIFY(QFile::copy(reliabilityData("gui_bad.ksdb"), dir.filePath("bad.ksdb")));
         QVERIFY(test::writeBytesTo(dir.filePath("bad.ksp"), "3\r\n4\r\n-1\r\n"));
+        // A good file whose first construction cannot be made: least squares
+        // of degree 7 through three values.
+        QByteArray replay = "3\r\n4\r\n1\r\n2\r\n0\r\n7\r\n";
+        for (int i = 0; i < 27; ++i)
+            replay += "-1\r\n";
+        replay += "t\r\n0\r\n0.5\r\n1\r\nX1\r\n12.5\r\n13\r\n13.75\r\nX2\r\n-0.25\r\n0\r\n0.25\r\n";
+        QVERIFY(test::writeBytesTo(dir.filePath("failing.ksp"), replay));
     }
     void cleanup() { w.form.reset(); }
 
@@ -215,6 +224,8 @@ private slots:
             {"Clear", {Interruption::Clear, Outcome::GoesOn}},
             {"Open project", {Interruption::OpenProject, Outcome::Ends}},
             {"a failed project open", {Interruption::FailedProjectOpen, Outcome::GoesOn}},
+            {"a project whose replay fails", {Interruption::FailingReplay, Outcome::Ends}},
+            {"an open cancelled while reading", {Interruption::CancelledOpen, Outcome::GoesOn}},
             {"Undo and Redo shortcuts", {Interruption::UndoRedoShortcuts, Outcome::GoesOn}},
             {"Save project", {Interruption::SaveProject, Outcome::GoesOn}},
             {"the other Construct buttons", {Interruption::OtherConstructButtons, Outcome::GoesOn}},
@@ -302,6 +313,25 @@ private slots:
             w.action("OpenProjectAction")->trigger();
             QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore + 1);
             break;
+        case Interruption::FailingReplay:
+            w.dialogs->answer(dir.filePath("failing.ksp"));
+            w.action("OpenProjectAction")->trigger();
+            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore + 1);
+            QCOMPARE(w.state().Table.columnCount(), std::size_t(3));
+            break;
+        case Interruption::CancelledOpen:
+            w.form->setProgressDelay(0);
+            w.dialogs->cancelAtUpdate = 1;
+            w.dialogs->answer(reliabilityData("projgui_three.ksdb"), 2);
+            w.action("OpenAction")->trigger();
+            w.dialogs->answer(dir.filePath("everything.ksp"));
+            w.action("OpenProjectAction")->trigger();
+            QVERIFY(w.dialogs->log->progressDialogs >= 1);
+            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore);
+            QCOMPARE(w.state().Table.columnCount(), std::size_t(4));
+            w.dialogs->cancelAtUpdate = 0;
+            w.form->setProgressDelay(1000000);
+            break;
         case Interruption::UndoRedoShortcuts: {
             QSignalSpy undone(w.action("UndoAction"), &QAction::triggered);
             QSignalSpy redone(w.action("RedoAction"), &QAction::triggered);
@@ -388,6 +418,7 @@ private slots:
             QVERIFY(w.action("UndoAction")->isEnabled());
             break;
         case Interruption::OpenDataBase:
+        case Interruption::FailingReplay:
             QCOMPARE(s.SeriesNo, 0);
             QVERIFY(s.History.empty());
             QVERIFY(!w.action("UndoAction")->isEnabled());
