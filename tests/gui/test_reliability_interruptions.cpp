@@ -468,6 +468,42 @@ private slots:
         const QStringList finalProblems = problemsAtRest(w);
         QVERIFY2(finalProblems.isEmpty(), qPrintable(finalProblems.join("; ")));
     }
+
+    // The window closed and destroyed in the middle of a run, going or
+    // paused: nothing of the run outlives it (the sanitizer build sees any
+    // use of freed memory), and the process goes on with a new window.
+    void windowDestroyedDuringRun_data()
+    {
+        QTest::addColumn<RunPage>("page");
+        QTest::addColumn<bool>("paused");
+        for (RunPage page : {RunPage::Schedule, RunPage::Phase, RunPage::Pseudo, RunPage::Five})
+            for (bool paused : {false, true})
+                QTest::addRow("%s%s", pageName(page), paused ? ", paused" : "") << page << paused;
+    }
+    void windowDestroyedDuringRun()
+    {
+        QFETCH(RunPage, page);
+        QFETCH(bool, paused);
+        QVERIFY(w.create());
+        w.form->show();
+        w.buildEverything();
+        w.startRun(page);
+        for (int i = 0; i < 3; ++i)
+            w.tick(page);
+        if (paused)
+            w.pressStop(page);
+        QVERIFY(w.form->runInProgress());
+        w.form->close();
+        w.form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        QVERIFY(w.create());
+        w.startRun(page);
+        QCOMPARE(w.runToEnd(page), WholePictures::get().ticks[int(page)]);
+        const QStringList problems = problemsAtRest(w);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+    }
 };
 
 VELMORA_TEST(ReliabilityInterruptionTest)
