@@ -153,9 +153,10 @@ public:
     // Reads and checks the whole project first; only a good one replaces
     // the table and is replayed.  Returns whether the project was opened.
     bool openProject(const QString &fileName);
-    // Puts a checked project's table in place and replays its constructions
-    // in their fixed order; stops at a construction that fails (which has
-    // shown its message) and then returns false.
+    // Puts a checked project's table in place (taking it out of `replay`)
+    // and replays its constructions in their fixed order: schedules,
+    // phase portrait, pseudo-phase portrait.  Stops at a construction that
+    // fails (which has shown its message) and then returns false.
     bool OpenProjPostr(ProjectReplay &replay);
     // Writes the project to `fileName`; a failure is shown and leaves any
     // old file as it was.

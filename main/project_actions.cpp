@@ -158,12 +158,14 @@ bool TForm1::openProject(const QString &fileName)
         dialogs().error(this, QString::fromUtf8(e.what()));
         return false;
     }
-    m_opening = false;
 
     // Nothing of the old table keeps animating over the new one.
     abortRun();
     action(QStringLiteral("RedoAction"))->setEnabled(false);
+    // A failing construction's message box must not start another open
+    // while the replay is half done.
     OpenProjPostr(replay);
+    m_opening = false;
 
     m_state.ProjectFileName = fileName.toStdString();
     setWindowTitle(QStringLiteral("VELMORA - ") + QFileInfo(fileName).fileName());

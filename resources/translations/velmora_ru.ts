@@ -457,6 +457,29 @@
     </message>
 </context>
 <context>
+    <name>velmora</name>
+    <message>
+        <source>The picture could not be written.</source>
+        <translation>Не удалось записать рисунок.</translation>
+    </message>
+    <message>
+        <source>The PDF document could not be started.</source>
+        <translation>Не удалось начать документ PDF.</translation>
+    </message>
+    <message>
+        <source>The PDF document could not be written.</source>
+        <translation>Не удалось записать документ PDF.</translation>
+    </message>
+    <message>
+        <source>The printer could not print the chart.</source>
+        <translation>Принтеру не удалось напечатать график.</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; could not print the chart.</source>
+        <translation>Принтеру «%1» не удалось напечатать график.</translation>
+    </message>
+</context>
+<context>
     <name>velmora::Application</name>
     <message>
         <source>Out of memory</source>
@@ -1003,11 +1026,6 @@
         <translation>Сохранить</translation>
     </message>
     <message>
-        <source>bitmap file(*.bmp)|*.bmp</source>
-        <extracomment>File dialog filter: keep the &quot;|&quot; separators and the patterns.</extracomment>
-        <translation>точечный рисунок(*.bmp)|*.bmp</translation>
-    </message>
-    <message>
         <source>KORVANT system project(*.ksp)|*.ksp</source>
         <extracomment>File dialog filter: keep the &quot;|&quot; separators and the patterns.</extracomment>
         <translation>Проект системы KORVANT(*.ksp)|*.ksp</translation>
@@ -1031,6 +1049,27 @@
     <message>
         <source>5 Schedules</source>
         <translation>5 графиков</translation>
+    </message>
+    <message>
+        <source>bitmap file(*.bmp)|*.bmp|PNG picture(*.png)|*.png|PDF document(*.pdf)|*.pdf</source>
+        <extracomment>File dialog filter: keep the &quot;|&quot; separators and the patterns.</extracomment>
+        <translation>точечный рисунок(*.bmp)|*.bmp|рисунок PNG(*.png)|*.png|документ PDF(*.pdf)|*.pdf</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 уже существует.
+Заменить его?</translation>
+    </message>
+    <message>
+        <source>The picture could not be saved to %1:
+%2</source>
+        <translation>Не удалось сохранить рисунок в %1:
+%2</translation>
+    </message>
+    <message>
+        <source>No printer is installed.</source>
+        <translation>Принтер не установлен.</translation>
     </message>
 </context>
 </TS>

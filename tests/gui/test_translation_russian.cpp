@@ -52,13 +52,14 @@ const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 // system names, the tools' names, the sample table's column names (X1 ..
 // X6), the axis letters of the pseudo-phase page ("X - ", "Y - ") and of the
 // time label ("T= 0 с.", "t"), and the derivative's "d(X1)".  Everything else
-// in Latin letters is a text left untranslated.
+// in Latin letters is a text left untranslated (names of formats and
+// products stay as they are).
 bool leftInEnglish(QString text)
 {
     text = text.section(QLatin1Char('\t'), 0, 0); // a menu item's shortcut keys
     text.remove(QLatin1Char('&'));
     static const QRegularExpression allowed(
-        QStringLiteral("\\b(VELMORA|Velmora|KORVANT|Quillmap|Excel|X\\d*|Y|T|t)\\b|\\bd(?=\\()"));
+        QStringLiteral("\\b(VELMORA|Velmora|KORVANT|Quillmap|Excel|PNG|PDF|X\\d*|Y|T|t)\\b|\\bd(?=\\()"));
     text.remove(allowed);
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     return text.contains(latin);
