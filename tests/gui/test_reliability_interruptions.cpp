@@ -7,6 +7,7 @@
 #include "common/test_registry.h"
 #include "gui/test_reliability_fixture.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -28,6 +29,7 @@ enum class Interruption {
     CancelledOpen,
     UndoRedoShortcuts,
     SaveProject,
+    SavePicture,
     OtherConstructButtons,
 };
 
@@ -228,6 +230,7 @@ private slots:
             {"an open cancelled while reading", {Interruption::CancelledOpen, Outcome::GoesOn}},
             {"Undo and Redo shortcuts", {Interruption::UndoRedoShortcuts, Outcome::GoesOn}},
             {"Save project", {Interruption::SaveProject, Outcome::GoesOn}},
+            {"Save as a picture", {Interruption::SavePicture, Outcome::GoesOn}},
             {"the other Construct buttons", {Interruption::OtherConstructButtons, Outcome::GoesOn}},
         };
         for (RunPage page : {RunPage::Schedule, RunPage::Phase, RunPage::Pseudo, RunPage::Five})
@@ -350,6 +353,14 @@ private slots:
             w.dialogs->answer(dir.filePath("during.ksp"));
             w.action("SaveProjectasAction")->trigger();
             QVERIFY(QFile::exists(dir.filePath("during.ksp")));
+            break;
+        case Interruption::SavePicture:
+            // The run's own page when it has a picture, else the Schedule chart.
+            w.form->PageControl1->setCurrentIndex(page == RunPage::Five ? 1 : int(page) + 1);
+            w.dialogs->answer(dir.filePath("during.bmp"), 1);
+            w.action("SaveToBitmapAction")->trigger();
+            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore);
+            QVERIFY(!QDir(dir.path()).entryList({QStringLiteral("during*.bmp")}).isEmpty());
             break;
         case Interruption::OtherConstructButtons:
             for (RunPage other : {RunPage::Schedule, RunPage::Phase, RunPage::Pseudo, RunPage::Five})
