@@ -302,7 +302,9 @@ private slots:
             w.action("OpenAction")->trigger();
             w.dialogs->answer(dir.filePath("no such table.ksdb"), 2);
             w.action("OpenAction")->trigger();
-            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore + 2);
+            w.dialogs->answer(dir.path(), 3); // a folder
+            w.action("OpenAction")->trigger();
+            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore + 3);
             break;
         case Interruption::Clear:
             w.action("ClearAction")->trigger();
@@ -314,7 +316,9 @@ private slots:
         case Interruption::FailedProjectOpen:
             w.dialogs->answer(dir.filePath("bad.ksp"));
             w.action("OpenProjectAction")->trigger();
-            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore + 1);
+            w.dialogs->answer(dir.path()); // a folder
+            w.action("OpenProjectAction")->trigger();
+            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore + 2);
             break;
         case Interruption::FailingReplay:
             w.dialogs->answer(dir.filePath("failing.ksp"));
