@@ -7,6 +7,7 @@
 #include "common/test_registry.h"
 #include "gui/test_reliability_fixture.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -24,8 +25,11 @@ enum class Interruption {
     Clear,
     OpenProject,
     FailedProjectOpen,
+    FailingReplay,
+    CancelledOpen,
     UndoRedoShortcuts,
     SaveProject,
+    SavePicture,
     OtherConstructButtons,
 };
 
@@ -197,6 +201,13 @@ private slots:
         QVERIFY(whole.animated.series.value("Chart2/0") != whole.atOnce.series.value("Chart2/0"));
         QVERIFY(QFile::copy(reliabilityData("gui_bad.ksdb"), dir.filePath("bad.ksdb")));
         QVERIFY(test::writeBytesTo(dir.filePath("bad.ksp"), "3\r\n4\r\n-1\r\n"));
+        // A good file whose first construction cannot be made: least squares
+        // of degree 7 through three values.
+        QByteArray replay = "3\r\n4\r\n1\r\n2\r\n0\r\n7\r\n";
+        for (int i = 0; i < 27; ++i)
+            replay += "-1\r\n";
+        replay += "t\r\n0\r\n0.5\r\n1\r\nX1\r\n12.5\r\n13\r\n13.75\r\nX2\r\n-0.25\r\n0\r\n0.25\r\n";
+        QVERIFY(test::writeBytesTo(dir.filePath("failing.ksp"), replay));
     }
     void cleanup() { w.form.reset(); }
 
@@ -215,8 +226,11 @@ private slots:
             {"Clear", {Interruption::Clear, Outcome::GoesOn}},
             {"Open project", {Interruption::OpenProject, Outcome::Ends}},
             {"a failed project open", {Interruption::FailedProjectOpen, Outcome::GoesOn}},
+            {"a project whose replay fails", {Interruption::FailingReplay, Outcome::Ends}},
+            {"an open cancelled while reading", {Interruption::CancelledOpen, Outcome::GoesOn}},
             {"Undo and Redo shortcuts", {Interruption::UndoRedoShortcuts, Outcome::GoesOn}},
             {"Save project", {Interruption::SaveProject, Outcome::GoesOn}},
+            {"Save as a picture", {Interruption::SavePicture, Outcome::GoesOn}},
             {"the other Construct buttons", {Interruption::OtherConstructButtons, Outcome::GoesOn}},
         };
         for (RunPage page : {RunPage::Schedule, RunPage::Phase, RunPage::Pseudo, RunPage::Five})
@@ -288,7 +302,9 @@ private slots:
             w.action("OpenAction")->trigger();
             w.dialogs->answer(dir.filePath("no such table.ksdb"), 2);
             w.action("OpenAction")->trigger();
-            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore + 2);
+            w.dialogs->answer(dir.path(), 3); // a folder
+            w.action("OpenAction")->trigger();
+            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore + 3);
             break;
         case Interruption::Clear:
             w.action("ClearAction")->trigger();
@@ -300,7 +316,28 @@ private slots:
         case Interruption::FailedProjectOpen:
             w.dialogs->answer(dir.filePath("bad.ksp"));
             w.action("OpenProjectAction")->trigger();
+            w.dialogs->answer(dir.path()); // a folder
+            w.action("OpenProjectAction")->trigger();
+            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore + 2);
+            break;
+        case Interruption::FailingReplay:
+            w.dialogs->answer(dir.filePath("failing.ksp"));
+            w.action("OpenProjectAction")->trigger();
             QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore + 1);
+            QCOMPARE(w.state().Table.columnCount(), std::size_t(3));
+            break;
+        case Interruption::CancelledOpen:
+            w.form->setProgressDelay(0);
+            w.dialogs->cancelAtUpdate = 1;
+            w.dialogs->answer(reliabilityData("projgui_three.ksdb"), 2);
+            w.action("OpenAction")->trigger();
+            w.dialogs->answer(dir.filePath("everything.ksp"));
+            w.action("OpenProjectAction")->trigger();
+            QVERIFY(w.dialogs->log->progressDialogs >= 1);
+            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore);
+            QCOMPARE(w.state().Table.columnCount(), std::size_t(4));
+            w.dialogs->cancelAtUpdate = 0;
+            w.form->setProgressDelay(1000000);
             break;
         case Interruption::UndoRedoShortcuts: {
             QSignalSpy undone(w.action("UndoAction"), &QAction::triggered);
@@ -320,6 +357,14 @@ private slots:
             w.dialogs->answer(dir.filePath("during.ksp"));
             w.action("SaveProjectasAction")->trigger();
             QVERIFY(QFile::exists(dir.filePath("during.ksp")));
+            break;
+        case Interruption::SavePicture:
+            // The run's own page when it has a picture, else the Schedule chart.
+            w.form->PageControl1->setCurrentIndex(page == RunPage::Five ? 1 : int(page) + 1);
+            w.dialogs->answer(dir.filePath("during.bmp"), 1);
+            w.action("SaveToBitmapAction")->trigger();
+            QCOMPARE(int(w.dialogs->log->errors.size()), errorsBefore);
+            QVERIFY(!QDir(dir.path()).entryList({QStringLiteral("during*.bmp")}).isEmpty());
             break;
         case Interruption::OtherConstructButtons:
             for (RunPage other : {RunPage::Schedule, RunPage::Phase, RunPage::Pseudo, RunPage::Five})
@@ -388,6 +433,7 @@ private slots:
             QVERIFY(w.action("UndoAction")->isEnabled());
             break;
         case Interruption::OpenDataBase:
+        case Interruption::FailingReplay:
             QCOMPARE(s.SeriesNo, 0);
             QVERIFY(s.History.empty());
             QVERIFY(!w.action("UndoAction")->isEnabled());
@@ -436,6 +482,42 @@ private slots:
                 QVERIFY2(again.series.value(key) == WholePictures::get().animated.series.value(key), qPrintable(key));
         const QStringList finalProblems = problemsAtRest(w);
         QVERIFY2(finalProblems.isEmpty(), qPrintable(finalProblems.join("; ")));
+    }
+
+    // The window closed and destroyed in the middle of a run, going or
+    // paused: nothing of the run outlives it (the sanitizer build sees any
+    // use of freed memory), and the process goes on with a new window.
+    void windowDestroyedDuringRun_data()
+    {
+        QTest::addColumn<RunPage>("page");
+        QTest::addColumn<bool>("paused");
+        for (RunPage page : {RunPage::Schedule, RunPage::Phase, RunPage::Pseudo, RunPage::Five})
+            for (bool paused : {false, true})
+                QTest::addRow("%s%s", pageName(page), paused ? ", paused" : "") << page << paused;
+    }
+    void windowDestroyedDuringRun()
+    {
+        QFETCH(RunPage, page);
+        QFETCH(bool, paused);
+        QVERIFY(w.create());
+        w.form->show();
+        w.buildEverything();
+        w.startRun(page);
+        for (int i = 0; i < 3; ++i)
+            w.tick(page);
+        if (paused)
+            w.pressStop(page);
+        QVERIFY(w.form->runInProgress());
+        w.form->close();
+        w.form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        QVERIFY(w.create());
+        w.startRun(page);
+        QCOMPARE(w.runToEnd(page), WholePictures::get().ticks[int(page)]);
+        const QStringList problems = problemsAtRest(w);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     }
 };
 

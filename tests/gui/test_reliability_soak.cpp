@@ -17,14 +17,26 @@ using namespace velmora::test;
 class ReliabilitySoakTest : public QObject {
     Q_OBJECT
 private slots:
-    void memoryDoesNotGrowWithTheCycles()
+    // Hidden, the cycles are quick; shown, every chart is also drawn once a
+    // cycle.
+    void memoryDoesNotGrowWithTheCycles_data()
     {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("cycles");
 #ifdef VELMORA_SOAK_UNDER_ASAN
         // Far slower there; the leak checker looks at what is left at exit.
-        constexpr int kCycles = 30;
+        QTest::newRow("hidden") << false << 30;
+        QTest::newRow("shown") << true << 10;
 #else
-        constexpr int kCycles = 400;
+        QTest::newRow("hidden") << false << 400;
+        QTest::newRow("shown") << true << 60;
 #endif
+    }
+    void memoryDoesNotGrowWithTheCycles()
+    {
+        QFETCH(bool, shown);
+        QFETCH(int, cycles);
+        const int kCycles = cycles;
         constexpr std::size_t kHeapMargin = 2u << 20;
         constexpr std::size_t kPeakMargin = 4u << 20;
         QTemporaryDir dir;
@@ -36,6 +48,7 @@ private slots:
             QVERIFY(f.write(soakTableText()) > 0);
         }
         SoakCycle soak(table, dir.filePath("soak.ksp"));
+        soak.setShown(shown);
         QString failure;
         QVERIFY2(soak.run(&failure), qPrintable(failure)); // warm-up: caches, first allocations
         const std::size_t heapStart = heapInUse();
@@ -47,9 +60,9 @@ private slots:
         }
         const std::size_t heapEnd = heapInUse();
         const std::size_t peakEnd = peakResidentBytes();
-        qInfo("%d cycles: heap in use %.2f MB after the warm-up, %.2f MB at the end (%+.1f KB); "
+        qInfo("%d cycles %s: heap in use %.2f MB after the warm-up, %.2f MB at the end (%+.1f KB); "
               "peak resident %.1f MB after %d cycles, %.1f MB at the end",
-              kCycles, heapStart / 1048576.0, heapEnd / 1048576.0, (double(heapEnd) - double(heapStart)) / 1024.0,
+              kCycles, shown ? "shown" : "hidden", heapStart / 1048576.0, heapEnd / 1048576.0, (double(heapEnd) - double(heapStart)) / 1024.0,
               peakEarly / 1048576.0, kCycles / 10, peakEnd / 1048576.0);
         QVERIFY2(heapEnd < heapStart + kHeapMargin, "the heap grows with the cycles");
 #ifndef VELMORA_SOAK_UNDER_ASAN

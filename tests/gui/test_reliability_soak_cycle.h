@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QSlider>
 #include <QString>
+#include <QTabWidget>
 
 #include <cmath>
 #include <cstddef>
@@ -37,10 +38,9 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's own allocation count (GCC does not install the
-// sanitizer headers, so the one function is declared here).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #define VELMORA_SOAK_UNDER_ASAN 1
+// The address sanitizer's runtime (its header is not always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace velmora::test {
@@ -93,6 +93,14 @@ public:
     TForm1 &form() const { return *m_form; }
     int cycles() const { return m_cycles; }
 
+    // Shown, every chart of the four pages is also drawn once a cycle, at
+    // its end, as the screen would show it.
+    void setShown(bool shown)
+    {
+        m_shown = shown;
+        m_form->setVisible(shown);
+    }
+
     // One cycle; false with `failure` filled at the first thing that is not
     // as in the first cycle.
     bool run(QString *failure)
@@ -107,6 +115,8 @@ public:
         if (m_cycles < 4)
             first = m_fingerprint;
         ++m_cycles;
+        if (m_shown)
+            drawEveryChart();
         // Objects handed to deleteLater, replots due: what an event loop
         // would do between two user actions.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -122,6 +132,16 @@ private:
     Ui::PseudoPhasePage &pseudo() const { return *m_form->pseudoPhasePage()->ui(); }
     Ui::FiveSchedulesPage &five() const { return *m_form->fiveSchedulesPage()->ui(); }
     QAction *action(const char *name) const { return m_form->action(QString::fromLatin1(name)); }
+
+    void drawEveryChart()
+    {
+        for (QTabWidget *tabs : {m_form->PageControl1})
+            for (int i = 1; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                for (ChartView *chart : tabs->widget(i)->findChildren<ChartView *>())
+                    chart->replotNow();
+            }
+    }
 
     void expect(bool ok, const char *what)
     {
@@ -284,6 +304,7 @@ private:
     std::unique_ptr<TForm1> m_form;
     ScriptedDialogs *m_dialogs = nullptr;
     int m_cycles = 0;
+    bool m_shown = false;
     std::vector<std::size_t> m_fingerprint;
     std::vector<std::size_t> m_first[4];
     QString m_failure;
