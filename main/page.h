@@ -22,6 +22,18 @@ public:
     // The page's share of the window's layout, on the page's current size.
     virtual void layoutPage() {}
 
+protected:
+    bool event(QEvent *event) override;
+    // Runs once, when the page is first polished: the page is in the main
+    // window by then and its controls have their final font.
+    virtual void pagePolished() {}
+
+private:
+    // Titled group boxes draw their frame through the middle of the title,
+    // so the controls placed just below the title sit inside the frame.
+    void frameGroupBoxTitles();
+    bool m_polished = false;
+
 private:
     TForm1 &m_form;
 };

@@ -13,10 +13,15 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
+#include <vector>
 
 namespace velmora {
 
@@ -42,6 +47,33 @@ void setLabelColor(QWidget *label, const QColor &color)
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
+}
+
+// Places the smoothing choices side by side across their group box, each as
+// wide as its text needs and the room left over shared out, so that longer
+// translated texts are not cut off.
+void packRadioRow(QGroupBox *box, const std::initializer_list<QRadioButton *> &buttons)
+{
+    const int left = 3;
+    const int right = box->width() - 1;
+    std::vector<int> need;
+    int total = 0;
+    for (QRadioButton *b : buttons) {
+        const int w = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b)
+            + b->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b)
+            + b->fontMetrics().horizontalAdvance(b->text());
+        need.push_back(w);
+        total += w;
+    }
+    const int n = int(need.size());
+    const int slack = std::max(0, right - left - total);
+    int x = left;
+    for (int i = 0; i < n; ++i) {
+        QRadioButton *b = std::data(buttons)[i];
+        const int w = need[std::size_t(i)] + slack / n + (i < slack % n ? 1 : 0);
+        b->setGeometry(x, b->y(), i == n - 1 ? std::max(w, right - x) : w, b->height());
+        x += w;
+    }
 }
 
 } // namespace
@@ -125,6 +157,14 @@ void SchedulePage::configureChart()
     f.setItalic(true);
     m_ui->Label36->setFont(f);
     m_ui->Label36->raise();
+}
+
+void SchedulePage::pagePolished()
+{
+    // Narrower gaps between the circles and the texts leave room for the
+    // three choices in the column.
+    m_ui->GroupBox5->setStyleSheet(m_ui->GroupBox5->styleSheet() + QStringLiteral("QRadioButton { spacing: 3px; }"));
+    packRadioRow(m_ui->GroupBox5, {m_ui->RadioButton3, m_ui->RadioButton1, m_ui->RadioButton2});
 }
 
 void SchedulePage::layoutPage()

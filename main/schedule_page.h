@@ -75,6 +75,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void pagePolished() override;
 
 private:
     enum class Smoothing { No, Lsm, Spline };

@@ -85,9 +85,16 @@ ChartView::ChartView(QWidget *parent)
     m_plot->setNotAntialiasedElements(QCP::aePlottables);
     layout->addWidget(m_plot);
 
-    // The legend sits right of the plot, outside it, when shown.
+    // The legend sits right of the plot, outside it, when shown: at the top
+    // of a side column, its entries packed, the rest of the column empty.
     m_plot->axisRect()->insetLayout()->take(m_plot->legend);
     m_plot->legend->setVisible(false);
+    m_legendBox = new QCPLayoutGrid;
+    m_legendBox->setParent(m_plot);
+    m_legendBox->addElement(0, 0, m_plot->legend);
+    m_legendBox->addElement(1, 0, new QCPLayoutElement(m_plot));
+    m_legendBox->setRowStretchFactor(0, 0.001);
+    m_legendBox->setRowSpacing(0);
     m_plot->legend->setIconSize(legendSymbolWidth, 10);
     m_plot->legend->setIconTextPadding(6);
 
@@ -525,11 +532,11 @@ void ChartView::setLegendVisible(bool visible)
     QCPLayoutGrid *layout = m_plot->plotLayout();
     if (visible) {
         const int row = m_titleVisible ? 1 : 0;
-        layout->addElement(row, 1, m_plot->legend);
+        layout->addElement(row, 1, m_legendBox);
         layout->setColumnStretchFactor(1, 0.001);
         m_plot->legend->setVisible(true);
     } else {
-        layout->take(m_plot->legend);
+        layout->take(m_legendBox);
         layout->simplify();
         m_plot->legend->setVisible(false);
     }

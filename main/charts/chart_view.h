@@ -31,6 +31,7 @@ class QCPGraph;
 class QCPAxis;
 class QCPItemLine;
 class QCPTextElement;
+class QCPLayoutGrid;
 class QPainter;
 class QRubberBand;
 class QTimer;
@@ -201,6 +202,7 @@ private:
     QCPItemLine *m_centerLineH = nullptr;
     QCPItemLine *m_centerLineV = nullptr;
     QCPTextElement *m_title = nullptr;
+    QCPLayoutGrid *m_legendBox = nullptr; // the legend and an empty filler below it
     QColor m_axisColor;
     QColor m_background;
     bool m_legendVisible = false;

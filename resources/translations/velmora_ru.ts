@@ -226,7 +226,7 @@
     </message>
     <message>
         <source>Spline</source>
-        <translation>Сплайн</translation>
+        <translation>Спл.</translation>
     </message>
     <message>
         <source>Construct</source>
@@ -289,7 +289,7 @@
     </message>
     <message>
         <source>Velmora Flight Lab</source>
-        <translation>Лаборатория полётов Velmora</translation>
+        <translation>Лаб. полётов Velmora</translation>
     </message>
     <message>
         <source>Design: T. Marvek</source>
@@ -328,7 +328,7 @@
     </message>
     <message>
         <source>Demonstration mode</source>
-        <translation>Демонстрационный режим</translation>
+        <translation>Режим демонстрации</translation>
     </message>
     <message>
         <source>Mode</source>
@@ -336,7 +336,7 @@
     </message>
     <message>
         <source>Smooth</source>
-        <translation>Сглаживание</translation>
+        <translation>Сглаж.</translation>
     </message>
     <message>
         <source>Process</source>
@@ -352,7 +352,7 @@
     </message>
     <message>
         <source>Pseudo-phase portait</source>
-        <translation>Псевдофазовый портрет</translation>
+        <translation>Псевдофаз. портрет</translation>
     </message>
     <message>
         <source>Smoothing</source>
@@ -411,7 +411,7 @@
     </message>
     <message>
         <source>Pseudo-phase portait</source>
-        <translation>Псевдофазовый портрет</translation>
+        <translation>Псевдофаз. портрет</translation>
     </message>
     <message>
         <source>5 schedules</source>

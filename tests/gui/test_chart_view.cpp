@@ -312,6 +312,31 @@ private slots:
         QCOMPARE(chart->plotRect().width(), without);
     }
 
+    void legendEntriesArePackedAtTheTop()
+    {
+        // Six entries on a tall chart: the legend's frame encloses them at the
+        // top right, and the column below it stays empty.
+        auto chart = shownChart(QSize(400, 600));
+        chart->setBackgroundColor(Qt::black);
+        for (int i = 0; i < 6; ++i)
+            chart->addTimeSeries(Qt::red, QStringLiteral("X%1").arg(i + 1));
+        chart->setLegendVisible(true);
+        chart->replotNow();
+        const QImage image = chart->renderImage();
+        const QRect plot = chart->plotRect();
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = plot.right() + 2; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(Qt::white)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        QVERIFY2(bottom > top, "no legend frame drawn");
+        QVERIFY2(top <= plot.top() + 2, qPrintable(QString::number(top)));
+        QVERIFY2(bottom - top < 6 * 30, qPrintable(QStringLiteral("legend %1..%2").arg(top).arg(bottom)));
+    }
+
     void zoomAndUndoZoom()
     {
         auto chart = shownChart();

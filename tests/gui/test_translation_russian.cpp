@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -32,8 +33,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -267,6 +270,65 @@ private slots:
                 != look::renderPicture(QStringLiteral(":/pictures/start_window.svg"), picture->size(),
                                        form5.devicePixelRatioF()).toImage());
         QVERIFY2(walker.texts > 150, qPrintable(QStringLiteral("only %1 texts walked").arg(walker.texts)));
+    }
+
+    // Every Russian caption is readable in full: the choices, check boxes,
+    // labels and group titles of the pages and the buttons of the windows
+    // fit the room they have, inside their group box.
+    void russianTextsFitTheirControls()
+    {
+        TForm1 form1;
+        form1.show();
+        TForm5 form5;
+        TForm3 form3;
+        TForm2 form2;
+        TAboutBox about;
+        QStringList cut;
+        const auto checkWindow = [&cut](QWidget *window) {
+            window->ensurePolished();
+            for (QWidget *w : window->findChildren<QWidget *>()) {
+                w->ensurePolished();
+                const QFontMetrics metrics = w->fontMetrics();
+                int need = 0;
+                QString text;
+                if (auto *b = qobject_cast<QRadioButton *>(w)) {
+                    text = b->text();
+                    need = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b)
+                        + b->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+                } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
+                    text = c->text();
+                    need = c->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, c)
+                        + c->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, c);
+                } else if (auto *p = qobject_cast<QPushButton *>(w)) {
+                    text = p->text();
+                    need = 4;
+                } else if (auto *l = qobject_cast<QLabel *>(w); l && !l->wordWrap() && l->pixmap().isNull()) {
+                    text = l->text();
+                } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+                    text = g->title();
+                    need = 8;
+                }
+                if (text.isEmpty())
+                    continue;
+                need += metrics.horizontalAdvance(text);
+                const bool inside = !w->parentWidget() || w->parentWidget()->rect().contains(w->geometry());
+                if (need > w->width() || !inside)
+                    cut << QStringLiteral("%1 \"%2\": needs %3, has %4%5")
+                               .arg(w->objectName(), text)
+                               .arg(need)
+                               .arg(w->width())
+                               .arg(inside ? QString() : QStringLiteral(", outside its parent"));
+            }
+        };
+        for (int i = 0; i < form1.PageControl1->count(); ++i) {
+            form1.PageControl1->setCurrentIndex(i);
+            checkWindow(form1.PageControl1->widget(i));
+        }
+        for (QWidget *w : std::initializer_list<QWidget *>{&form5, &form3, &form2, &about}) {
+            w->show();
+            checkWindow(w);
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     // With the sample table loaded and a construction drawn on every page,
