@@ -27,6 +27,7 @@ enum class Interruption {
     FailedProjectOpen,
     FailingReplay,
     CancelledOpen,
+    DemonstrationTable,
     UndoRedoShortcuts,
     SaveProject,
     SavePicture,
@@ -228,6 +229,7 @@ private slots:
             {"a failed project open", {Interruption::FailedProjectOpen, Outcome::GoesOn}},
             {"a project whose replay fails", {Interruption::FailingReplay, Outcome::Ends}},
             {"an open cancelled while reading", {Interruption::CancelledOpen, Outcome::GoesOn}},
+            {"the demonstration's sample table", {Interruption::DemonstrationTable, Outcome::Ends}},
             {"Undo and Redo shortcuts", {Interruption::UndoRedoShortcuts, Outcome::GoesOn}},
             {"Save project", {Interruption::SaveProject, Outcome::GoesOn}},
             {"Save as a picture", {Interruption::SavePicture, Outcome::GoesOn}},
@@ -339,6 +341,11 @@ private slots:
             w.dialogs->cancelAtUpdate = 0;
             w.form->setProgressDelay(1000000);
             break;
+        case Interruption::DemonstrationTable:
+            w.form->openDemonstrationTable(readDataBase(
+                std::filesystem::path(VELMORA_BIN_DIR "/sin.xls"), DataBaseKind::Excel));
+            QVERIFY(!w.state().DataLoaded);
+            break;
         case Interruption::UndoRedoShortcuts: {
             QSignalSpy undone(w.action("UndoAction"), &QAction::triggered);
             QSignalSpy redone(w.action("RedoAction"), &QAction::triggered);
@@ -434,6 +441,7 @@ private slots:
             break;
         case Interruption::OpenDataBase:
         case Interruption::FailingReplay:
+        case Interruption::DemonstrationTable:
             QCOMPARE(s.SeriesNo, 0);
             QVERIFY(s.History.empty());
             QVERIFY(!w.action("UndoAction")->isEnabled());

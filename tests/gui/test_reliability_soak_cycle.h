@@ -38,9 +38,10 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define VELMORA_SOAK_UNDER_ASAN 1
-// The address sanitizer's runtime (its header is not always installed).
+// The address sanitizer's own allocation count (GCC does not install the
+// sanitizer headers, so the one function is declared here).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#define VELMORA_SOAK_UNDER_ASAN 1
 #endif
 
 namespace velmora::test {
