@@ -237,20 +237,13 @@ QString onlyFile(const ParsedLine &line, const char *what)
 }
 
 // The decimal separator of the named locale, by the same rule as the
-// user's own locale: one ASCII character that is no digit, sign or blank.
+// user's own locale.
 void applyLocale(const QString &name)
 {
     const QLocale locale(name);
     if (locale.language() == QLocale::C && name != QLatin1String("C") && name != QLatin1String("POSIX"))
         throw UsageError("unknown locale " + name.toStdString());
-    NumberSyntax syntax;
-    const QString point = locale.decimalPoint();
-    if (point.size() == 1) {
-        const char16_t ch = point.at(0).unicode();
-        if (ch > 0x20 && ch < 0x7F && !(ch >= '0' && ch <= '9') && ch != '+' && ch != '-' && ch != 'e' && ch != 'E')
-            syntax.decimalSeparator = char(ch);
-    }
-    setCurrentNumberSyntax(syntax);
+    setCurrentNumberSyntax(NumberSyntax::fromLocale(locale));
 }
 
 LoadedTable readTable(const ParsedLine &line, const QString &fileName)

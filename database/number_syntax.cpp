@@ -84,10 +84,12 @@ bool NumberSyntax::parse(std::string_view text, double &value) const
     return parseNumber(text, value, decimalSeparator, decimalSeparator);
 }
 
-NumberSyntax NumberSyntax::system()
+NumberSyntax NumberSyntax::system() { return fromLocale(QLocale::system()); }
+
+NumberSyntax NumberSyntax::fromLocale(const QLocale &locale)
 {
     NumberSyntax syntax;
-    const QString point = QLocale::system().decimalPoint();
+    const QString point = locale.decimalPoint();
     // A separator outside ASCII (or a digit, sign or blank, which no sane
     // locale uses) cannot be matched byte-wise; such users get the point.
     if (point.size() == 1) {

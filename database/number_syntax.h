@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+class QLocale;
+
 namespace velmora {
 
 struct NumberSyntax {
@@ -26,6 +28,7 @@ struct NumberSyntax {
     std::string format(double value) const;
 
     static NumberSyntax system(); // from the user's locale (QLocale::system())
+    static NumberSyntax fromLocale(const QLocale &locale);
 };
 
 // The syntax every reader and writer uses; defaults to NumberSyntax::system().
