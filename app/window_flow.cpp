@@ -7,6 +7,7 @@
 #include "app/start_window.h"
 #include "app/window_look.h"
 #include "database/data_base.h"
+#include "main/message_text.h"
 #include "main/main_window.h"
 
 #include <QAction>
@@ -158,7 +159,7 @@ void WindowFlow::startDemonstration()
     try {
         table = readExcel(std::filesystem::path(QFile::encodeName(sampleFileName()).toStdString()));
     } catch (const std::exception &e) {
-        m_form1->dialogs().error(m_form5, QString::fromUtf8(e.what()));
+        m_form1->dialogs().error(m_form5, errorText(e));
         return;
     }
     m_form1->openDemonstrationTable(std::move(table));

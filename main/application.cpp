@@ -1,6 +1,7 @@
 #include "main/application.h"
 
 #include "main/dialog_service.h"
+#include "main/message_text.h"
 
 #include <exception>
 #include <new>
@@ -52,7 +53,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     } catch (const std::bad_alloc &) {
         reportError(tr("Out of memory"));
     } catch (const std::exception &e) {
-        reportError(QString::fromUtf8(e.what()));
+        reportError(errorText(e));
     }
     return false;
 }

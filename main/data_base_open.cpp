@@ -1,5 +1,6 @@
 // Open data base: the file is read and checked first; only a good table
 // takes the place of the old one.
+#include "main/message_text.h"
 #include "main/main_window.h"
 
 #include "main/data_base_page.h"
@@ -86,7 +87,7 @@ bool TForm1::openDataBase(const QString &fileName, DataBaseKind kind)
         return false;
     } catch (const std::exception &e) {
         m_opening = false;
-        dialogs().error(this, QString::fromUtf8(e.what()));
+        dialogs().error(this, errorText(e));
         return false;
     }
     m_opening = false;

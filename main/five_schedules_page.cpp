@@ -1,8 +1,10 @@
 #include "main/five_schedules_page.h"
 
+
 #include "kvt/kvt.h"
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
+#include "main/message_text.h"
 #include "numeric/cm.h"
 #include "numeric/graphspostr.h"
 #include "numeric/lsm.h"
@@ -260,7 +262,7 @@ void FiveSchedulesPage::Button9Click()
             try {
                 fit = mnk(cm.Values, degree);
             } catch (const FitError &e) {
-                fail(QString::fromStdString(e.what()));
+                fail(errorText(e));
                 return;
             }
             lane.values.assign(n, 0.0);

@@ -195,4 +195,6 @@ QString translateMessage(const QString &text)
     return translate(text, 0, recognised);
 }
 
+QString errorText(const std::exception &error) { return translateMessage(QString::fromUtf8(error.what())); }
+
 } // namespace velmora

@@ -7,11 +7,17 @@
 // under the translation context "velmora::Messages".
 #include <QString>
 
+#include <exception>
+
 namespace velmora {
 
 // `text` in the interface language; unchanged when the interface is English
 // or the text is none of the known phrases (texts already translated, file
 // names and cell texts inside a phrase stay as they are).
 QString translateMessage(const QString &text);
+
+// The message of an error raised by a lower layer (or any exception), in the
+// interface language.  Every handler that shows an error's text uses this.
+QString errorText(const std::exception &error);
 
 } // namespace velmora

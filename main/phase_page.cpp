@@ -1,8 +1,10 @@
 #include "main/phase_page.h"
 
+
 #include "kvt/kvt.h"
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
+#include "main/message_text.h"
 #include "numeric/cm.h"
 #include "numeric/lsm.h"
 #include "numeric/spline.h"
@@ -130,10 +132,10 @@ void PhasePage::Button5Click()
             st.SplineDerivMax = sp.SplineDerivMax;
         }
     } catch (const InvalidNumberError &e) {
-        failConstruction(QString::fromUtf8(e.what()));
+        failConstruction(errorText(e));
         return;
     } catch (const FitError &e) {
-        failConstruction(QString::fromUtf8(e.what()));
+        failConstruction(errorText(e));
         return;
     }
 

@@ -1,6 +1,7 @@
 // The project actions: Save project, Save project as and Open project, and
 // the replay that rebuilds the charts of an opened project by setting the
 // pages' controls and pressing their Construct buttons.
+#include "main/message_text.h"
 #include "main/main_window.h"
 
 #include "main/charts/chart_view.h"
@@ -78,7 +79,7 @@ bool TForm1::writeProject(const QString &fileName)
     try {
         writeProjectFile(localPath(fileName), content);
     } catch (const std::exception &e) {
-        dialogs().error(this, QString::fromUtf8(e.what()));
+        dialogs().error(this, errorText(e));
         return false;
     }
     return true;
@@ -155,7 +156,7 @@ bool TForm1::openProject(const QString &fileName)
         return false;
     } catch (const std::exception &e) {
         m_opening = false;
-        dialogs().error(this, QString::fromUtf8(e.what()));
+        dialogs().error(this, errorText(e));
         return false;
     }
 

@@ -1,8 +1,10 @@
 #include "main/pseudo_phase_page.h"
 
+
 #include "kvt/kvt.h"
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
+#include "main/message_text.h"
 #include "numeric/cm.h"
 #include "numeric/graphspostr.h"
 #include "numeric/lsm.h"
@@ -172,11 +174,11 @@ void PseudoPhasePage::Button6Click()
             return;
         }
     } catch (const InvalidNumberError &e) {
-        form().dialogs().error(this, QString::fromUtf8(e.what()));
+        form().dialogs().error(this, errorText(e));
         timerend2();
         return;
     } catch (const FitError &e) {
-        form().dialogs().error(this, QString::fromUtf8(e.what()));
+        form().dialogs().error(this, errorText(e));
         timerend2();
         return;
     }

@@ -1,10 +1,12 @@
 #include "main/schedule_page.h"
 
+
 #include "database/number_syntax.h"
 #include "kvt/kvt.h"
 #include "main/action_binding.h"
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
+#include "main/message_text.h"
 #include "numeric/cm.h"
 #include "numeric/lsm.h"
 #include "numeric/spline.h"
@@ -271,7 +273,7 @@ void SchedulePage::consGraphClick()
                          clearWasEnabled);
         return;
     } catch (const FitError &e) {
-        failConstruction(QString::fromStdString(e.what()), clearWasEnabled);
+        failConstruction(errorText(e), clearWasEnabled);
         return;
     }
 
