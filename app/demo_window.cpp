@@ -87,30 +87,6 @@ void setSpeed(QWidget *page, const char *name, int msPerPoint)
         bar->setValue(msPerPoint);
 }
 
-// One run at a time: a run still going on or paused (started before the
-// start window was opened again) is aborted, so the demonstration can start
-// its own.
-void abortRun(TForm1 &form)
-{
-    switch (form.runControl().owner()) {
-    case RunControl::Page::None:
-        break;
-    case RunControl::Page::Schedule:
-        if (QAction *abort = form.action(QStringLiteral("AbortAction")); abort && abort->isEnabled())
-            abort->trigger();
-        break;
-    case RunControl::Page::Phase:
-        form.phasePage()->abortButton()->click();
-        break;
-    case RunControl::Page::Pseudo:
-        form.pseudoPhasePage()->abortButton()->click();
-        break;
-    case RunControl::Page::Five:
-        form.fiveSchedulesPage()->abortButton()->click();
-        break;
-    }
-}
-
 } // namespace
 
 // Each button sets the main window's page up from the choices here, presses
@@ -121,7 +97,9 @@ void TForm2::Button1Click()
 {
     if (!m_main)
         return;
-    abortRun(*m_main);
+    // One run at a time: a run still going on or paused (started before
+    // the start window was opened again) gives way to the demonstration.
+    m_main->abortRun();
     QWidget *page = m_main->phasePage();
     switch (chosenItem(ui->ComboBox9)) {
     case 0:
@@ -144,7 +122,7 @@ void TForm2::Button2Click()
 {
     if (!m_main)
         return;
-    abortRun(*m_main);
+    m_main->abortRun();
     QWidget *page = m_main->fiveSchedulesPage();
     check(page, ui->CheckBox3->isChecked() ? "RadioButton9" : "RadioButton8"); // "LSM" / "No"
     const QComboBox *columns[] = {ui->ComboBox4, ui->ComboBox5, ui->ComboBox6, ui->ComboBox7, ui->ComboBox8};
@@ -160,7 +138,7 @@ void TForm2::Button3Click()
 {
     if (!m_main)
         return;
-    abortRun(*m_main);
+    m_main->abortRun();
     QWidget *page = m_main->pseudoPhasePage();
     switch (chosenItem(ui->ComboBox10)) {
     case 0:

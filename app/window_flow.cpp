@@ -138,7 +138,7 @@ void WindowFlow::openDataBase()
 {
     if (!m_form1)
         return;
-    if (QAction *open = m_form1->action(QStringLiteral("OpenAction")))
+    if (QAction *open = m_form1->OpenAction)
         open->trigger();
 }
 

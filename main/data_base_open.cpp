@@ -57,21 +57,26 @@ void TForm1::OpenActionExecute()
     openDataBase(answer->fileName, kindOfFilterIndex(answer->filterIndex));
 }
 
+ReadProgress TForm1::progressReport(const QString &title, const QString &fileName)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto dialog = std::make_shared<std::unique_ptr<ProgressDialog>>();
+    const QString text = tr("Reading %1 ...").arg(QFileInfo(fileName).fileName());
+    return [this, clock, dialog, title, text](std::uint64_t done, std::uint64_t total) {
+        if (!*dialog) {
+            if (clock->elapsed() < m_progressDelayMs)
+                return true;
+            *dialog = dialogs().progress(this, title, text);
+        }
+        return (*dialog)->update(done, total);
+    };
+}
+
 LoadedTable TForm1::readWithProgress(const QString &fileName, DataBaseKind kind)
 {
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<ProgressDialog> progress;
-    const QString name = QFileInfo(fileName).fileName();
-    const ReadProgress report = [&](std::uint64_t done, std::uint64_t total) {
-        if (!progress) {
-            if (clock.elapsed() < m_progressDelayMs)
-                return true;
-            progress = dialogs().progress(this, OpenDialog1.title, tr("Reading %1 ...").arg(name));
-        }
-        return progress->update(done, total);
-    };
-    return readDataBase(std::filesystem::path(QFile::encodeName(fileName).toStdString()), kind, report);
+    return readDataBase(std::filesystem::path(QFile::encodeName(fileName).toStdString()), kind,
+                        progressReport(OpenDialog1.title, fileName));
 }
 
 bool TForm1::openDataBase(const QString &fileName, DataBaseKind kind)
@@ -92,17 +97,8 @@ bool TForm1::openDataBase(const QString &fileName, DataBaseKind kind)
     }
     m_opening = false;
 
-    replaceTable(std::move(loaded));
-    m_state.DataLoaded = true;
+    replaceTable(std::move(loaded), Workspace::TableOrigin::DataBase);
     setWindowTitle(QStringLiteral("VELMORA - ") + QFileInfo(fileName).fileName());
-    m_state.History.clear();
-    m_state.ProjectFileName.clear();
-    action(QStringLiteral("SaveProjectasAction"))->setEnabled(true);
-    ClearC2C3();
-    // Portraits of the previous table are forgotten, so a project saved now
-    // never replays them on this one.
-    m_state.PhaseBuilt = false;
-    m_state.PseudoBuilt = false;
     emit dataBaseOpened();
     return true;
 }
@@ -113,7 +109,7 @@ void TForm1::abortRun()
     case RunControl::Page::None:
         break;
     case RunControl::Page::Schedule:
-        action(QStringLiteral("AbortAction"))->trigger();
+        AbortAction->trigger();
         break;
     case RunControl::Page::Phase:
         TabSheet3->abortButton()->click();
@@ -127,20 +123,22 @@ void TForm1::abortRun()
     }
 }
 
-void TForm1::replaceTable(LoadedTable &&table)
+void TForm1::replaceTable(LoadedTable &&table, Workspace::TableOrigin origin)
 {
     // A run of the old table must not go on drawing over the new one.
     abortRun();
     // Clear is not executed while it is disabled (during a Schedule run).
-    if (QAction *clear = action(QStringLiteral("ClearAction")); clear->isEnabled())
-        clear->trigger();
+    if (ClearAction->isEnabled())
+        ClearAction->trigger();
+    ClearC2C3();
     clearSelectors();
-    action(QStringLiteral("RedoAction"))->setEnabled(false);
+    MainState &st = state();
     TabSheet1->beginTableChange();
-    m_state.Table = std::move(table.table);
-    m_state.TableRows = table.TableRows;
-    m_state.TableCols = table.TableCols;
+    st.Table = std::move(table.table);
+    st.TableRows = table.TableRows;
+    st.TableCols = table.TableCols;
     TabSheet1->endTableChange();
+    m_workspace.tableReplaced(origin);
     ZapolnenieComboboxov();
     enableConstructButtons();
 }
@@ -162,7 +160,7 @@ void TForm1::clearSelectors()
 
 void TForm1::ZapolnenieComboboxov()
 {
-    const SelectorItems items = selectorItems(m_state.Table);
+    const SelectorItems items = selectorItems(state().Table);
     const QStringList columns = toStringList(items.columns);
     const QStringList five = toStringList(items.fiveColumns);
     const QList<QComboBox *> boxes = selectors();

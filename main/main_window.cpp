@@ -69,6 +69,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     createMenus();
     createPages();
     connect(&m_run, &RunControl::changed, this, &TForm1::onRunChanged);
+    bindProjectActions();
     connectUndoRedo();
 
     if (Application *app = Application::instance())
@@ -116,6 +117,25 @@ QTimer *TForm1::timer(int n) const
 
 void TForm1::createActions()
 {
+    // Each action of the table lands in the member of its own name.
+    const std::pair<const char *, QAction *TForm1::*> members[] = {
+        {"OpenAction", &TForm1::OpenAction},
+        {"SaveToBitmapAction", &TForm1::SaveToBitmapAction},
+        {"PrintAction", &TForm1::PrintAction},
+        {"ExitAction", &TForm1::ExitAction},
+        {"AboutAction", &TForm1::AboutAction},
+        {"OptionsAction", &TForm1::OptionsAction},
+        {"HelpAction", &TForm1::HelpAction},
+        {"mwaction", &TForm1::mwaction},
+        {"OpenProjectAction", &TForm1::OpenProjectAction},
+        {"SaveProjectAction", &TForm1::SaveProjectAction},
+        {"SaveProjectasAction", &TForm1::SaveProjectasAction},
+        {"UndoAction", &TForm1::UndoAction},
+        {"RedoAction", &TForm1::RedoAction},
+        {"ClearAction", &TForm1::ClearAction},
+        {"AbortAction", &TForm1::AbortAction},
+        {"SSAction", &TForm1::SSAction},
+    };
     for (const ActionInfo &info : actionTable()) {
         auto *a = new QAction(translated(info.caption), this);
         a->setObjectName(QString::fromLatin1(info.name));
@@ -131,24 +151,39 @@ void TForm1::createActions()
         // Added to the window itself, so that the shortcut works whether or
         // not a shown menu item carries the action.
         addAction(a);
+        for (const auto &[name, member] : members)
+            if (qstrcmp(name, info.name) == 0)
+                this->*member = a;
     }
-    const std::pair<const char *, void (TForm1::*)()> handlers[] = {
-        {"OpenAction", &TForm1::OpenActionExecute},
-        {"SaveToBitmapAction", &TForm1::SaveToBitmapActionExecute},
-        {"PrintAction", &TForm1::PrintActionExecute},
-        {"ExitAction", &TForm1::ExitActionExecute},
-        {"AboutAction", &TForm1::AboutActionExecute},
-        {"OptionsAction", &TForm1::OptionsActionExecute},
-        {"HelpAction", &TForm1::HelpActionExecute},
-        {"mwaction", &TForm1::mwactionExecute},
-        {"OpenProjectAction", &TForm1::OpenProjectActionExecute},
-        {"SaveProjectAction", &TForm1::SaveProjectActionExecute},
-        {"SaveProjectasAction", &TForm1::SaveProjectasActionExecute},
-        {"UndoAction", &TForm1::UndoActionExecute},
-        {"RedoAction", &TForm1::RedoActionExecute},
+    const std::pair<QAction *, void (TForm1::*)()> handlers[] = {
+        {OpenAction, &TForm1::OpenActionExecute},
+        {SaveToBitmapAction, &TForm1::SaveToBitmapActionExecute},
+        {PrintAction, &TForm1::PrintActionExecute},
+        {ExitAction, &TForm1::ExitActionExecute},
+        {AboutAction, &TForm1::AboutActionExecute},
+        {OptionsAction, &TForm1::OptionsActionExecute},
+        {HelpAction, &TForm1::HelpActionExecute},
+        {mwaction, &TForm1::mwactionExecute},
+        {OpenProjectAction, &TForm1::OpenProjectActionExecute},
+        {SaveProjectAction, &TForm1::SaveProjectActionExecute},
+        {SaveProjectasAction, &TForm1::SaveProjectasActionExecute},
+        {UndoAction, &TForm1::UndoActionExecute},
+        {RedoAction, &TForm1::RedoActionExecute},
     };
-    for (const auto &[name, handler] : handlers)
-        connect(action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    for (const auto &[a, handler] : handlers)
+        connect(a, &QAction::triggered, this, handler);
+}
+
+void TForm1::bindProjectActions()
+{
+    const auto update = [this] {
+        UndoAction->setEnabled(m_workspace.canUndo());
+        RedoAction->setEnabled(m_workspace.canRedo());
+        SaveProjectAction->setEnabled(m_workspace.canSaveProject());
+        SaveProjectasAction->setEnabled(m_workspace.canSaveProjectAs());
+    };
+    connect(&m_workspace, &Workspace::changed, this, update);
+    update();
 }
 
 void TForm1::createMenus()
@@ -189,10 +224,10 @@ void TForm1::createMenus()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const std::pair<const char *, const char *> popupItems[] = {
-        {"Clear1", "ClearAction"}, {"Abort1", "AbortAction"}, {"Stop1", "SSAction"}};
-    for (const auto &[name, actionName] : popupItems)
-        PopupMenu1->addAction(makeMenuItem(action(QString::fromLatin1(actionName)), QString::fromLatin1(name), {}, PopupMenu1));
+    const std::pair<const char *, QAction *> popupItems[] = {
+        {"Clear1", ClearAction}, {"Abort1", AbortAction}, {"Stop1", SSAction}};
+    for (const auto &[name, carried] : popupItems)
+        PopupMenu1->addAction(makeMenuItem(carried, QString::fromLatin1(name), {}, PopupMenu1));
 }
 
 void TForm1::createPages()
@@ -264,18 +299,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::openDemonstrationTable(LoadedTable &&table)
 {
-    replaceTable(std::move(table));
-    // The sample is no data base of the user's: nothing of an earlier one
-    // (its history, its project, its portraits, its name) carries over.
-    m_state.DataLoaded = false;
-    m_state.History.clear();
-    m_state.ProjectFileName.clear();
-    m_state.PhaseBuilt = false;
-    m_state.PseudoBuilt = false;
-    ClearC2C3();
+    replaceTable(std::move(table), Workspace::TableOrigin::Demonstration);
     setWindowTitle(QStringLiteral("VELMORA"));
-    action(QStringLiteral("SaveProjectasAction"))->setEnabled(true);
-    action(QStringLiteral("SaveProjectAction"))->setEnabled(false);
 }
 
 void TForm1::ExitActionExecute() { close(); }
@@ -288,31 +313,16 @@ bool TForm1::runInProgress() const
     return m_run.busy();
 }
 
-void TForm1::dropUndoRedoAfterRun()
-{
-    if (m_run.busy()) {
-        m_undoBeforeRun = false;
-        m_redoBeforeRun = false;
-    }
-}
-
 void TForm1::onRunChanged()
 {
-    QAction *undo = action(QStringLiteral("UndoAction"));
-    QAction *redo = action(QStringLiteral("RedoAction"));
+    m_workspace.setRunBusy(m_run.busy());
     if (m_run.busy()) {
-        m_undoBeforeRun = undo->isEnabled();
-        m_redoBeforeRun = redo->isEnabled();
-        undo->setEnabled(false);
-        redo->setEnabled(false);
         TabSheet2->consGraphButton()->setEnabled(false);
         TabSheet3->constructButton()->setEnabled(false);
         TabSheet4->constructButton()->setEnabled(false);
         TabSheet5->constructButton()->setEnabled(false);
         return;
     }
-    undo->setEnabled(m_undoBeforeRun);
-    redo->setEnabled(m_redoBeforeRun);
     enableConstructButtons();
 }
 
@@ -320,7 +330,7 @@ void TForm1::enableConstructButtons()
 {
     if (runInProgress())
         return; // the run's end gives them back
-    TabSheet2->consGraphButton()->setEnabled(m_state.SeriesNo <= 5);
+    TabSheet2->consGraphButton()->setEnabled(state().SeriesNo <= 5);
     TabSheet3->constructButton()->setEnabled(true);
     TabSheet4->constructButton()->setEnabled(true);
     TabSheet5->constructButton()->setEnabled(true);

@@ -6,6 +6,7 @@
 #include "main/dialog_service.h"
 #include "main/main_state.h"
 #include "main/run_control.h"
+#include "main/workspace.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -58,14 +59,34 @@ public:
     PseudoPhasePage *pseudoPhasePage() const { return TabSheet4; }
     FiveSchedulesPage *fiveSchedulesPage() const { return TabSheet5; }
 
-    MainState &state() { return m_state; }
-    const MainState &state() const { return m_state; }
+    MainState &state() { return m_workspace.state(); }
+    const MainState &state() const { return m_workspace.state(); }
+    // The work on the open table; it owns the enabled state of Undo, Redo,
+    // Save project and Save project as.
+    Workspace &workspace() { return m_workspace; }
 
     DialogService &dialogs() { return *m_dialogs; }
     void setDialogService(std::unique_ptr<DialogService> dialogs);
 
-    // The actions of ActionList1 by objectName ("OpenAction", "SSAction" ...);
-    // nullptr for an unknown name.
+    // The actions of ActionList1.
+    QAction *OpenAction = nullptr;
+    QAction *SaveToBitmapAction = nullptr;
+    QAction *PrintAction = nullptr;
+    QAction *ExitAction = nullptr;
+    QAction *AboutAction = nullptr;
+    QAction *OptionsAction = nullptr;
+    QAction *HelpAction = nullptr;
+    QAction *mwaction = nullptr;
+    QAction *OpenProjectAction = nullptr;
+    QAction *SaveProjectAction = nullptr;
+    QAction *SaveProjectasAction = nullptr;
+    QAction *UndoAction = nullptr;
+    QAction *RedoAction = nullptr;
+    QAction *ClearAction = nullptr;
+    QAction *AbortAction = nullptr;
+    QAction *SSAction = nullptr;
+    // The same by objectName ("OpenAction", "SSAction" ...), for tools that
+    // reach them by name; nullptr for an unknown name.
     QAction *action(const QString &objectName) const;
     // Menus by objectName: "File1", "Edit7", "ools1", "Servise1", "Help2" and
     // the chart menu "PopupMenu1".
@@ -93,15 +114,18 @@ public:
     // Reads `fileName` with the reader of `kind` and, only when it is good,
     // puts it in place of the old table.  Returns whether the table changed.
     bool openDataBase(const QString &fileName, DataBaseKind kind);
-    // The steps every new table takes: the old one, its selectors and the
-    // Schedule series go; the new one is shown and the selectors refilled.
-    // Used by Open data base, and by the project and demonstration loads.
-    void replaceTable(LoadedTable &&table);
+    // The steps every new table takes, wherever it comes from: a run of the
+    // old table is aborted, the Schedule series, the portraits and every
+    // other chart are emptied, the new table is shown, the selectors are
+    // refilled and the workspace forgets the old table's history, project
+    // and portraits.  Used by Open data base, Open project and the
+    // demonstration's start.
+    void replaceTable(LoadedTable &&table, Workspace::TableOrigin origin = Workspace::TableOrigin::DataBase);
     // The demonstration start: the sample table takes the old one's place
     // like a newly opened data base, but it is no data base of the user's:
     // DataLoaded is cleared (Schedule constructions on it record no history),
-    // the history and the project name are emptied, the caption is
-    // "VELMORA", "Save project as" is enabled and "Save project" disabled.
+    // the caption is "VELMORA", "Save project as" is enabled and "Save
+    // project" disabled.
     void openDemonstrationTable(LoadedTable &&table);
     void ZapolnenieComboboxov();
     // ComboBox1 .. ComboBox9 in order.
@@ -118,9 +142,6 @@ public:
     // disabled; when it ends, Undo and Redo get back the states they had and
     // the Construct buttons are enabled again.
     RunControl &runControl() { return m_run; }
-    // Clear during another page's run: the run's end must not give Undo and
-    // Redo back.
-    void dropUndoRedoAfterRun();
     // Aborts the run that is going or paused, whichever page owns it, as its
     // Abort control would.
     void abortRun();
@@ -185,8 +206,13 @@ private:
     void startFile(const QString &relativeName, bool program);
     void connectUndoRedo();
     LoadedTable readWithProgress(const QString &fileName, DataBaseKind kind);
+    // The report of a long read of `fileName`: after the progress delay it
+    // shows the progress dialog titled `title` and passes on its Cancel; the
+    // dialog closes with the last copy of the report.
+    ReadProgress progressReport(const QString &title, const QString &fileName);
+    void bindProjectActions();
 
-    MainState m_state;
+    Workspace m_workspace;
     std::unique_ptr<DialogService> m_dialogs;
     ExternalOpener m_opener;
     PrinterProvider m_printerProvider;
@@ -194,8 +220,6 @@ private:
     int m_progressDelayMs = 333;
     bool m_opening = false;
     RunControl m_run;
-    bool m_undoBeforeRun = false;
-    bool m_redoBeforeRun = false;
     void onRunChanged();
 };
 

@@ -193,8 +193,7 @@ void PhasePage::Button5Click()
     st.PhaseColumn = ui.ComboBox2->currentIndex();
     st.PhaseSmoothing = lsm ? 1 : 2;
     st.PhaseDegree = ui.Label13->text().toInt();
-    if (QAction *save = action(QStringLiteral("SaveProjectAction")))
-        save->setEnabled(true);
+    form().workspace().constructed();
 }
 
 void PhasePage::failConstruction(const QString &message)

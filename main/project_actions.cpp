@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -68,14 +67,14 @@ bool TForm1::writeProject(const QString &fileName)
 {
     // The writer reads the table, the history and the portrait settings
     // only: a save during a run leaves the run's cursor and arrays alone.
-    const ProjectContent content{m_state.Table,
-                                 m_state.TableCols,
-                                 m_state.TableRows,
-                                 m_state.History,
-                                 phaseSettings(m_state.PhaseBuilt, m_state.PhaseColumn, m_state.PhaseSmoothing,
-                                               m_state.PhaseDegree),
-                                 pseudoSettings(m_state.PseudoBuilt, m_state.PseudoColumnX, m_state.PseudoColumnY,
-                                                m_state.PseudoSmoothing, m_state.PseudoDegree)};
+    const MainState &st = state();
+    const ProjectContent content{st.Table,
+                                 st.TableCols,
+                                 st.TableRows,
+                                 st.History,
+                                 phaseSettings(st.PhaseBuilt, st.PhaseColumn, st.PhaseSmoothing, st.PhaseDegree),
+                                 pseudoSettings(st.PseudoBuilt, st.PseudoColumnX, st.PseudoColumnY,
+                                                st.PseudoSmoothing, st.PseudoDegree)};
     try {
         writeProjectFile(localPath(fileName), content);
     } catch (const std::exception &e) {
@@ -87,34 +86,32 @@ bool TForm1::writeProject(const QString &fileName)
 
 void TForm1::SaveProjectActionExecute()
 {
-    QAction *save = action(QStringLiteral("SaveProjectAction"));
-    if (!save->isEnabled())
+    if (!m_workspace.canSaveProject())
         return;
-    save->setEnabled(false);
-    if (m_state.ProjectFileName.empty()) {
+    m_workspace.saveStarted();
+    if (state().ProjectFileName.empty()) {
         SaveProjectasActionExecute();
         return;
     }
-    // What could not be saved can still be saved later.
-    if (!writeProject(QString::fromStdString(m_state.ProjectFileName)))
-        save->setEnabled(true);
+    if (!writeProject(QString::fromStdString(state().ProjectFileName)))
+        m_workspace.saveFailed();
 }
 
 void TForm1::SaveProjectasActionExecute()
 {
-    if (!action(QStringLiteral("SaveProjectasAction"))->isEnabled())
+    if (!m_workspace.canSaveProjectAs())
         return;
     const std::optional<FileDialogAnswer> answer = dialogs().saveFile(this, SaveDialog2);
     if (!answer || answer->fileName.isEmpty())
         return;
     SaveDialog2.directory = QFileInfo(answer->fileName).absolutePath();
     if (writeProject(answer->fileName)) {
-        m_state.ProjectFileName = answer->fileName.toStdString();
+        m_workspace.projectSaved(answer->fileName.toStdString());
         return;
     }
     // A failed save leaves the project name as it was, and the work can
     // still be saved.
-    action(QStringLiteral("SaveProjectAction"))->setEnabled(true);
+    m_workspace.saveFailed();
 }
 
 // --- opening -----------------------------------------------------------------------
@@ -138,19 +135,7 @@ bool TForm1::openProject(const QString &fileName)
     m_opening = true;
     ProjectReplay replay;
     try {
-        QElapsedTimer clock;
-        clock.start();
-        std::unique_ptr<ProgressDialog> progress;
-        const QString name = QFileInfo(fileName).fileName();
-        const ReadProgress report = [&](std::uint64_t done, std::uint64_t total) {
-            if (!progress) {
-                if (clock.elapsed() < m_progressDelayMs)
-                    return true;
-                progress = dialogs().progress(this, OpenDialog2.title, tr("Reading %1 ...").arg(name));
-            }
-            return progress->update(done, total);
-        };
-        replay = readProjectFile(localPath(fileName), currentNumberSyntax(), report);
+        replay = readProjectFile(localPath(fileName), currentNumberSyntax(), progressReport(OpenDialog2.title, fileName));
     } catch (const ReadCancelled &) {
         m_opening = false;
         return false;
@@ -162,18 +147,14 @@ bool TForm1::openProject(const QString &fileName)
 
     // Nothing of the old table keeps animating over the new one.
     abortRun();
-    action(QStringLiteral("RedoAction"))->setEnabled(false);
     // A failing construction's message box must not start another open
     // while the replay is half done.
     OpenProjPostr(replay);
     m_opening = false;
 
-    m_state.ProjectFileName = fileName.toStdString();
+    m_workspace.projectOpened(fileName.toStdString());
     setWindowTitle(QStringLiteral("VELMORA - ") + QFileInfo(fileName).fileName());
     enableConstructButtons();
-    action(QStringLiteral("SaveProjectasAction"))->setEnabled(true);
-    action(QStringLiteral("SaveProjectAction"))->setEnabled(false); // the replay's constructions enabled it
-    action(QStringLiteral("RedoAction"))->setEnabled(false);
     return true;
 }
 
@@ -182,14 +163,10 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
     // The table gives way as on opening a data base, whatever was loaded
     // before (a demonstration's sample table too); portraits built on the
     // old table are forgotten.
-    replaceTable(LoadedTable{std::move(replay.table), replay.TableRows, replay.TableCols});
-    if (m_state.SeriesNo != 0)
+    replaceTable(LoadedTable{std::move(replay.table), replay.TableRows, replay.TableCols},
+                 Workspace::TableOrigin::Project);
+    if (state().SeriesNo != 0)
         TabSheet2->ClearActionExecute();
-    m_state.History.clear(); // the replayed constructions record themselves again
-    m_state.DataLoaded = true;
-    m_state.PhaseBuilt = false;
-    m_state.PseudoBuilt = false;
-    ClearC2C3();
 
     Ui::SchedulePage &schedule = *TabSheet2->ui();
     Ui::PhasePage &phase = *TabSheet3->ui();
@@ -225,9 +202,9 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
             break; // the smoothing stays as it is
         }
         schedule.ComboBox1->setCurrentIndex(int(record.column));
-        const int before = m_state.SeriesNo;
+        const int before = state().SeriesNo;
         schedule.consGraph->click();
-        if (m_state.SeriesNo != before + 1)
+        if (state().SeriesNo != before + 1)
             return false;
     }
 
@@ -242,7 +219,7 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
             setDegreeText(phase.UpDown3, phase.Label13, p.degreeText); // kept for the next save
         }
         phase.Button5->click();
-        if (!m_state.PhaseBuilt)
+        if (!state().PhaseBuilt)
             return false;
     } else {
         selectSecondItem(phase.ComboBox2);
@@ -260,7 +237,7 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
             setDegreeText(pseudo.UpDown1, pseudo.Label15, p.degreeText); // kept for the next save
         }
         pseudo.Button6->click();
-        if (!m_state.PseudoBuilt)
+        if (!state().PseudoBuilt)
             return false;
     } else {
         selectSecondItem(pseudo.ComboBox3);

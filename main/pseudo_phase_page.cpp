@@ -217,8 +217,7 @@ void PseudoPhasePage::Button6Click()
     st.PseudoColumnY = columnY;
     st.PseudoSmoothing = lsm ? 1 : 2;
     st.PseudoDegree = ui.Label15->text().toInt();
-    if (QAction *save = action(QStringLiteral("SaveProjectAction")))
-        save->setEnabled(true);
+    form().workspace().constructed();
 }
 
 void PseudoPhasePage::onTimer3()

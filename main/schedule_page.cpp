@@ -90,16 +90,16 @@ SchedulePage::SchedulePage(TForm1 &form, QWidget *parent)
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &SchedulePage::animationTick);
 
-    bindButton(m_ui->BClear, action(QStringLiteral("ClearAction")));
-    bindButton(m_ui->Button1, action(QStringLiteral("AbortAction")));
-    bindButton(m_ui->BStartStop, action(QStringLiteral("SSAction")));
+    bindButton(m_ui->BClear, form.ClearAction);
+    bindButton(m_ui->Button1, form.AbortAction);
+    bindButton(m_ui->BStartStop, form.SSAction);
     // The run buttons stay out of the tab order.
     for (QWidget *w : {static_cast<QWidget *>(m_ui->BClear), static_cast<QWidget *>(m_ui->Button1),
                        static_cast<QWidget *>(m_ui->BStartStop)})
         w->setFocusPolicy(Qt::ClickFocus);
-    connect(action(QStringLiteral("SSAction")), &QAction::triggered, this, [this] { SSActionExecute(); });
-    connect(action(QStringLiteral("AbortAction")), &QAction::triggered, this, [this] { AbortActionExecute(); });
-    connect(action(QStringLiteral("ClearAction")), &QAction::triggered, this, [this] { ClearActionExecute(); });
+    connect(form.SSAction, &QAction::triggered, this, [this] { SSActionExecute(); });
+    connect(form.AbortAction, &QAction::triggered, this, [this] { AbortActionExecute(); });
+    connect(form.ClearAction, &QAction::triggered, this, [this] { ClearActionExecute(); });
 
     connect(m_ui->consGraph, &QPushButton::clicked, this, [this] { consGraphClick(); });
     // Radio buttons run their handler when they become the selected one,
@@ -205,7 +205,7 @@ void SchedulePage::giveControlsBack()
 
 void SchedulePage::failConstruction(const QString &message, bool clearWasEnabled)
 {
-    action(QStringLiteral("ClearAction"))->setEnabled(clearWasEnabled);
+    form().ClearAction->setEnabled(clearWasEnabled);
     giveControlsBack();
     form().dialogs().error(this, message);
 }
@@ -222,7 +222,7 @@ void SchedulePage::consGraphClick()
         m_ui->Chart1->undoZoom();
     Timer1->setInterval(AnimationClock::timerIntervalMs(m_ui->TrackBar1->value()));
 
-    QAction *clear = action(QStringLiteral("ClearAction"));
+    QAction *clear = form().ClearAction;
     const bool clearWasEnabled = clear->isEnabled();
     clear->setEnabled(false);
     m_ui->UpDown2->setEnabled(false);
@@ -300,10 +300,8 @@ void SchedulePage::consGraphClick()
         appendHistoryRecord(s.History, record);
         m_run.recorded = m_run.active;
     }
-    action(QStringLiteral("SaveProjectAction"))->setEnabled(true);
-    // Undo waits while an animation runs; its end enables it.
-    if (!form().runInProgress())
-        action(QStringLiteral("UndoAction"))->setEnabled(true);
+    // Something to save and to undo (Undo waits for the end of a run).
+    form().workspace().constructed();
 }
 
 void SchedulePage::graph()
@@ -347,14 +345,14 @@ void SchedulePage::graph()
         }
         s.CurIndex = 0;
         m_ui->consGraph->setEnabled(false);
-        QAction *ss = action(QStringLiteral("SSAction"));
+        QAction *ss = form().SSAction;
         ss->setEnabled(true);
         // A run always starts running, so its caption offers the pause.
         if (ss->text() == kStart)
             ss->setText(tr("Stop"));
         else if (ss->text() == kStartRu)
             ss->setText(kStopRu);
-        action(QStringLiteral("AbortAction"))->setEnabled(true);
+        form().AbortAction->setEnabled(true);
         m_ui->CheckBox1->setEnabled(false);
         form().runControl().begin(RunControl::Page::Schedule);
         Timer1->start(AnimationClock::timerIntervalMs(m_ui->TrackBar1->value()));
@@ -366,7 +364,7 @@ void SchedulePage::graph()
     s.SeriesNo += 1;
     if (s.SeriesNo > 5)
         m_ui->consGraph->setEnabled(false);
-    action(QStringLiteral("ClearAction"))->setEnabled(true);
+    form().ClearAction->setEnabled(true);
     giveControlsBack();
 }
 
@@ -457,9 +455,9 @@ void SchedulePage::timerend()
     const Smoothing smoothing = selectedSmoothing();
     m_ui->ProgressBar1->setValue(0);
     m_ui->CheckBox1->setEnabled(true);
-    action(QStringLiteral("SSAction"))->setEnabled(false);
-    action(QStringLiteral("ClearAction"))->setEnabled(true);
-    action(QStringLiteral("AbortAction"))->setEnabled(false);
+    form().SSAction->setEnabled(false);
+    form().ClearAction->setEnabled(true);
+    form().AbortAction->setEnabled(false);
     giveControlsBack();
     m_ui->UpDown2->setEnabled(smoothing == Smoothing::Lsm);
 
@@ -467,9 +465,7 @@ void SchedulePage::timerend()
     // below six series); Undo and Redo follow the run's outcome.
     form().runControl().end(RunControl::Page::Schedule);
     form().enableConstructButtons();
-    const int seriesNo = state().SeriesNo;
-    action(QStringLiteral("UndoAction"))->setEnabled(seriesNo > 0);
-    action(QStringLiteral("RedoAction"))->setEnabled(seriesNo != kSeriesCount);
+    form().workspace().scheduleRunEnded();
 }
 
 void SchedulePage::SSActionExecute()
@@ -483,7 +479,7 @@ void SchedulePage::SSActionExecute()
         Timer1->start(AnimationClock::timerIntervalMs(m_ui->TrackBar1->value()));
         m_clock.resume();
     }
-    QAction *ss = action(QStringLiteral("SSAction"));
+    QAction *ss = form().SSAction;
     const QString caption = ss->text();
     if (caption == kStop)
         ss->setText(tr("Start"));
@@ -508,18 +504,14 @@ void SchedulePage::AbortActionExecute()
     m_ui->Chart1->setSeriesTitle(s.SeriesNo, QStringLiteral(" "));
     m_ui->Chart1->requestReplot();
 
-    QAction *ss = action(QStringLiteral("SSAction"));
+    QAction *ss = form().SSAction;
     if (ss->text() == kStop || ss->text() == kStart)
         ss->setText(tr("Stop"));
     else if (ss->text() == kStopRu || ss->text() == kStartRu)
         ss->setText(kStopRu);
 
-    if (s.SeriesNo == 0) {
-        action(QStringLiteral("ClearAction"))->setEnabled(false);
-        action(QStringLiteral("UndoAction"))->setEnabled(false);
-    } else {
-        action(QStringLiteral("UndoAction"))->setEnabled(true);
-    }
+    if (s.SeriesNo == 0)
+        form().ClearAction->setEnabled(false);
     if (s.DataLoaded && recorded)
         removeLastHistoryRecord(s.History);
 }
@@ -538,14 +530,11 @@ void SchedulePage::ClearActionExecute()
     m_ui->Chart1->requestReplot();
     if (!form().runInProgress())
         m_ui->consGraph->setEnabled(true);
-    action(QStringLiteral("ClearAction"))->setEnabled(false);
+    form().ClearAction->setEnabled(false);
     s.History.clear();
     m_ui->Label4->clear();
     m_ui->Label5->clear();
-    action(QStringLiteral("SaveProjectAction"))->setEnabled(false);
-    action(QStringLiteral("UndoAction"))->setEnabled(false);
-    action(QStringLiteral("RedoAction"))->setEnabled(false);
-    form().dropUndoRedoAfterRun();
+    form().workspace().scheduleCleared();
 }
 
 void SchedulePage::TrackBar1Change()

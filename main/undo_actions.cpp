@@ -21,47 +21,36 @@ void TForm1::connectUndoRedo()
     // also after a construction that filled the sixth following an Undo.
     // (Runs in order after the page's own handler of the same click.)
     connect(TabSheet2->consGraphButton(), &QPushButton::clicked, this, [this] {
-        if (m_state.SeriesNo >= SchedulePage::kSeriesCount)
-            action(QStringLiteral("RedoAction"))->setEnabled(false);
+        if (state().SeriesNo >= SchedulePage::kSeriesCount)
+            m_workspace.redone();
     });
 }
 
 void TForm1::UndoActionExecute()
 {
-    QAction *undo = action(QStringLiteral("UndoAction"));
     // Nothing is taken off the chart while a run draws into it.
-    if (!undo->isEnabled() || runInProgress())
+    if (!m_workspace.canUndo())
         return;
-    if (m_state.SeriesNo <= 0) {
-        undo->setEnabled(false);
-        return;
-    }
-    m_state.SeriesNo -= 1;
+    MainState &st = state();
+    st.SeriesNo -= 1;
     ChartView *chart = TabSheet2->Chart1();
-    chart->clearSeries(m_state.SeriesNo);
-    chart->setSeriesTitle(m_state.SeriesNo, QStringLiteral(" ")); // a blank legend entry
+    chart->clearSeries(st.SeriesNo);
+    chart->setSeriesTitle(st.SeriesNo, QStringLiteral(" ")); // a blank legend entry
     chart->requestReplot();
-    removeLastHistoryRecord(m_state.History);
+    removeLastHistoryRecord(st.History);
     TabSheet2->consGraphButton()->setEnabled(true);
-    if (m_state.SeriesNo == 0) {
-        undo->setEnabled(false);
-        action(QStringLiteral("ClearAction"))->setEnabled(false);
-    }
-    action(QStringLiteral("RedoAction"))->setEnabled(true);
+    if (st.SeriesNo == 0)
+        ClearAction->setEnabled(false);
+    m_workspace.undone();
 }
 
 void TForm1::RedoActionExecute()
 {
-    QAction *redo = action(QStringLiteral("RedoAction"));
-    if (!redo->isEnabled() || runInProgress())
+    if (!m_workspace.canRedo())
         return;
-    if (m_state.SeriesNo >= SchedulePage::kSeriesCount) {
-        redo->setEnabled(false);
-        return;
-    }
     Ui::SchedulePage &ui = *TabSheet2->ui();
     ui.CheckBox1->setChecked(false); // drawn at once
-    switch (m_state.LastSmoothing) {
+    switch (state().LastSmoothing) {
     case 1:
         ui.RadioButton1->setChecked(true);
         break;
@@ -74,12 +63,12 @@ void TForm1::RedoActionExecute()
     default:
         break;
     }
-    ui.CheckBox5->setChecked(m_state.LastDerivative);
-    ui.ComboBox1->setCurrentIndex(m_state.LastColumn);
-    ui.UpDown2->setPosition(m_state.LastDegree);
+    ui.CheckBox5->setChecked(state().LastDerivative);
+    ui.ComboBox1->setCurrentIndex(state().LastColumn);
+    ui.UpDown2->setPosition(state().LastDegree);
     ui.Label11->setText(QString::number(ui.UpDown2->position()));
     ui.consGraph->click();
-    redo->setEnabled(false);
+    m_workspace.redone();
 }
 
 } // namespace velmora

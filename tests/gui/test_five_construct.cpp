@@ -3,6 +3,7 @@
 // tick by tick, smoothing, columns of different lengths, the failures that
 // give every control back, and one run at a time.
 #include "common/test_registry.h"
+#include "gui/test_undo_state.h"
 #include "gui/test_five_fixture.h"
 
 #include "numeric/lsm.h"
@@ -364,7 +365,7 @@ private slots:
     void oneRunAtATime()
     {
         QVERIFY(f.open("five_eleven.ksdb"));
-        f.form->action("UndoAction")->setEnabled(true);
+        test::setUndoRedoAvailable(*f.form, true, false);
         f.smoothing(FiveFixture::No);
         f.choose({1, 2, 3, 4, 5});
         f.construct();

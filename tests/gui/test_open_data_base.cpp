@@ -280,7 +280,7 @@ private slots:
         sample.table.setCell(0, 1, "1");
         sample.TableCols = 2;
         sample.TableRows = 2;
-        form->replaceTable(std::move(sample));
+        form->replaceTable(std::move(sample), Workspace::TableOrigin::Demonstration);
         QVERIFY(!form->state().DataLoaded);
         QCOMPARE(items(form->schedulePage()->ComboBox1()), (QStringList{"X0", "X1"}));
         QCOMPARE(form->windowTitle(), QStringLiteral("VELMORA"));

@@ -3,6 +3,7 @@
 // anyway changes nothing, the run draws what it was given whatever happens to
 // the shared arrays meanwhile, and its end or abort gives every button back.
 #include "common/test_registry.h"
+#include "gui/test_undo_state.h"
 #include "gui/scripted_dialogs.h"
 
 #include "main/charts/chart_view.h"
@@ -71,8 +72,7 @@ private slots:
         const int column = lsm ? L11 : S21;
         const int ticks = lsm ? 11 : 20;
         const std::size_t points = lsm ? 11 : 980;
-        form->action("UndoAction")->setEnabled(true);
-        form->action("RedoAction")->setEnabled(false);
+        test::setUndoRedoAvailable(*form, true, false);
         verifyConstruct(true);
 
         if (phase) {

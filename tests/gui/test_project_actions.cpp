@@ -326,7 +326,8 @@ private slots:
         ProjectFixture f;
         f.create();
         f.form->replaceTable(readDataBase(QFile::encodeName(dataFile("projgui_three.ksdb")).toStdString(),
-                                          DataBaseKind::Ksdb));
+                                          DataBaseKind::Ksdb),
+                             Workspace::TableOrigin::Demonstration);
         QVERIFY(!f.state().DataLoaded);
         f.constructSchedule(1, 'N');
         f.constructPseudo(1, 2, 'S');

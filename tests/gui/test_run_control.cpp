@@ -1,6 +1,7 @@
 // One run at a time: a run on any page disables every Construct button and
 // Undo/Redo, and its end gives them back as they were.
 #include "common/test_registry.h"
+#include "gui/test_undo_state.h"
 #include "gui/scripted_dialogs.h"
 #include "main/five_schedules_page.h"
 #include "main/main_window.h"
@@ -58,8 +59,9 @@ private slots:
         QFETCH(bool, redo);
         for (QPushButton *b : constructButtons())
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        form->action("UndoAction")->setEnabled(undo);
-        form->action("RedoAction")->setEnabled(redo);
+        test::setUndoRedoAvailable(*form, undo, redo);
+        QCOMPARE(form->action("UndoAction")->isEnabled(), undo);
+        QCOMPARE(form->action("RedoAction")->isEnabled(), redo);
 
         const auto p = RunControl::Page(page);
         form->runControl().begin(p);
@@ -86,8 +88,7 @@ private slots:
 
     void clearDuringAnotherRunKeepsUndoRedoAway()
     {
-        form->action("UndoAction")->setEnabled(true);
-        form->action("RedoAction")->setEnabled(true);
+        test::setUndoRedoAvailable(*form, true, true);
         form->action("ClearAction")->setEnabled(true);
         form->runControl().begin(RunControl::Page::Phase);
         form->action("ClearAction")->trigger();
