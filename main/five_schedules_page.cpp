@@ -21,7 +21,6 @@ namespace velmora {
 
 namespace {
 
-enum class Smoothing { No, Lsm, Spline };
 
 const QColor kGrey(128, 128, 128);
 

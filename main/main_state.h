@@ -3,6 +3,7 @@
 // Counts are std::size_t, so no column, row or sample count is limited to
 // 16 bits.
 #include "database/table_store.h"
+#include "numeric/smoothing.h"
 
 #include <cstddef>
 #include <string>
@@ -46,17 +47,17 @@ struct MainState {
     int SeriesNo = 0; // 0 .. 6
     int LastColumn = 0;
     int LastDegree = 0;
-    int LastSmoothing = 0; // 1 LSM, 2 Spline, 3 No
+    Smoothing LastSmoothing = Smoothing::Lsm;
     bool LastDerivative = false;
 
     // Phase and pseudo-phase settings
     bool PhaseBuilt = false;
     int PhaseColumn = 0;
-    int PhaseSmoothing = 0; // 1 LSM, 2 Spline
+    Smoothing PhaseSmoothing = Smoothing::Lsm;
     int PhaseDegree = 0;
     bool PseudoBuilt = false;
     int PseudoColumnX = 0, PseudoColumnY = 0;
-    int PseudoSmoothing = 0; // 1 LSM, 2 Spline
+    Smoothing PseudoSmoothing = Smoothing::Lsm;
     int PseudoDegree = 0;
 
     // Data base, project and history

@@ -191,7 +191,7 @@ void PhasePage::Button5Click()
 
     st.PhaseBuilt = true;
     st.PhaseColumn = ui.ComboBox2->currentIndex();
-    st.PhaseSmoothing = lsm ? 1 : 2;
+    st.PhaseSmoothing = lsm ? Smoothing::Lsm : Smoothing::Spline;
     st.PhaseDegree = ui.Label13->text().toInt();
     form().workspace().constructed();
 }

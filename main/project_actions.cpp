@@ -184,22 +184,15 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
         // The degree is set whatever the smoothing: the construction records
         // the label's text, so the history comes back as the file holds it.
         setDegree(schedule.UpDown2, schedule.Label11, record.degree, record.degreeText);
-        switch (record.smoothing) {
-        case 1:
-            schedule.RadioButton3->setChecked(true);
-            break;
-        case 2:
-            schedule.RadioButton1->setChecked(true);
-            if (record.derivative == 1)
+        // A code that is no smoothing leaves the page's smoothing as it is.
+        if (record.smoothing) {
+            const Smoothing smoothing = *record.smoothing;
+            (smoothing == Smoothing::No    ? schedule.RadioButton3
+             : smoothing == Smoothing::Lsm ? schedule.RadioButton1
+                                           : schedule.RadioButton2)
+                ->setChecked(true);
+            if (smoothing != Smoothing::No && record.derivative == 1)
                 schedule.CheckBox5->setChecked(true);
-            break;
-        case 3:
-            schedule.RadioButton2->setChecked(true);
-            if (record.derivative == 1)
-                schedule.CheckBox5->setChecked(true);
-            break;
-        default:
-            break; // the smoothing stays as it is
         }
         schedule.ComboBox1->setCurrentIndex(int(record.column));
         const int before = state().SeriesNo;
@@ -211,10 +204,10 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
     if (replay.phase) {
         const ReplayPhase &p = *replay.phase;
         phase.ComboBox2->setCurrentIndex(int(p.column));
-        if (p.smoothing == 1) {
+        if (p.smoothing == Smoothing::Lsm) {
             phase.RadioButton4->setChecked(true);
             setDegree(phase.UpDown3, phase.Label13, p.degree, p.degreeText);
-        } else if (p.smoothing == 2) {
+        } else if (p.smoothing == Smoothing::Spline) {
             phase.RadioButton5->setChecked(true);
             setDegreeText(phase.UpDown3, phase.Label13, p.degreeText); // kept for the next save
         }
@@ -229,10 +222,10 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
         const ReplayPseudo &p = *replay.pseudo;
         pseudo.ComboBox3->setCurrentIndex(int(p.columnX));
         pseudo.ComboBox4->setCurrentIndex(int(p.columnY));
-        if (p.smoothing == 1) {
+        if (p.smoothing == Smoothing::Lsm) {
             pseudo.RadioButton6->setChecked(true);
             setDegree(pseudo.UpDown1, pseudo.Label15, p.degree, p.degreeText);
-        } else if (p.smoothing == 2) {
+        } else if (p.smoothing == Smoothing::Spline) {
             pseudo.RadioButton7->setChecked(true);
             setDegreeText(pseudo.UpDown1, pseudo.Label15, p.degreeText); // kept for the next save
         }

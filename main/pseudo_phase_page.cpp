@@ -215,7 +215,7 @@ void PseudoPhasePage::Button6Click()
     st.PseudoBuilt = true;
     st.PseudoColumnX = columnX;
     st.PseudoColumnY = columnY;
-    st.PseudoSmoothing = lsm ? 1 : 2;
+    st.PseudoSmoothing = lsm ? Smoothing::Lsm : Smoothing::Spline;
     st.PseudoDegree = ui.Label15->text().toInt();
     form().workspace().constructed();
 }

@@ -182,7 +182,7 @@ void SchedulePage::resizeEvent(QResizeEvent *event)
     layoutPage();
 }
 
-SchedulePage::Smoothing SchedulePage::selectedSmoothing() const
+Smoothing SchedulePage::selectedSmoothing() const
 {
     if (m_ui->RadioButton2->isChecked())
         return Smoothing::Spline;
@@ -286,7 +286,7 @@ void SchedulePage::consGraphClick()
 
     s.LastColumn = column;
     s.LastDegree = m_ui->UpDown2->position();
-    s.LastSmoothing = smoothing == Smoothing::Spline ? 2 : smoothing == Smoothing::No ? 3 : 1;
+    s.LastSmoothing = smoothing;
     s.LastDerivative = m_ui->CheckBox5->isChecked();
 
     graph();
@@ -294,7 +294,7 @@ void SchedulePage::consGraphClick()
     if (s.DataLoaded) {
         HistoryRecord record;
         record.column = column;
-        record.smoothing = smoothing == Smoothing::No ? 1 : smoothing == Smoothing::Lsm ? 2 : 3;
+        record.smoothing = smoothing;
         record.derivative = m_ui->CheckBox5->isChecked();
         record.degree = m_ui->Label11->text().toStdString();
         appendHistoryRecord(s.History, record);

@@ -78,7 +78,6 @@ protected:
     void pagePolished() override;
 
 private:
-    enum class Smoothing { No, Lsm, Spline };
     // What an animated run draws, copied for the run so that nothing else
     // can change it under the animation.
     struct Run {

@@ -51,16 +51,14 @@ void TForm1::RedoActionExecute()
     Ui::SchedulePage &ui = *TabSheet2->ui();
     ui.CheckBox1->setChecked(false); // drawn at once
     switch (state().LastSmoothing) {
-    case 1:
+    case Smoothing::Lsm:
         ui.RadioButton1->setChecked(true);
         break;
-    case 2:
+    case Smoothing::Spline:
         ui.RadioButton2->setChecked(true);
         break;
-    case 3:
+    case Smoothing::No:
         ui.RadioButton3->setChecked(true);
-        break;
-    default:
         break;
     }
     ui.CheckBox5->setChecked(state().LastDerivative);

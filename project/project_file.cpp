@@ -2,6 +2,7 @@
 
 #include "database/text_lines.h"
 #include "database/text_table_read.h"
+#include "project/history.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -51,13 +52,13 @@ void forEachLine(const ProjectContent &data, Sink &&sink)
     }
     if (data.phase) {
         header[kProjectPhaseLine] = std::to_string(data.phase->column);
-        header[kProjectPhaseLine + 1] = std::to_string(data.phase->smoothing);
+        header[kProjectPhaseLine + 1] = std::to_string(portraitSmoothingCode(data.phase->smoothing));
         header[kProjectPhaseLine + 2] = std::to_string(data.phase->degree);
     }
     if (data.pseudo) {
         header[kProjectPseudoLine] = std::to_string(data.pseudo->columnX);
         header[kProjectPseudoLine + 1] = std::to_string(data.pseudo->columnY);
-        header[kProjectPseudoLine + 2] = std::to_string(data.pseudo->smoothing);
+        header[kProjectPseudoLine + 2] = std::to_string(portraitSmoothingCode(data.pseudo->smoothing));
         header[kProjectPseudoLine + 3] = std::to_string(data.pseudo->degree);
     }
     for (const std::string &line : header)
@@ -224,7 +225,7 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
             break; // no record here, and none after it
         ReplayRecord record;
         record.column = lines.column(a, column, replay.table);
-        record.smoothing = lines.setting(a + 1);
+        record.smoothing = scheduleSmoothingOfCode(lines.setting(a + 1));
         record.derivative = lines.setting(a + 2);
         record.degree = lines.setting(a + 3);
         record.degreeText = std::string(lines.text(a + 3));
@@ -237,8 +238,8 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
     if (const std::int64_t column = lines.integer(p); column >= 0) {
         ReplayPhase phase;
         phase.column = lines.column(p, column, replay.table);
-        phase.smoothing = lines.setting(p + 1);
-        phase.degree = phase.smoothing == 1 ? lines.setting(p + 2) : 0;
+        phase.smoothing = portraitSmoothingOfCode(lines.setting(p + 1));
+        phase.degree = phase.smoothing == Smoothing::Lsm ? lines.setting(p + 2) : 0;
         phase.degreeText = std::string(lines.text(p + 2));
         replay.phase = std::move(phase);
     }
@@ -249,8 +250,8 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
             ReplayPseudo pseudo;
             pseudo.columnX = lines.column(q, x, replay.table);
             pseudo.columnY = lines.column(q + 1, y, replay.table);
-            pseudo.smoothing = lines.setting(q + 2);
-            pseudo.degree = pseudo.smoothing == 1 ? lines.setting(q + 3) : 0;
+            pseudo.smoothing = portraitSmoothingOfCode(lines.setting(q + 2));
+            pseudo.degree = pseudo.smoothing == Smoothing::Lsm ? lines.setting(q + 3) : 0;
             pseudo.degreeText = std::string(lines.text(q + 3));
             replay.pseudo = std::move(pseudo);
         }
@@ -260,7 +261,8 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
 
 } // namespace
 
-std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, int PhaseSmoothing, int PhaseDegree)
+std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, Smoothing PhaseSmoothing,
+                                           int PhaseDegree)
 {
     if (!PhaseBuilt)
         return std::nullopt;
@@ -268,7 +270,7 @@ std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, int
 }
 
 std::optional<PseudoSettings> pseudoSettings(bool PseudoBuilt, int PseudoColumnX, int PseudoColumnY,
-                                             int PseudoSmoothing, int PseudoDegree)
+                                             Smoothing PseudoSmoothing, int PseudoDegree)
 {
     if (!PseudoBuilt)
         return std::nullopt;

@@ -14,6 +14,7 @@
 #include "database/number_syntax.h"
 #include "database/read_error.h"
 #include "database/table_store.h"
+#include "numeric/smoothing.h"
 
 #include <QByteArray>
 
@@ -33,21 +34,20 @@ inline constexpr std::size_t kProjectRecordLines = 4;   // lines per record
 inline constexpr std::size_t kProjectPhaseLine = 26;    // 26 .. 28
 inline constexpr std::size_t kProjectPseudoLine = 29;   // 29 .. 32
 
-// The last phase portrait (PhaseColumn, PhaseSmoothing 1 LSM / 2 spline,
-// PhaseDegree).
+// The last phase portrait (PhaseColumn, PhaseSmoothing, PhaseDegree).
 struct PhaseSettings {
     int column = 0;
-    int smoothing = 1;
+    Smoothing smoothing = Smoothing::Lsm;
     int degree = 7;
     bool operator==(const PhaseSettings &) const = default;
 };
 
 // The last pseudo-phase portrait (PseudoColumnX, PseudoColumnY,
-// PseudoSmoothing 1 LSM / 2 spline, PseudoDegree).
+// PseudoSmoothing, PseudoDegree).
 struct PseudoSettings {
     int columnX = 0;
     int columnY = 0;
-    int smoothing = 1;
+    Smoothing smoothing = Smoothing::Lsm;
     int degree = 7;
     bool operator==(const PseudoSettings &) const = default;
 };
@@ -79,9 +79,10 @@ struct ProjectData {
 
 // The settings the writer saves for a portrait, from the main window's
 // fields: nothing unless the portrait has been built.
-std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, int PhaseSmoothing, int PhaseDegree);
+std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, Smoothing PhaseSmoothing,
+                                           int PhaseDegree);
 std::optional<PseudoSettings> pseudoSettings(bool PseudoBuilt, int PseudoColumnX, int PseudoColumnY,
-                                             int PseudoSmoothing, int PseudoDegree);
+                                             Smoothing PseudoSmoothing, int PseudoDegree);
 
 // The file's lines without their line ends.  A line break inside a cell's
 // text would split the cell over two lines and shift everything after it, so
@@ -110,7 +111,7 @@ inline void writeProjectFile(const std::filesystem::path &file, const ProjectDat
 // One Schedule construction to replay (lines 2 + 4k .. 5 + 4k).
 struct ReplayRecord {
     std::size_t column = 0;  // ComboBox1 item index; always a column of the table
-    int smoothing = 1;       // 1 No, 2 LSM, 3 Spline; any other code leaves the smoothing as it is
+    std::optional<Smoothing> smoothing = Smoothing::No; // none: the file's code leaves the smoothing as it is
     int derivative = 0;      // 1 ticks "Derivative" (with LSM and Spline)
     int degree = 7;          // UpDown2 position (with LSM)
     std::string degreeText;  // Label11 text (with LSM)
@@ -120,7 +121,7 @@ struct ReplayRecord {
 // The phase portrait to replay (lines 26 .. 28).
 struct ReplayPhase {
     std::size_t column = 0;  // ComboBox2 item index; always a column of the table
-    int smoothing = 1;       // 1 LSM, 2 Spline; any other code leaves the smoothing as it is
+    std::optional<Smoothing> smoothing = Smoothing::Lsm; // none: the file's code leaves the smoothing as it is
     int degree = 7;          // UpDown3 position; read only with LSM (else 0)
     std::string degreeText;  // Label13 text (line 28 as written)
     bool operator==(const ReplayPhase &) const = default;
@@ -130,7 +131,7 @@ struct ReplayPhase {
 struct ReplayPseudo {
     std::size_t columnX = 0; // ComboBox3 item index; always a column of the table
     std::size_t columnY = 0; // ComboBox4 item index; always a column of the table
-    int smoothing = 1;       // 1 LSM, 2 Spline; any other code leaves the smoothing as it is
+    std::optional<Smoothing> smoothing = Smoothing::Lsm; // none: the file's code leaves the smoothing as it is
     int degree = 7;          // UpDown1 position; read only with LSM (else 0)
     std::string degreeText;  // Label15 text (line 32 as written)
     bool operator==(const ReplayPseudo &) const = default;

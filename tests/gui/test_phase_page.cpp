@@ -314,7 +314,7 @@ private slots:
         QVERIFY(!page->clock().isActive());
         // The construction stays recorded.
         QVERIFY(form->state().PhaseBuilt);
-        QCOMPARE(form->state().PhaseSmoothing, 2);
+        QCOMPARE(form->state().PhaseSmoothing, Smoothing::Spline);
         // Stopped for good: a tick draws nothing.
         page->Timer2Timer();
         QCOMPARE(ui->Chart2->pointCount(PhasePage::Series6), std::size_t(0));
@@ -348,7 +348,7 @@ private slots:
         QVERIFY(dialogs->log->errors.isEmpty());
         QVERIFY(st.PhaseBuilt);
         QCOMPARE(st.PhaseColumn, column);
-        QCOMPARE(st.PhaseSmoothing, lsm ? 1 : 2);
+        QCOMPARE(st.PhaseSmoothing, lsm ? Smoothing::Lsm : Smoothing::Spline);
         QCOMPARE(st.PhaseDegree, degree);
         QVERIFY(form->action("SaveProjectAction")->isEnabled());
         QCOMPARE(page->running(), animate);
@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(ui->Chart2->seriesTitle(PhasePage::Series6), title);
         QCOMPARE(ui->Label32->text(), label);
         QCOMPARE(form->state().PhaseColumn, int(S21));
-        QCOMPARE(form->state().PhaseSmoothing, 1);
+        QCOMPARE(form->state().PhaseSmoothing, Smoothing::Lsm);
         // Every Construct button is there for the next try.
         QVERIFY(form->schedulePage()->consGraphButton()->isEnabled());
         QVERIFY(form->pseudoPhasePage()->constructButton()->isEnabled());

@@ -423,7 +423,7 @@ private slots:
         QVERIFY(st.PseudoBuilt);
         QCOMPARE(st.PseudoColumnX, x);
         QCOMPARE(st.PseudoColumnY, y);
-        QCOMPARE(st.PseudoSmoothing, lsm ? 1 : 2);
+        QCOMPARE(st.PseudoSmoothing, lsm ? Smoothing::Lsm : Smoothing::Spline);
         QCOMPARE(st.PseudoDegree, degree);
         QVERIFY(form->action("SaveProjectAction")->isEnabled());
         QCOMPARE(page->running(), animate);

@@ -66,22 +66,21 @@ private slots:
         QTest::addColumn<int>("points");
         QTest::addColumn<QString>("duration");
         QTest::addColumn<QStringList>("record");
-        QTest::addColumn<int>("lastSmoothing");
 
         QTest::newRow("LSM 7") << 0 << Smooth::Lsm << false << 7 << "X1-L7" << 101 << "T= 50 s."
-                               << QStringList{"0", "2", "0", "7"} << 1;
+                               << QStringList{"0", "2", "0", "7"};
         QTest::newRow("LSM 3 derivative") << 0 << Smooth::Lsm << true << 3 << "d(X1-L3)" << 101 << "T= 50 s."
-                                          << QStringList{"0", "2", "1", "3"} << 1;
+                                          << QStringList{"0", "2", "1", "3"};
         QTest::newRow("spline") << 0 << Smooth::Spline << false << 7 << "X1-S" << 5000 << "T= 50 s."
-                                << QStringList{"0", "3", "0", "7"} << 2;
+                                << QStringList{"0", "3", "0", "7"};
         QTest::newRow("spline derivative") << 5 << Smooth::Spline << true << 7 << "d(Y2-S)" << 5000 << "T= 50 s."
-                                           << QStringList{"5", "3", "1", "7"} << 2;
+                                           << QStringList{"5", "3", "1", "7"};
         QTest::newRow("no smoothing") << 0 << Smooth::No << false << 7 << "X1" << 101 << "T= 50 s."
-                                      << QStringList{"0", "1", "0", "7"} << 3;
+                                      << QStringList{"0", "1", "0", "7"};
         QTest::newRow("100 values") << 1 << Smooth::No << false << 7 << "C100" << 100 << "T= 49 s."
-                                    << QStringList{"1", "1", "0", "7"} << 3;
+                                    << QStringList{"1", "1", "0", "7"};
         QTest::newRow("one value") << 2 << Smooth::No << false << 7 << "One" << 1 << "T= 0 s."
-                                   << QStringList{"2", "1", "0", "7"} << 3;
+                                   << QStringList{"2", "1", "0", "7"};
     }
     void constructionDrawsAtOnce()
     {
@@ -93,7 +92,6 @@ private slots:
         QFETCH(int, points);
         QFETCH(QString, duration);
         QFETCH(QStringList, record);
-        QFETCH(int, lastSmoothing);
 
         f.ui->UpDown2->setPosition(degree);
         QCOMPARE(f.ui->Label11->text(), QString::number(degree));
@@ -138,7 +136,7 @@ private slots:
         QCOMPARE(history(), record);
         QCOMPARE(f.state().LastColumn, column);
         QCOMPARE(f.state().LastDegree, degree);
-        QCOMPARE(f.state().LastSmoothing, lastSmoothing);
+        QCOMPARE(int(f.state().LastSmoothing), int(smooth)); // the same order: No, LSM, Spline
         QCOMPARE(f.state().LastDerivative, derivative);
 
         QVERIFY(f.ui->consGraph->isEnabled());
@@ -266,7 +264,7 @@ private slots:
             f.construct(file.endsWith(".ksdb") ? 0 : 1, Smooth::No);
         const int seriesBefore = f.state().SeriesNo;
         const auto historyBefore = f.state().History;
-        const int lastSmoothing = f.state().LastSmoothing;
+        const Smoothing lastSmoothing = f.state().LastSmoothing;
         const int lastColumn = f.state().LastColumn;
 
         f.construct(column, smooth);

@@ -1,6 +1,7 @@
 #pragma once
 // Small builders shared by the project tests.
 #include "database/table_store.h"
+#include "project/history.h"
 #include "project/project_file.h"
 
 #include <QFile>
@@ -11,6 +12,12 @@
 #include <vector>
 
 namespace velmora::test {
+
+// The smoothing a project file's code stands for: a Schedule record's
+// (1 No, 2 LSM, 3 Spline) and a portrait's (1 LSM, 2 Spline); none for any
+// other code.
+inline std::optional<Smoothing> recordCode(int code) { return scheduleSmoothingOfCode(code); }
+inline std::optional<Smoothing> portraitCode(int code) { return portraitSmoothingOfCode(code); }
 
 // Runs f; an exception becomes a failed check with its message rather than
 // ending the whole test executable.

@@ -52,9 +52,9 @@ ProjectData project(std::size_t rows, std::size_t shift = 0)
     }
     data.TableCols = 3;
     data.TableRows = rows;
-    appendHistoryRecord(data.History, {1, 2, true, "7"});
-    appendHistoryRecord(data.History, {2, 3, false, "7"});
-    data.phase = PhaseSettings{1, 2, 7};
+    appendHistoryRecord(data.History, {1, Smoothing::Lsm, true, "7"});
+    appendHistoryRecord(data.History, {2, Smoothing::Spline, false, "7"});
+    data.phase = PhaseSettings{1, Smoothing::Spline, 7};
     return data;
 }
 

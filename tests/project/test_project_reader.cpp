@@ -69,7 +69,7 @@ private slots:
         QVERIFY(replay.table == goldenTable());
         QCOMPARE(replay.TableCols, std::size_t(3));
         QCOMPARE(replay.TableRows, std::size_t(4));
-        const std::vector<ReplayRecord> records{{1, 2, 1, 7, "7"}, {2, 1, 0, 7, "7"}};
+        const std::vector<ReplayRecord> records{{1, Smoothing::Lsm, 1, 7, "7"}, {2, Smoothing::No, 0, 7, "7"}};
         QVERIFY(replay.records == records);
         const std::vector<std::string> history{"1", "2", "1", "7", "2", "1", "0", "7"};
         QVERIFY(replay.history == history);
@@ -195,16 +195,16 @@ private slots:
             parse(goldenWith({{2, " 2 "}, {3, "+5"}, {4, "3"}, {5, "12"}, {6, "0"}, {7, "3"}, {8, "1"}, {9, "0"},
                               {26, "1"}, {27, "2"}, {28, "junk"}, {29, "2"}, {30, "1"}, {31, "1"}, {32, "10"}}));
         // an unknown smoothing code is handed on: the replay leaves the smoothing as it is
-        const std::vector<ReplayRecord> records{{2, 5, 3, 12, "12"}, {0, 3, 1, 0, "0"}};
+        const std::vector<ReplayRecord> records{{2, std::nullopt, 3, 12, "12"}, {0, Smoothing::Spline, 1, 0, "0"}};
         QVERIFY(replay.records == records);
         const std::vector<std::string> history{" 2 ", "+5", "3", "12", "0", "3", "1", "0"};
         QVERIFY(replay.history == history);
-        QVERIFY(replay.phase == (ReplayPhase{1, 2, 0, "junk"}));
-        QVERIFY(replay.pseudo == (ReplayPseudo{2, 1, 1, 10, "10"}));
+        QVERIFY(replay.phase == (ReplayPhase{1, Smoothing::Spline, 0, "junk"}));
+        QVERIFY(replay.pseudo == (ReplayPseudo{2, 1, Smoothing::Lsm, 10, "10"}));
         const ProjectReplay unknown = parse(goldenWith({{26, "0"}, {27, "9"}, {28, "x"}, {29, "0"}, {30, "0"},
                                                         {31, "-1"}, {32, "y"}}));
-        QVERIFY(unknown.phase == (ReplayPhase{0, 9, 0, "x"}));
-        QVERIFY(unknown.pseudo == (ReplayPseudo{0, 0, -1, 0, "y"}));
+        QVERIFY(unknown.phase == (ReplayPhase{0, std::nullopt, 0, "x"}));
+        QVERIFY(unknown.pseudo == (ReplayPseudo{0, 0, std::nullopt, 0, "y"}));
     }
 
     // The cell rule: a line that is not a number under the locale's syntax

@@ -59,12 +59,12 @@ private slots:
         data.TableCols = data.table.columnCount();
         data.TableRows = data.table.rowCount();
         for (qsizetype i = 0; i + 3 < records.size(); i += 4)
-            appendHistoryRecord(data.History, {records[i], records[i + 1], records[i + 2] == 1,
+            appendHistoryRecord(data.History, {records[i], *test::recordCode(records[i + 1]), records[i + 2] == 1,
                                                std::to_string(records[i + 3])});
         if (!phase.isEmpty())
-            data.phase = phaseSettings(true, phase[0], phase[1], phase[2]);
+            data.phase = phaseSettings(true, phase[0], *test::portraitCode(phase[1]), phase[2]);
         if (!pseudo.isEmpty())
-            data.pseudo = pseudoSettings(true, pseudo[0], pseudo[1], pseudo[2], pseudo[3]);
+            data.pseudo = pseudoSettings(true, pseudo[0], pseudo[1], *test::portraitCode(pseudo[2]), pseudo[3]);
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -81,20 +81,20 @@ private slots:
         const std::vector<std::string> history(data.History.begin(), data.History.begin() + std::ptrdiff_t(kept * 4));
         QVERIFY(replay.history == history);
         for (std::size_t k = 0; k < kept; ++k) {
-            const ReplayRecord expected{std::size_t(records[qsizetype(4 * k)]), records[qsizetype(4 * k + 1)],
+            const ReplayRecord expected{std::size_t(records[qsizetype(4 * k)]), test::recordCode(records[qsizetype(4 * k + 1)]),
                                         records[qsizetype(4 * k + 2)], records[qsizetype(4 * k + 3)],
                                         std::to_string(records[qsizetype(4 * k + 3)])};
             QVERIFY2(replay.records[k] == expected, qPrintable(QString("record %1").arg(k)));
         }
         QCOMPARE(replay.phase.has_value(), !phase.isEmpty());
         if (replay.phase) {
-            const ReplayPhase expected{std::size_t(phase[0]), phase[1], phase[1] == 1 ? phase[2] : 0,
+            const ReplayPhase expected{std::size_t(phase[0]), test::portraitCode(phase[1]), phase[1] == 1 ? phase[2] : 0,
                                        std::to_string(phase[2])};
             QVERIFY(*replay.phase == expected);
         }
         QCOMPARE(replay.pseudo.has_value(), !pseudo.isEmpty());
         if (replay.pseudo) {
-            const ReplayPseudo expected{std::size_t(pseudo[0]), std::size_t(pseudo[1]), pseudo[2],
+            const ReplayPseudo expected{std::size_t(pseudo[0]), std::size_t(pseudo[1]), test::portraitCode(pseudo[2]),
                                         pseudo[2] == 1 ? pseudo[3] : 0, std::to_string(pseudo[3])};
             QVERIFY(*replay.pseudo == expected);
         }
@@ -107,10 +107,10 @@ private slots:
         again.History = replay.history;
         data.History = history;
         if (replay.phase)
-            again.phase = PhaseSettings{int(replay.phase->column), replay.phase->smoothing, std::stoi(replay.phase->degreeText)};
+            again.phase = PhaseSettings{int(replay.phase->column), *replay.phase->smoothing, std::stoi(replay.phase->degreeText)};
         if (replay.pseudo)
             again.pseudo = PseudoSettings{int(replay.pseudo->columnX), int(replay.pseudo->columnY),
-                                          replay.pseudo->smoothing, std::stoi(replay.pseudo->degreeText)};
+                                          *replay.pseudo->smoothing, std::stoi(replay.pseudo->degreeText)};
         QCOMPARE(projectBytes(again), projectBytes(data));
     }
 
@@ -139,7 +139,7 @@ private slots:
         }
         data.TableCols = columns;
         data.TableRows = rows;
-        appendHistoryRecord(data.History, {59, 3, true, "7"});
+        appendHistoryRecord(data.History, {59, Smoothing::Spline, true, "7"});
         const QByteArray bytes = projectBytes(data);
         ProjectReplay replay;
         VELMORA_VERIFY_NO_THROW(

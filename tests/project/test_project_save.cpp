@@ -31,7 +31,7 @@ ProjectData sample(std::size_t rows)
     }
     data.TableCols = 2;
     data.TableRows = rows;
-    appendHistoryRecord(data.History, {1, 2, false, "7"});
+    appendHistoryRecord(data.History, {1, Smoothing::Lsm, false, "7"});
     return data;
 }
 

@@ -18,8 +18,8 @@ ProjectData goldenData()
     data.table = goldenTable();
     data.TableCols = 3;
     data.TableRows = 4;
-    appendHistoryRecord(data.History, {1, 2, true, "7"});
-    appendHistoryRecord(data.History, {2, 1, false, "7"});
+    appendHistoryRecord(data.History, {1, Smoothing::Lsm, true, "7"});
+    appendHistoryRecord(data.History, {2, Smoothing::No, false, "7"});
     return data;
 }
 
@@ -85,7 +85,7 @@ private slots:
         ProjectData data = goldenData();
         data.History.clear();
         for (int k = 0; k < records; ++k)
-            appendHistoryRecord(data.History, {k % 3, 1 + k % 3, k % 2 == 1, std::to_string(k + 1)});
+            appendHistoryRecord(data.History, {k % 3, *test::recordCode(1 + k % 3), k % 2 == 1, std::to_string(k + 1)});
         if (emptyAt >= 0)
             data.History[std::size_t(emptyAt)].clear();
         const std::vector<std::string> lines = projectLines(data);
@@ -112,8 +112,8 @@ private slots:
         QFETCH(bool, phase);
         QFETCH(bool, pseudo);
         ProjectData data = goldenData();
-        data.phase = phaseSettings(phase, 2, 1, 9);
-        data.pseudo = pseudoSettings(pseudo, 1, 0, 2, 4);
+        data.phase = phaseSettings(phase, 2, Smoothing::Lsm, 9);
+        data.pseudo = pseudoSettings(pseudo, 1, 0, Smoothing::Spline, 4);
         const std::vector<std::string> lines = projectLines(data);
         const std::vector<std::string> phaseLines =
             phase ? std::vector<std::string>{"2", "1", "9"} : std::vector<std::string>(3, "-1");
