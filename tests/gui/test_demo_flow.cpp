@@ -475,8 +475,11 @@ private slots:
         main->PageControl1->setCurrentIndex(1);
         main->schedulePage()->ComboBox1()->setCurrentIndex(1);
         main->schedulePage()->consGraphButton()->click();
-        if (main->schedulePage()->Chart1()->pointCount(0) == 0)
-            QSKIP("the Schedule page draws nothing yet");
+        // The construction is drawn like any other; only the history stays
+        // empty, as the sample is no data base of the user's.
+        QVERIFY(main->schedulePage()->Chart1()->pointCount(0) > 0);
+        QCOMPARE(main->state().SeriesNo, 1);
+        QVERIFY(main->action("UndoAction")->isEnabled());
         QVERIFY(main->state().History.empty());
         QCOMPARE(main->windowTitle(), QString("VELMORA"));
     }
