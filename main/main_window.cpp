@@ -99,7 +99,10 @@ QMenu *TForm1::menu(const QString &objectName) const
 {
     if (objectName == QLatin1String("PopupMenu1"))
         return PopupMenu1;
-    return menuBar()->findChild<QMenu *>(objectName, Qt::FindDirectChildrenOnly);
+    for (QMenu *m : m_menus)
+        if (m->objectName() == objectName)
+            return m;
+    return nullptr;
 }
 
 QIcon TForm1::imageList2(int index) const
@@ -112,7 +115,20 @@ QIcon TForm1::imageList2(int index) const
 
 QTimer *TForm1::timer(int n) const
 {
-    return findChild<QTimer *>(QStringLiteral("Timer%1").arg(n));
+    switch (n) {
+    case 1:
+        return TabSheet2->Timer1;
+    case 2:
+        return TabSheet3->Timer2;
+    case 3:
+        return TabSheet4->Timer3;
+    case 4:
+        return TabSheet5->Timer4;
+    case 5:
+        return TabSheet5->Timer5;
+    default:
+        return nullptr;
+    }
 }
 
 void TForm1::createActions()
@@ -196,6 +212,7 @@ void TForm1::createMenus()
         m->menuAction()->setObjectName(QString::fromLatin1(info.name) + QStringLiteral("Item"));
         bar->addMenu(m);
         m->menuAction()->setVisible(info.visible);
+        m_menus.append(m);
     }
     for (const MenuItemInfo &info : menuItemTable()) {
         QMenu *m = menu(QString::fromLatin1(info.menu));
@@ -211,17 +228,16 @@ void TForm1::createMenus()
         } else {
             item = new QAction(translated(info.caption), m);
             item->setObjectName(name);
+            if (name == QLatin1String("Converter1"))
+                connect(item, &QAction::triggered, this, &TForm1::Converter1Click);
+            else if (name == QLatin1String("Quillmap1"))
+                connect(item, &QAction::triggered, this, &TForm1::Quillmap1Click);
         }
         if (info.icon >= 0)
             item->setIcon(imageList2(info.icon));
         item->setVisible(info.visible);
         m->addAction(item);
     }
-    connect(menu(QStringLiteral("ools1"))->findChild<QAction *>(QStringLiteral("Converter1")), &QAction::triggered,
-            this, &TForm1::Converter1Click);
-    connect(menu(QStringLiteral("ools1"))->findChild<QAction *>(QStringLiteral("Quillmap1")), &QAction::triggered,
-            this, &TForm1::Quillmap1Click);
-
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     const std::pair<const char *, QAction *> popupItems[] = {

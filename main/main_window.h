@@ -213,6 +213,7 @@ private:
     void bindProjectActions();
 
     Workspace m_workspace;
+    QList<QMenu *> m_menus; // the main menu's, in order
     std::unique_ptr<DialogService> m_dialogs;
     ExternalOpener m_opener;
     PrinterProvider m_printerProvider;
