@@ -1,6 +1,7 @@
 #include "numeric/lsm.h"
 
 #include "kvt/kvt.h"
+#include "numeric/numeric_messages.h"
 
 #include <array>
 #include <cmath>
@@ -126,12 +127,10 @@ TArray powerCoefficients(const Basis &basis, const Coefs &c)
 LsmResult mnk(const TArray &Values, int m)
 {
     if (m < 1 || m > kMaxDegree)
-        throw FitError("The degree of least squares must be 1 to " + std::to_string(kMaxDegree) + "; "
-                       + std::to_string(m) + " was given.");
+        throw FitError(Message(msg::LsmDegreeRange, kMaxDegree, m));
     const std::size_t n = Values.size();
     if (n < std::size_t(m) + 1)
-        throw FitError("Least squares of degree " + std::to_string(m) + " needs at least " + std::to_string(m + 1)
-                       + " values; the column has " + std::to_string(n) + ".");
+        throw FitError(Message(msg::LsmTooFewValues, m, m + 1, n));
 
     const Basis basis(n, m);
     Coefs c = project(basis, Values, nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 // mnk: the least-squares polynomial of degree m over the abscissae 0 .. N-1.
+#include "numeric/message.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
@@ -8,9 +10,9 @@ namespace velmora {
 
 using TArray = std::vector<double>;
 
-class FitError : public std::runtime_error {
+class FitError : public MessageError<> {
 public:
-    using std::runtime_error::runtime_error;
+    using MessageError::MessageError;
 };
 
 struct LsmResult {
