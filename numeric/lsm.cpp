@@ -3,6 +3,7 @@
 #include "kvt/kvt.h"
 #include "numeric/numeric_messages.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -12,6 +13,9 @@ namespace velmora {
 namespace {
 
 constexpr int kMaxDegree = 10;
+// The largest derivative per sample step, relative to the largest value,
+// that is taken for rounding noise.
+constexpr double kFlatDerivative = 1e-12;
 // Sums run over blocks of this many samples and the block sums are added to
 // the totals, so the rounding error grows with the block length plus the
 // number of blocks rather than with N.
@@ -170,6 +174,17 @@ LsmResult mnk(const TArray &Values, int m)
         result.LsmValues[j] = v;
         result.LsmDerivs[j] = s * d;
     }
+    // A column without a trend (a constant one) leaves a derivative of
+    // rounding noise, 1e-19 .. 1e-16 of its values, which the normalisation
+    // by LsmDerivMax would blow up to a line at -1 or a wiggle between -1 and
+    // 1.  A derivative that stays within rounding of the values is none.
+    double valueMax = 0.0, derivMax = 0.0;
+    for (std::size_t j = 0; j < n; ++j) {
+        valueMax = std::max(valueMax, std::fabs(Values[j]));
+        derivMax = std::max(derivMax, std::fabs(result.LsmDerivs[j]));
+    }
+    if (std::isfinite(valueMax) && derivMax <= kFlatDerivative * valueMax)
+        std::fill(result.LsmDerivs.begin(), result.LsmDerivs.end(), 0.0);
     result.LsmMax = kvt::Maxa(result.LsmValues, n);
     result.LsmDerivMax = kvt::Maxa(result.LsmDerivs, n);
     return result;
