@@ -788,7 +788,7 @@
     </message>
     <message>
         <source>%1 is too large to open as a table (more than 4 GB of text)</source>
-        <translation>%1 слишком велик, чтобы открыть его как таблицу (больше 4 ГБ текста)</translation>
+        <translation>Файл %1 слишком велик, чтобы открыть его как таблицу (больше 4 ГБ текста)</translation>
     </message>
     <message>
         <source>it is a folder</source>
