@@ -1,5 +1,6 @@
 // Opening a data base with the reader that the open dialog's filter selects.
 #include "database/data_base.h"
+#include "database/read_messages.h"
 
 namespace velmora {
 
@@ -13,7 +14,7 @@ LoadedTable readDataBase(const std::filesystem::path &file, DataBaseKind kind, c
     case DataBaseKind::Txt:
         return readTxt(file, progress);
     }
-    throw ReadError(file.filename().string() + ": unknown kind of data base");
+    throw ReadError(Message(msg::UnknownKindOfDataBase, file.filename().string()));
 }
 
 } // namespace velmora

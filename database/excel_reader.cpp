@@ -1,6 +1,7 @@
 // readExcel: tells .xls from .xlsx by the file's first bytes, whatever its
 // extension, and the parts both readers share.
 #include "database/data_base.h"
+#include "database/read_messages.h"
 #include "database/excel_internal.h"
 
 #include <chrono>
@@ -25,10 +26,10 @@ LoadedTable readExcel(const std::filesystem::path &file, const ReadProgress &pro
 {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
-        throw ReadError(fileLabel(file) + " cannot be opened: it is a folder");
+        throw ReadError(Message(msg::WorkbookCannotBeOpenedBecause, fileLabel(file), Message(msg::ItIsAFolder)));
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw ReadError(fileLabel(file) + " cannot be opened: " + std::strerror(errno));
+        throw ReadError(Message(msg::WorkbookCannotBeOpenedBecause, fileLabel(file), std::strerror(errno)));
     unsigned char head[8] = {};
     in.read(reinterpret_cast<char *>(head), sizeof head);
     const std::size_t got = std::size_t(in.gcount());
@@ -40,7 +41,7 @@ LoadedTable readExcel(const std::filesystem::path &file, const ReadProgress &pro
     if (got >= 4 && head[0] == 'P' && head[1] == 'K' &&
         ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6)))
         return readXlsx(file, progress);
-    throw ReadError(fileLabel(file) + " is not an Excel workbook");
+    throw ReadError(Message(msg::NotAWorkbook, fileLabel(file)));
 }
 
 // ---- dates ---------------------------------------------------------------
@@ -226,13 +227,12 @@ bool SheetCollector::isAfterLast(std::uint32_t column, std::uint32_t row) const
 void SheetCollector::checkPosition(std::uint32_t column, std::uint32_t row)
 {
     if (column >= kMaxSheetColumns || row >= kMaxSheetRows)
-        throw ReadError(fileLabel(m_file) + ": cell " + cellName(column, row) +
-                        " lies outside the largest sheet (XFD1048576)");
+        throw ReadError(Message(msg::InFile, fileLabel(m_file), Message(msg::CellOutsideLargestSheet, cellName(column, row))));
     const std::uint64_t key = (std::uint64_t(row) << 16 | column) + 1;
     if (key <= m_lastKey)
-        throw ReadError(fileLabel(m_file) + ": cell " + cellName(column, row) +
-                        " is out of order in the sheet (it comes after " +
-                        cellName(std::uint32_t((m_lastKey - 1) & 0xFFFF), std::uint32_t((m_lastKey - 1) >> 16)) + ")");
+        throw ReadError(Message(msg::InFile, fileLabel(m_file),
+                                Message(msg::CellOutOfOrder, cellName(column, row),
+                                        cellName(std::uint32_t((m_lastKey - 1) & 0xFFFF), std::uint32_t((m_lastKey - 1) >> 16)))));
     m_lastKey = key;
     if (row + 1 > m_usedRows)
         m_usedRows = row + 1;
@@ -253,12 +253,13 @@ void SheetCollector::addCell(std::uint32_t column, std::uint32_t row, std::strin
     m_storedRows[column] = row + 1;
     ++m_cells;
     if (m_slots > kFreeSlots + 16 * m_cells)
-        throw ReadError(fileLabel(m_file) + ": the sheet has too many empty cells above its values to be loaded (at cell " +
-                        cellName(column, row) + ")");
+        throw ReadError(Message(msg::InFile, fileLabel(m_file), Message(msg::TooManyEmptyCells, cellName(column, row))));
     try {
         m_result.table.setCell(column, row, text);
     } catch (const std::length_error &e) {
-        throw ReadError(fileLabel(m_file) + ": " + e.what());
+        if (const Message *why = messageOf(e))
+            throw ReadError(Message(msg::InFile, fileLabel(m_file), *why));
+        throw ReadError(Message(msg::InFile, fileLabel(m_file), e.what()));
     }
 }
 

@@ -4,6 +4,7 @@
 // (an empty one too) is the name of the next column, except line 2, which
 // names column 0 whatever it holds.
 #include "database/data_base.h"
+#include "database/read_messages.h"
 #include "database/number_syntax.h"
 #include "database/text_table_read.h"
 
@@ -65,16 +66,15 @@ bool parseInteger(std::string_view text, std::int64_t &value)
     return true;
 }
 
-std::size_t headerCount(std::string_view line, int lineIndex, std::int64_t limit, const char *what,
+std::size_t headerCount(std::string_view line, int lineIndex, std::int64_t limit, const MessageTemplate &tooLarge,
                         const std::filesystem::path &file)
 {
-    const std::string where = detail::displayName(file) + ", line " + std::to_string(lineIndex + 1) + ": ";
+    const auto at = [&](Message what) { return ReadError(Message(msg::AtLine, detail::displayName(file), lineIndex + 1, std::move(what))); };
     std::int64_t value = 0;
     if (!parseInteger(line, value))
-        throw ReadError(where + "''" + quoted(line) + "'' is not a valid integer value");
+        throw at(Message(msg::NotAnInteger, quoted(line)));
     if (value > limit)
-        throw ReadError(where + "the " + what + " count " + std::to_string(value) + " is more than " +
-                        std::to_string(limit));
+        throw at(Message(tooLarge, value, limit));
     return std::size_t(std::max<std::int64_t>(value, 1)); // counts below 1 give 1
 }
 
@@ -89,15 +89,15 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
     LineReader lines(text);
     std::string_view line;
     const auto missing = [&](int index) {
-        return ReadError(detail::displayName(file) + ", line " + std::to_string(index + 1) +
-                         ": List index out of bounds (" + std::to_string(index) + ")");
+        return ReadError(Message(msg::AtLine, detail::displayName(file), index + 1,
+                                 Message(msg::ListIndexOutOfBounds, index)));
     };
     if (!lines.next(line))
         throw missing(0);
-    const std::size_t columns = headerCount(line, 0, kMaxColumns, "column", file);
+    const std::size_t columns = headerCount(line, 0, kMaxColumns, msg::ColumnCountTooLarge, file);
     if (!lines.next(line))
         throw missing(1);
-    const std::size_t rows = headerCount(line, 1, kMaxRows, "row", file);
+    const std::size_t rows = headerCount(line, 1, kMaxRows, msg::RowCountTooLarge, file);
 
     LoadedTable result;
     TableStore &table = result.table;

@@ -1,15 +1,17 @@
 #pragma once
+#include "numeric/message.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace velmora {
 
-// A file that could not be read as a table or project.  what() is the whole
-// message the user sees: the file, the line where there is one, and what was
-// wrong.
-class ReadError : public std::runtime_error {
+// A file that could not be read as a table or project.  Its message names
+// the file, the line where there is one, and what was wrong; what() is that
+// message in English (the phrases are in database/read_messages.h).
+class ReadError : public MessageError<> {
 public:
-    using std::runtime_error::runtime_error;
+    using MessageError::MessageError;
 };
 
 // The user cancelled a long read; nothing was read.

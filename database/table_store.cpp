@@ -1,4 +1,5 @@
 #include "database/table_store.h"
+#include "database/read_messages.h"
 
 #include <algorithm>
 #include <limits>
@@ -62,7 +63,7 @@ void TableStore::setCell(std::size_t column, std::size_t row, std::string_view t
     const std::size_t stored = c.offsets.size() - 1;
     if (row >= stored) {
         if (c.bytes.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
-            throw std::length_error("a table column holds more than 4 GB of text");
+            throw MessageError<std::length_error>(Message(msg::ColumnTextFull));
         if (row > stored)
             c.offsets.insert(c.offsets.end(), row - stored, c.offsets.back());
         c.bytes.append(text);
@@ -73,7 +74,7 @@ void TableStore::setCell(std::size_t column, std::size_t row, std::string_view t
     const std::uint32_t end = c.offsets[row + 1];
     const std::int64_t delta = std::int64_t(text.size()) - std::int64_t(end - begin);
     if (std::int64_t(c.bytes.size()) + delta > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
-        throw std::length_error("a table column holds more than 4 GB of text");
+        throw MessageError<std::length_error>(Message(msg::ColumnTextFull));
     c.bytes.replace(begin, end - begin, text);
     for (std::size_t r = row + 1; r < c.offsets.size(); ++r)
         c.offsets[r] = std::uint32_t(std::int64_t(c.offsets[r]) + delta);
@@ -109,7 +110,7 @@ void TableStore::ColumnWriter::reserve(std::size_t bytes, std::size_t cells)
 void TableStore::ColumnWriter::grow(std::size_t needed)
 {
     if (m_used + needed - 16 > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("a table column holds more than 4 GB of text");
+        throw MessageError<std::length_error>(Message(msg::ColumnTextFull));
     // Never more room than 4 GB of offsets can address, so the check above
     // runs before any offset could overflow.
     const std::size_t limit = std::size_t(std::numeric_limits<std::uint32_t>::max()) + 16;

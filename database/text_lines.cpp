@@ -1,4 +1,5 @@
 #include "database/text_lines.h"
+#include "database/read_messages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -240,21 +241,20 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
     const std::string name = file.string();
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
-        throw ReadError("Cannot open file \"" + name + "\". It is a folder");
+        throw ReadError(Message(msg::CannotOpenFolder, name));
     // Devices and pipes could give bytes without end.
     const std::filesystem::file_status status = std::filesystem::status(file, ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw ReadError("Cannot open file \"" + name + "\". It is not a regular file");
+        throw ReadError(Message(msg::CannotOpenNotRegular, name));
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
     if (!f)
-        throw ReadError("Cannot open file \"" + name + "\". " + std::strerror(errno));
+        throw ReadError(Message(msg::CannotOpenFile, name, std::strerror(errno)));
     std::uint64_t size = 0;
     const std::uintmax_t statSize = std::filesystem::file_size(file, ec);
     if (!ec)
         size = statSize;
     const auto tooLarge = [&] {
-        return ReadError("File \"" + name + "\" is too large to open as a table (more than " +
-                         std::to_string(kMaxTextFileBytes >> 20) + " MB)");
+        return ReadError(Message(msg::FileTooLargeForTable, name, kMaxTextFileBytes >> 20));
     };
     if (size > kMaxTextFileBytes)
         throw tooLarge();
@@ -274,7 +274,7 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
             throw tooLarge();
         if (got < kChunk) {
             if (std::ferror(f.get()))
-                throw ReadError("Cannot read file \"" + name + "\". " + std::strerror(errno));
+                throw ReadError(Message(msg::CannotReadFile, name, std::strerror(errno)));
             break;
         }
         if (progress && !progress(used, std::max<std::uint64_t>(size, used)))

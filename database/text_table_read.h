@@ -2,6 +2,7 @@
 // What the .ksdb and .txt readers share: reading the file as text with one
 // progress scale for reading and filling, and the messages' file prefix.
 #include "database/data_base.h"
+#include "database/read_messages.h"
 #include "database/text_lines.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ public:
         // A table column holds at most 4 GB of text; Windows-1251 may triple
         // in size as UTF-8, so a file under the size limit can still exceed it.
         if (text.size() > std::numeric_limits<std::uint32_t>::max())
-            throw ReadError(file.filename().string() + " is too large to open as a table (more than 4 GB of text)");
+            throw ReadError(Message(msg::TextTooLargeForTable, file.filename().string()));
         m_textBytes = text.size();
         return text;
     }
@@ -66,14 +67,15 @@ inline std::string displayName(const std::filesystem::path &file) { return file.
 // with its bytes.
 inline ReadError tooManyAt(const std::filesystem::path &file, std::size_t lineIndex, bool columns)
 {
-    return ReadError(displayName(file) + ", line " + std::to_string(lineIndex + 1) + ": more than " +
-                     std::to_string(columns ? kMaxTableColumns : kMaxTableRows) + (columns ? " columns" : " rows"));
+    return ReadError(Message(msg::AtLine, displayName(file), lineIndex + 1,
+                             columns ? Message(msg::MoreColumnsThan, kMaxTableColumns)
+                                     : Message(msg::MoreRowsThan, kMaxTableRows)));
 }
 
 inline void requireText(const std::string &text, const std::filesystem::path &file)
 {
     if (!looksLikeText(text))
-        throw ReadError(displayName(file) + " is not a text file");
+        throw ReadError(Message(msg::NotATextFile, displayName(file)));
 }
 
 } // namespace velmora::detail

@@ -1,6 +1,7 @@
 // A .txt data base: one column, line k in row k, line 0 the column's name.
 // No line is tested for being a number.
 #include "database/data_base.h"
+#include "database/read_messages.h"
 #include "database/text_table_read.h"
 
 
@@ -54,7 +55,7 @@ LoadedTable readTxt(const std::filesystem::path &file, const ReadProgress &progr
     }
     writer.finish();
     if (k == 0)
-        throw ReadError(detail::displayName(file) + ", line 1: List index out of bounds (0)");
+        throw ReadError(Message(msg::AtLine, detail::displayName(file), 1, Message(msg::ListIndexOutOfBounds, 0)));
     table.resize(1, k);
     report.finished();
     result.TableCols = table.columnCount();

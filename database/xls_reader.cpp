@@ -12,6 +12,7 @@
 // here.  In BIFF8 a blank cell with a format of its own counts as used, as
 // in .xlsx; FreeXL does not report those.
 #include "database/data_base.h"
+#include "database/read_messages.h"
 #include "database/excel_internal.h"
 #include "database/number_syntax.h"
 
@@ -28,29 +29,34 @@ namespace velmora {
 
 namespace {
 
-std::string freexlProblem(int code)
+Message freexlProblem(int code)
 {
     switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return "the file cannot be opened";
-    case FREEXL_INSUFFICIENT_MEMORY: return "there is not enough memory to read it";
+    case FREEXL_FILE_NOT_FOUND: return Message(msg::XlsCannotBeOpened);
+    case FREEXL_INSUFFICIENT_MEMORY: return Message(msg::XlsNoMemory);
     case FREEXL_INVALID_CFBF_HEADER:
     case FREEXL_CFBF_INVALID_SIGNATURE:
-    case FREEXL_CFBF_INVALID_SECTOR_SIZE: return "its compound file header is damaged";
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE: return Message(msg::XlsHeaderDamaged);
     case FREEXL_CFBF_READ_ERROR:
-    case FREEXL_CFBF_SEEK_ERROR: return "it ends before its compound file does (truncated or damaged)";
+    case FREEXL_CFBF_SEEK_ERROR: return Message(msg::XlsTruncated);
     case FREEXL_CFBF_EMPTY_FAT_CHAIN:
     case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
     case FREEXL_INVALID_MINI_STREAM:
-    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY: return "its compound file's sector chains are damaged";
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY: return Message(msg::XlsChainsDamaged);
     case FREEXL_BIFF_INVALID_BOF:
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "it holds no Excel workbook stream";
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return Message(msg::XlsNoExcelStream);
     case FREEXL_BIFF_INVALID_SST:
-    case FREEXL_BIFF_ILLEGAL_SST_INDEX: return "its shared string table is damaged";
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX: return Message(msg::XlsStringsDamaged);
     case FREEXL_INVALID_CHARACTER:
-    case FREEXL_UNSUPPORTED_CHARSET: return "its text uses a character set that cannot be read";
-    case FREEXL_CRAFTED_FILE: return "its structure is corrupt";
-    default: return "it is damaged (FreeXL error " + std::to_string(code) + ")";
+    case FREEXL_UNSUPPORTED_CHARSET: return Message(msg::XlsCharacterSet);
+    case FREEXL_CRAFTED_FILE: return Message(msg::XlsCorrupt);
+    default: return Message(msg::XlsOtherDamage, code);
     }
+}
+
+ReadError unreadable(const std::string &label, Message why)
+{
+    return ReadError(Message(msg::NotAReadableWorkbook, label, std::move(why)));
 }
 
 // ---- compound file ---------------------------------------------------------
@@ -434,7 +440,7 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
                LoadedTable &out)
 {
     const std::string label = fileLabel(file);
-    auto damaged = [&]() { throw ReadError(label + " is not a readable Excel workbook: its workbook stream is damaged"); };
+    auto damaged = [&]() { throw unreadable(label, Message(msg::WorkbookStreamDamaged)); };
     RecordReader globals(stream, 0);
     Record rec;
     if (!globals.next(rec, damaged) || rec.type != 0x0809 || rec.data.size() < 4 ||
@@ -460,7 +466,7 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
             break;
         }
         switch (rec.type) {
-        case 0x002F: throw ReadError(label + " is password-protected and cannot be read");
+        case 0x002F: throw ReadError(Message(msg::PasswordProtected, label));
         case 0x0022:
             if (rec.data.size() >= 2)
                 date1904 = u16At(rec, 0) == 1;
@@ -507,7 +513,7 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
     if (!ended && sheetPos < 0)
         damaged();
     if (sheets == 0 || sheetPos < 0)
-        throw ReadError(label + " holds no worksheet");
+        throw ReadError(Message(msg::NoWorksheet, label));
     if (std::size_t(sheetPos) >= stream.size())
         damaged();
     auto dateParts = [&](unsigned xf) -> DateParts {
@@ -531,13 +537,13 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
     char buf[kGeneralNumberMax];
     auto put = [&](unsigned row, unsigned col, std::string_view t) {
         if (col >= 256)
-            throw ReadError(label + ": a cell lies beyond the 256 columns of an .xls sheet");
+            throw ReadError(Message(msg::InFile, label, Message(msg::CellBeyond256Columns)));
         cells.push_back({std::uint32_t(row) << 8 | col, std::uint32_t(cellText.size()), std::uint32_t(t.size())});
         cellText.append(t);
     };
     auto blank = [&](unsigned row, unsigned col) {
         if (col >= 256)
-            throw ReadError(label + ": a cell lies beyond the 256 columns of an .xls sheet");
+            throw ReadError(Message(msg::InFile, label, Message(msg::CellBeyond256Columns)));
         cells.push_back({std::uint32_t(row) << 8 | col, 0, kUsedOnly});
     };
     auto number = [&](unsigned row, unsigned col, unsigned xf, double v) {
@@ -549,8 +555,7 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
     };
     auto sharedString = [&](unsigned row, unsigned col, std::uint32_t index) {
         if (index >= sstOffsets.size() - 1)
-            throw ReadError(label + ": cell " + cellName(col, row) + " refers to shared string " + std::to_string(index) +
-                            ", which the workbook lacks");
+            throw ReadError(Message(msg::InFile, label, Message(msg::MissingSharedString, cellName(col, row), index)));
         put(row, col, std::string_view(sstBytes).substr(sstOffsets[index], sstOffsets[index + 1] - sstOffsets[index]));
     };
 
@@ -730,23 +735,22 @@ LoadedTable readWithFreeXl(const std::filesystem::path &file, const ReadProgress
     int rc = freexl_open(file.c_str(), &xls.handle);
     if (rc != FREEXL_OK) {
         if (rc == FREEXL_FILE_NOT_FOUND)
-            throw ReadError(label + " cannot be opened");
-        throw ReadError(label + " is not a readable Excel workbook: " + freexlProblem(rc));
+            throw ReadError(Message(msg::WorkbookCannotBeOpened, label));
+        throw unreadable(label, freexlProblem(rc));
     }
     unsigned int info = 0;
     if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        throw ReadError(label + " is password-protected and cannot be read");
+        throw ReadError(Message(msg::PasswordProtected, label));
     if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
-        throw ReadError(label + " holds no worksheet");
+        throw ReadError(Message(msg::NoWorksheet, label));
     if ((rc = freexl_select_active_worksheet(xls.handle, 0)) != FREEXL_OK)
-        throw ReadError(label + " is not a readable Excel workbook: " + freexlProblem(rc));
+        throw unreadable(label, freexlProblem(rc));
     unsigned int rows = 0;
     unsigned short columns = 0;
     if ((rc = freexl_worksheet_dimensions(xls.handle, &rows, &columns)) != FREEXL_OK)
-        throw ReadError(label + " is not a readable Excel workbook: " + freexlProblem(rc));
+        throw unreadable(label, freexlProblem(rc));
     if (std::uint64_t(rows) * columns > std::uint64_t(65536) * 256)
-        throw ReadError(label + " is not a readable Excel workbook: its sheet claims " + std::to_string(rows) + " rows and " +
-                        std::to_string(columns) + " columns");
+        throw unreadable(label, Message(msg::SheetClaims, rows, columns));
 
     const char separator = currentNumberSyntax().decimalSeparator;
     SheetCollector sheet(file);
@@ -758,7 +762,7 @@ LoadedTable readWithFreeXl(const std::filesystem::path &file, const ReadProgress
         for (unsigned int c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
             if ((rc = freexl_get_cell_value(xls.handle, r, (unsigned short)c, &v)) != FREEXL_OK)
-                throw ReadError(label + ": cell " + cellName(c, r) + " cannot be read: " + freexlProblem(rc));
+                throw ReadError(Message(msg::InFile, label, Message(msg::CellCannotBeRead, cellName(c, r), freexlProblem(rc))));
             switch (v.type) {
             case FREEXL_CELL_INT: {
                 const auto res = std::to_chars(buf, buf + sizeof buf, v.value.int_value);
@@ -802,19 +806,19 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
     {
         std::ifstream in(file, std::ios::binary);
         if (!in)
-            throw ReadError(label + " cannot be opened");
+            throw ReadError(Message(msg::WorkbookCannotBeOpened, label));
         CompoundFile cfb(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
         in.close();
         if (!cfb.structureIsSound())
-            throw ReadError(label + " is not a readable Excel workbook: its compound file structure is damaged");
+            throw unreadable(label, Message(msg::CompoundFileDamaged));
         if (!cfb.stream({"Workbook", "Book"}, stream))
-            throw ReadError(label + " is not a readable Excel workbook: it holds no workbook stream");
+            throw unreadable(label, Message(msg::NoWorkbookStream));
     } // the file's bytes are let go; the workbook stream is all that is read
     LoadedTable table;
     if (readBiff8(stream, file, progress, table))
         return table;
     if (!legacyRecordsAreSound(stream))
-        throw ReadError(label + " is not a readable Excel workbook: its workbook stream is damaged");
+        throw unreadable(label, Message(msg::WorkbookStreamDamaged));
     return readWithFreeXl(file, progress);
 }
 

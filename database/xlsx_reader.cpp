@@ -16,10 +16,12 @@
 // The <dimension> element is not trusted.
 #include "database/data_base.h"
 #include "database/excel_internal.h"
+#include "database/read_messages.h"
 #include "database/number_syntax.h"
 
 #include <expat.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +44,86 @@ constexpr std::uint64_t kMaxEntryBytes = 2ull << 30;
 constexpr std::uint64_t kRatioFreeBytes = 64ull << 20;
 constexpr std::uint64_t kMaxRatio = 200;
 constexpr int kChunk = 1 << 20;
+
+// libzip's reason as a phrase when it is one a damaged workbook gives; the
+// phrases are libzip's own English, so what() reads as libzip wrote it.  Any
+// other reason is kept as libzip's text.
+MessageArgument zipReason(zip_error_t *error)
+{
+    const int code = zip_error_code_zip(error);
+    const int system = zip_error_code_system(error);
+    const std::string text = zip_error_strerror(error);
+    const MessageTemplate *phrase = nullptr;
+    bool withSystem = false;
+    switch (code) {
+    case ZIP_ER_MULTIDISK: phrase = &msg::ZipMultiDisk; break;
+    case ZIP_ER_SEEK: phrase = &msg::ZipSeekError, withSystem = true; break;
+    case ZIP_ER_READ: phrase = &msg::ZipReadError, withSystem = true; break;
+    case ZIP_ER_CRC: phrase = &msg::ZipCrcError; break;
+    case ZIP_ER_NOENT: phrase = &msg::ZipNoSuchFile; break;
+    case ZIP_ER_OPEN: phrase = &msg::ZipCannotOpen, withSystem = true; break;
+    case ZIP_ER_MEMORY: phrase = &msg::ZipNoMemory; break;
+    case ZIP_ER_COMPNOTSUPP: phrase = &msg::ZipCompressionUnsupported; break;
+    case ZIP_ER_EOF: phrase = &msg::ZipPrematureEnd; break;
+    case ZIP_ER_NOZIP: phrase = &msg::ZipNotAnArchive; break;
+    case ZIP_ER_INCONS: phrase = &msg::ZipInconsistent; break;
+    case ZIP_ER_ENCRNOTSUPP: phrase = &msg::ZipEncryptionUnsupported; break;
+    case ZIP_ER_NOPASSWD: phrase = &msg::ZipNoPassword; break;
+    case ZIP_ER_WRONGPASSWD: phrase = &msg::ZipWrongPassword; break;
+    case ZIP_ER_TELL: phrase = &msg::ZipTellError, withSystem = true; break;
+    case ZIP_ER_COMPRESSED_DATA: phrase = &msg::ZipDataInvalid; break;
+    case ZIP_ER_ZLIB: {
+        // zlib's own words for the codes inflating can end in
+        const MessageTemplate *zlib = system == Z_DATA_ERROR     ? &msg::ZlibDataError
+                                      : system == Z_STREAM_ERROR ? &msg::ZlibStreamError
+                                      : system == Z_MEM_ERROR    ? &msg::ZlibMemoryError
+                                      : system == Z_BUF_ERROR    ? &msg::ZlibBufferError
+                                                                 : nullptr;
+        if (zlib && zip_error_system_type(error) == ZIP_ET_ZLIB) {
+            Message reason(msg::ZipZlibError, Message(*zlib));
+            if (reason.english() == text)
+                return reason;
+        }
+        return text;
+    }
+    default: break;
+    }
+    if (phrase) {
+        Message reason = withSystem ? Message(*phrase, std::strerror(system)) : Message(*phrase);
+        if (reason.english() == text)
+            return reason;
+    }
+    return text;
+}
+
+// expat's reason, as zipReason gives libzip's.
+MessageArgument xmlReason(XML_Error code)
+{
+    const XML_LChar *text = XML_ErrorString(code);
+    const MessageTemplate *phrase = nullptr;
+    switch (code) {
+    case XML_ERROR_NO_MEMORY: phrase = &msg::XmlOutOfMemory; break;
+    case XML_ERROR_NO_ELEMENTS: phrase = &msg::XmlNoElement; break;
+    case XML_ERROR_INVALID_TOKEN: phrase = &msg::XmlInvalidToken; break;
+    case XML_ERROR_UNCLOSED_TOKEN: phrase = &msg::XmlUnclosedToken; break;
+    case XML_ERROR_PARTIAL_CHAR: phrase = &msg::XmlPartialCharacter; break;
+    case XML_ERROR_TAG_MISMATCH: phrase = &msg::XmlMismatchedTag; break;
+    case XML_ERROR_DUPLICATE_ATTRIBUTE: phrase = &msg::XmlDuplicateAttribute; break;
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: phrase = &msg::XmlJunkAfterDocument; break;
+    case XML_ERROR_UNDEFINED_ENTITY: phrase = &msg::XmlUndefinedEntity; break;
+    case XML_ERROR_BAD_CHAR_REF: phrase = &msg::XmlBadCharacterReference; break;
+    case XML_ERROR_MISPLACED_XML_PI: phrase = &msg::XmlMisplacedDeclaration; break;
+    case XML_ERROR_UNKNOWN_ENCODING: phrase = &msg::XmlUnknownEncoding; break;
+    case XML_ERROR_INCORRECT_ENCODING: phrase = &msg::XmlWrongEncoding; break;
+    case XML_ERROR_UNCLOSED_CDATA_SECTION: phrase = &msg::XmlUnclosedCdata; break;
+    case XML_ERROR_XML_DECL: phrase = &msg::XmlBadDeclaration; break;
+    default: break;
+    }
+    const std::string english = text ? text : "";
+    if (phrase && english == phrase->text)
+        return Message(*phrase);
+    return english;
+}
 
 std::string_view localName(const XML_Char *name)
 {
@@ -168,7 +250,7 @@ public:
 
 private:
 public:
-    [[noreturn]] void fail(const std::string &what) const { throw ReadError(fileLabel(m_file) + ": " + what); }
+    [[noreturn]] void fail(Message what) const { throw ReadError(Message(msg::InFile, fileLabel(m_file), std::move(what))); }
 
 private:
     bool hasEntry(const std::string &name) const;
@@ -259,17 +341,17 @@ public:
     {
         const zip_int64_t index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
         if (index < 0)
-            reader.fail("the workbook lacks its part " + name);
+            reader.fail(Message(msg::PartMissing, name));
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0)
-            reader.fail("the part " + name + " cannot be read (" + zip_strerror(zip) + ")");
+            reader.fail(Message(msg::PartCannotBeRead, name, zipReason(zip_get_error(zip))));
         m_declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         m_packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
         checkSize(m_declared);
         m_entry.file = zip_fopen_index(zip, zip_uint64_t(index), 0);
         if (!m_entry.file)
-            reader.fail("the part " + name + " cannot be opened (" + zip_strerror(zip) + ")");
+            reader.fail(Message(msg::PartCannotBeOpened, name, zipReason(zip_get_error(zip))));
     }
 
     // Bytes read into buf, 0 at the end.
@@ -277,11 +359,11 @@ public:
     {
         const zip_int64_t n = zip_fread(m_entry.file, buf, size);
         if (n < 0)
-            m_reader.fail("the part " + m_name + " is damaged (" + zip_file_strerror(m_entry.file) + ")");
+            m_reader.fail(Message(msg::PartDamaged, m_name, zipReason(zip_file_get_error(m_entry.file))));
         m_done += std::uint64_t(n);
         checkSize(m_done);
         if (m_declared && m_done > m_declared)
-            m_reader.fail("the part " + m_name + " holds more than its declared size");
+            m_reader.fail(Message(msg::PartLargerThanDeclared, m_name));
         return std::size_t(n);
     }
 
@@ -292,8 +374,7 @@ private:
     void checkSize(std::uint64_t bytes) const
     {
         if (bytes > kMaxEntryBytes || (bytes > kRatioFreeBytes && bytes > kMaxRatio * m_packed))
-            m_reader.fail("the part " + m_name + " inflates to more than a sound workbook holds (" +
-                          std::to_string(bytes) + " bytes from " + std::to_string(m_packed) + "); the file is refused");
+            m_reader.fail(Message(msg::PartInflates, m_name, bytes, m_packed));
     }
 
     const XlsxReader &m_reader;
@@ -351,9 +432,8 @@ void XmlStream::check(const XlsxReader &reader, const std::string &part, XML_Sta
     if (m_ctx.error)
         std::rethrow_exception(m_ctx.error);
     if (m_ctx.doctype)
-        reader.fail("the part " + part + " carries a document type declaration, which a workbook never has");
-    reader.fail("the part " + part + " is not well-formed XML (line " + std::to_string(XML_GetCurrentLineNumber(m_parser)) +
-                ": " + XML_ErrorString(XML_GetErrorCode(m_parser)) + ")");
+        reader.fail(Message(msg::PartDoctype, part));
+    reader.fail(Message(msg::PartNotXml, part, XML_GetCurrentLineNumber(m_parser), xmlReason(XML_GetErrorCode(m_parser))));
 }
 
 void XlsxReader::parseEntry(const std::string &name, XmlHandler &handler, bool reportProgress)
@@ -695,9 +775,9 @@ struct SheetHandler : XmlHandler {
             if (const char *r = attribute(atts, "r")) {
                 std::uint64_t n = 0;
                 if (!parseIndex(r, n) || n == 0)
-                    reader.fail("the sheet has a row numbered '" + std::string(r) + "'");
+                    reader.fail(Message(msg::RowNumbered, r));
                 if (n > kMaxSheetRows)
-                    reader.fail("row " + std::to_string(n) + " lies outside the largest sheet (1048576 rows)");
+                    reader.fail(Message(msg::RowOutsideLargestSheet, n));
                 row = std::uint32_t(n - 1);
             } else if (haveRow) {
                 ++row;
@@ -739,13 +819,13 @@ struct SheetHandler : XmlHandler {
         }
         if (ref) {
             if (!parseReference(ref, cellColumn, cellRow))
-                reader.fail("the sheet has a cell named '" + std::string(ref) + "'");
+                reader.fail(Message(msg::CellNamed, ref));
         } else {
             cellColumn = nextColumn;
             cellRow = row;
         }
         if (cellColumn >= kMaxSheetColumns || (cellRow >= kMaxSheetRows && cellRow < kRelativeRowBase))
-            reader.fail("cell " + cellName(cellColumn, cellRow) + " lies outside the largest sheet (XFD1048576)");
+            reader.fail(Message(msg::CellOutsideLargestSheet, cellName(cellColumn, cellRow)));
         nextColumn = cellColumn + 1;
         row = cellRow;
         haveRow = true;
@@ -801,10 +881,9 @@ struct SheetHandler : XmlHandler {
         case CellType::Shared: {
             std::uint64_t index = 0;
             if (!parseIndex(value, index))
-                reader.fail("cell " + cellName(c, r) + " has a malformed shared string index '" + value + "'");
+                reader.fail(Message(msg::MalformedSharedStringIndex, cellName(c, r), value));
             if (!reader.m_haveSharedStrings || index >= reader.m_sstOffsets.size() - 1)
-                reader.fail("cell " + cellName(c, r) + " refers to shared string " + std::to_string(index) +
-                            ", which the workbook lacks");
+                reader.fail(Message(msg::MissingSharedString, cellName(c, r), index));
             const std::uint64_t b = reader.m_sstOffsets[index], e = reader.m_sstOffsets[index + 1];
             if (e == b)
                 sheet.markUsed(c, r);
@@ -819,13 +898,13 @@ struct SheetHandler : XmlHandler {
             else if (value == "true" || value == "false")
                 sheet.addCell(c, r, value == "true" ? "TRUE" : "FALSE");
             else
-                reader.fail("cell " + cellName(c, r) + " has a malformed boolean '" + value + "'");
+                reader.fail(Message(msg::MalformedBoolean, cellName(c, r), value));
             break;
         }
         case CellType::Date: {
             std::string_view iso(value);
             if (!formatIsoDate(iso, formatted))
-                reader.fail("cell " + cellName(c, r) + " has a malformed date '" + value + "'");
+                reader.fail(Message(msg::MalformedDate, cellName(c, r), value));
             sheet.addCell(c, r, formatted);
             break;
         }
@@ -866,7 +945,7 @@ struct SheetHandler : XmlHandler {
             ++begin;
         const auto res = std::from_chars(begin, stop, v);
         if (res.ec != std::errc() || res.ptr != stop || t.empty())
-            reader.fail("cell " + cellName(c, r) + " has a malformed number '" + value + "'");
+            reader.fail(Message(msg::MalformedNumber, cellName(c, r), value));
         if (parts != NoDate && formatDateSerial(v, reader.m_date1904, parts, formatted)) {
             sheet.addCell(c, r, formatted);
             return;
@@ -1138,11 +1217,11 @@ LoadedTable XlsxReader::read()
     if (!m_zip.zip) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
-        const std::string why = zip_error_strerror(&ze);
+        MessageArgument why = zipReason(&ze);
         zip_error_fini(&ze);
         if (error == ZIP_ER_OPEN || error == ZIP_ER_READ)
-            throw ReadError(fileLabel(m_file) + " cannot be opened: " + why);
-        throw ReadError(fileLabel(m_file) + " is not a readable Excel workbook: its ZIP archive is damaged (" + why + ")");
+            throw ReadError(Message(msg::WorkbookCannotBeOpenedBecause, fileLabel(m_file), std::move(why)));
+        throw ReadError(Message(msg::NotAReadableWorkbook, fileLabel(m_file), Message(msg::ZipArchiveDamaged, std::move(why))));
     }
 
     // The workbook part, by the package's relationships (normally xl/workbook.xml).
@@ -1158,7 +1237,7 @@ LoadedTable XlsxReader::read()
     }
     if (workbook.empty() || !hasEntry(workbook)) {
         if (!hasEntry("xl/workbook.xml"))
-            throw ReadError(fileLabel(m_file) + " is not an Excel workbook: the archive holds no workbook part");
+            throw ReadError(Message(msg::NotAWorkbookBecause, fileLabel(m_file), Message(msg::NoWorkbookPart)));
         workbook = "xl/workbook.xml";
     }
     const std::size_t slash = workbook.rfind('/');
@@ -1190,7 +1269,7 @@ LoadedTable XlsxReader::read()
             break;
     }
     if (sheetPart.empty())
-        throw ReadError(fileLabel(m_file) + " holds no worksheet");
+        throw ReadError(Message(msg::NoWorksheet, fileLabel(m_file)));
 
     for (const Relationship &r : rels) {
         if (endsWith(r.type, "/styles") && m_xfDates.empty())

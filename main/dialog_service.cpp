@@ -1,7 +1,5 @@
 #include "main/dialog_service.h"
 
-#include "main/message_text.h"
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -99,16 +97,16 @@ std::optional<FileDialogAnswer> QtDialogService::saveFile(QWidget *parent, const
     return runFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 
-// Messages reach the screen here, whoever raised them; those of the readers
-// and the other lower layers are English and get the interface language now.
+// The texts come in the interface language: the window's own through tr(),
+// the lower layers' errors through errorText().
 void QtDialogService::error(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), translateMessage(text));
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
 }
 
 void QtDialogService::information(QWidget *parent, const QString &text)
 {
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), translateMessage(text));
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
 }
 
 bool DialogService::question(QWidget *, const QString &) { return false; }

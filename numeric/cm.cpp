@@ -1,6 +1,7 @@
 #include "numeric/cm.h"
 
 #include "kvt/kvt.h"
+#include "numeric/numeric_messages.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +11,7 @@
 namespace velmora {
 
 InvalidNumberError::InvalidNumberError(const std::string &cellText)
-    : std::runtime_error("'" + cellText + "' is not a valid floating point value"), m_cellText(cellText)
+    : MessageError(Message(msg::NotAFloatingPointValue, cellText)), m_cellText(cellText)
 {
 }
 

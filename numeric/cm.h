@@ -1,6 +1,7 @@
 #pragma once
 // CM: one table column's texts turned into numbers.
 #include "numeric/column_view.h"
+#include "numeric/message.h"
 
 #include <stdexcept>
 #include <string>
@@ -14,7 +15,7 @@ inline constexpr const char *kNoNumberMessage = "There is no number in column!";
 
 // Thrown for a cell whose cleaned text is not a number; what() is
 // "'<text>' is not a valid floating point value".
-class InvalidNumberError : public std::runtime_error {
+class InvalidNumberError : public MessageError<> {
 public:
     explicit InvalidNumberError(const std::string &cellText);
     const std::string &cellText() const { return m_cellText; }

@@ -1,7 +1,9 @@
 #include "numeric/lsm.h"
 
 #include "kvt/kvt.h"
+#include "numeric/numeric_messages.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -11,6 +13,9 @@ namespace velmora {
 namespace {
 
 constexpr int kMaxDegree = 10;
+// The largest derivative per sample step, relative to the largest value,
+// that is taken for rounding noise.
+constexpr double kFlatDerivative = 1e-12;
 // Sums run over blocks of this many samples and the block sums are added to
 // the totals, so the rounding error grows with the block length plus the
 // number of blocks rather than with N.
@@ -126,12 +131,10 @@ TArray powerCoefficients(const Basis &basis, const Coefs &c)
 LsmResult mnk(const TArray &Values, int m)
 {
     if (m < 1 || m > kMaxDegree)
-        throw FitError("The degree of least squares must be 1 to " + std::to_string(kMaxDegree) + "; "
-                       + std::to_string(m) + " was given.");
+        throw FitError(Message(msg::LsmDegreeRange, kMaxDegree, m));
     const std::size_t n = Values.size();
     if (n < std::size_t(m) + 1)
-        throw FitError("Least squares of degree " + std::to_string(m) + " needs at least " + std::to_string(m + 1)
-                       + " values; the column has " + std::to_string(n) + ".");
+        throw FitError(Message(msg::LsmTooFewValues, m, m + 1, n));
 
     const Basis basis(n, m);
     Coefs c = project(basis, Values, nullptr);
@@ -171,6 +174,17 @@ LsmResult mnk(const TArray &Values, int m)
         result.LsmValues[j] = v;
         result.LsmDerivs[j] = s * d;
     }
+    // A column without a trend (a constant one) leaves a derivative of
+    // rounding noise, 1e-19 .. 1e-16 of its values, which the normalisation
+    // by LsmDerivMax would blow up to a line at -1 or a wiggle between -1 and
+    // 1.  A derivative that stays within rounding of the values is none.
+    double valueMax = 0.0, derivMax = 0.0;
+    for (std::size_t j = 0; j < n; ++j) {
+        valueMax = std::max(valueMax, std::fabs(Values[j]));
+        derivMax = std::max(derivMax, std::fabs(result.LsmDerivs[j]));
+    }
+    if (std::isfinite(valueMax) && derivMax <= kFlatDerivative * valueMax)
+        std::fill(result.LsmDerivs.begin(), result.LsmDerivs.end(), 0.0);
     result.LsmMax = kvt::Maxa(result.LsmValues, n);
     result.LsmDerivMax = kvt::Maxa(result.LsmDerivs, n);
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 // mnk: the least-squares polynomial of degree m over the abscissae 0 .. N-1.
+#include "numeric/message.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
@@ -8,9 +10,9 @@ namespace velmora {
 
 using TArray = std::vector<double>;
 
-class FitError : public std::runtime_error {
+class FitError : public MessageError<> {
 public:
-    using std::runtime_error::runtime_error;
+    using MessageError::MessageError;
 };
 
 struct LsmResult {
@@ -28,7 +30,9 @@ struct LsmResult {
 // expansion; CoefB is the same polynomial converted to powers of j, as exact
 // as the power form allows.  Runs in O(N m).  Throws FitError, naming the
 // degree and the number of values, when there are fewer than m + 1 values;
-// m must be 1 .. 10.
+// m must be 1 .. 10.  A column without a trend gets a derivative of exactly 0
+// (LsmDerivs all 0, LsmDerivMax 0) when the fitted one stays below 1e-12 of
+// the column's largest magnitude per sample step: that much is rounding.
 LsmResult mnk(const TArray &Values, int m);
 
 } // namespace velmora

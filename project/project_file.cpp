@@ -1,6 +1,7 @@
 #include "project/project_file.h"
 
 #include "database/text_lines.h"
+#include "database/read_messages.h"
 #include "database/text_table_read.h"
 #include "project/history.h"
 
@@ -83,17 +84,15 @@ class ProjectLines {
 public:
     ProjectLines(std::vector<std::string_view> lines, const std::string &file) : m_lines(std::move(lines)), m_file(file) {}
 
-    [[noreturn]] void fail(std::size_t line, const std::string &what) const
+    [[noreturn]] void fail(std::size_t line, Message what) const
     {
-        throw ReadError(m_file + ", line " + std::to_string(line) + ": " + what);
+        throw ReadError(Message(msg::AtLine, m_file, line, std::move(what)));
     }
 
     std::string_view text(std::size_t line) const
     {
         if (line >= m_lines.size())
-            fail(m_lines.size(), "the line is missing; a project file has at least " +
-                                     std::to_string(kProjectHeaderLines) + " lines, this one has " +
-                                     std::to_string(m_lines.size()));
+            fail(m_lines.size(), Message(msg::ProjectLineMissing, kProjectHeaderLines, m_lines.size()));
         return m_lines[line];
     }
 
@@ -130,14 +129,15 @@ public:
 
     // A table count, bounded as a .ksdb table's counts are: the selectors
     // and the grid are built for every column the count declares.
-    std::size_t count(std::size_t line, const char *what, std::size_t limit) const
+    // `negative` and `tooLarge` are the phrases of the column or row count.
+    std::size_t count(std::size_t line, const MessageTemplate &negative, const MessageTemplate &tooLarge,
+                      std::size_t limit) const
     {
         const std::int64_t value = integer(line);
         if (value < 0)
-            fail(line, "the " + std::string(what) + " count " + std::to_string(value) + " is negative");
+            fail(line, Message(negative, value));
         if (std::uint64_t(value) > limit)
-            fail(line, "the " + std::string(what) + " count " + std::to_string(value) + " is more than " +
-                           std::to_string(limit));
+            fail(line, Message(tooLarge, value, limit));
         return std::size_t(value);
     }
 
@@ -146,8 +146,7 @@ public:
     {
         const std::size_t columns = table.columnCount();
         if (std::uint64_t(index) >= columns)
-            fail(line, "column " + std::to_string(index) + " does not exist (the table has " +
-                           std::to_string(columns) + (columns == 1 ? " column)" : " columns)"));
+            fail(line, Message(columns == 1 ? msg::NoSuchColumnOfOne : msg::NoSuchColumn, index, columns));
         return std::size_t(index);
     }
 
@@ -175,14 +174,13 @@ std::size_t lineOfOffset(std::string_view text, std::size_t offset)
 ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const NumberSyntax &syntax)
 {
     if (utf8.empty())
-        throw ReadError(file + ": the file is empty, it holds no project");
+        throw ReadError(Message(msg::ProjectFileEmpty, file));
     if (const std::size_t nul = utf8.find('\0'); nul != std::string_view::npos)
-        throw ReadError(file + ", line " + std::to_string(lineOfOffset(utf8, nul)) +
-                        ": the file holds binary data (a NUL byte), it is not a project file");
+        throw ReadError(Message(msg::AtLine, file, lineOfOffset(utf8, nul), Message(msg::ProjectFileBinary)));
     // A table column holds at most 4 GB of text (Windows-1251 text may grow
     // threefold as UTF-8, so a file under the size limit can exceed it).
     if (utf8.size() > std::numeric_limits<std::uint32_t>::max())
-        throw ReadError(file + ": the file is too large to open as a project (more than 4 GB of text)");
+        throw ReadError(Message(msg::ProjectFileTooLarge, file));
 
     // The header is looked at line by line; the cells are taken as they come.
     LineReader reader(utf8);
@@ -194,8 +192,8 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
     lines.text(kProjectHeaderLines - 1); // a complete header, before anything else is looked at
 
     ProjectReplay replay;
-    const std::size_t cols = lines.count(0, "column", detail::kMaxTableColumns);
-    const std::size_t rows = lines.count(1, "row", detail::kMaxTableRows);
+    const std::size_t cols = lines.count(0, msg::ColumnCountNegative, msg::ColumnCountTooLarge, detail::kMaxTableColumns);
+    const std::size_t rows = lines.count(1, msg::RowCountNegative, msg::RowCountTooLarge, detail::kMaxTableRows);
     replay.table.resize(cols, rows);
 
     // Cells: a line that is not a number opens the next column (line 33
@@ -206,11 +204,11 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
     for (std::size_t i = kProjectHeaderLines; reader.next(line); ++i) {
         if (!syntax.isNumber(line)) {
             if (i > kProjectHeaderLines && ++c >= detail::kMaxTableColumns)
-                lines.fail(i, "more than " + std::to_string(detail::kMaxTableColumns) + " columns");
+                lines.fail(i, Message(msg::MoreColumnsThan, detail::kMaxTableColumns));
             r = 0;
         }
         if (r >= detail::kMaxTableRows)
-            lines.fail(i, "more than " + std::to_string(detail::kMaxTableRows) + " rows");
+            lines.fail(i, Message(msg::MoreRowsThan, detail::kMaxTableRows));
         if (!line.empty())
             replay.table.setCell(c, r, line);
         ++r;
@@ -304,7 +302,7 @@ void writeProjectFile(const std::filesystem::path &file, const ProjectContent &p
     const auto failure = [&] {
         const std::string reason = out.errorString().toStdString();
         out.cancelWriting();
-        return ProjectWriteError("Cannot save the project to " + name + ": " + reason);
+        return ProjectWriteError(name, reason);
     };
     // Unbuffered: a buffered QSaveFile can lose a short write (a full disk)
     // when it flushes at commit() and still report success, leaving a cut
@@ -332,7 +330,7 @@ void writeProjectFile(const std::filesystem::path &file, const ProjectContent &p
     });
     flush();
     if (!out.commit())
-        throw ProjectWriteError("Cannot save the project to " + name + ": " + out.errorString().toStdString());
+        throw ProjectWriteError(name, out.errorString().toStdString());
 }
 
 ProjectReplay parseProject(std::string_view bytes, const std::string &fileName, const NumberSyntax &syntax)
@@ -348,7 +346,7 @@ ProjectReplay readProjectFile(const std::filesystem::path &file, const NumberSyn
     return parseDecoded(utf8, utf8Name(file.filename()), syntax);
 }
 
-std::string invalidIntegerMessage(std::string_view text)
+Message invalidIntegerMessage(std::string_view text)
 {
     // Long lines (a cell where a count should be) are cut, at a character boundary.
     constexpr std::size_t kShown = 60;
@@ -360,7 +358,7 @@ std::string invalidIntegerMessage(std::string_view text)
             shown.pop_back();
         shown += "...";
     }
-    return "''" + shown + "'' is not a valid integer value";
+    return Message(msg::NotAnInteger, shown);
 }
 
 } // namespace velmora

@@ -15,6 +15,7 @@
 #include "database/read_error.h"
 #include "database/table_store.h"
 #include "numeric/smoothing.h"
+#include "project/project_messages.h"
 
 #include <QByteArray>
 
@@ -94,9 +95,14 @@ QByteArray projectBytes(const ProjectContent &project);
 inline QByteArray projectBytes(const ProjectData &data) { return projectBytes(data.content()); }
 
 // Saving failed; what() names the file and gives the system's reason.
-class ProjectWriteError : public std::runtime_error {
+class ProjectWriteError : public MessageError<> {
 public:
-    using std::runtime_error::runtime_error;
+    ProjectWriteError(const std::string &file, const std::string &reason)
+        : MessageError(Message(msg::CannotSaveProject, file, reason))
+    {
+    }
+    // A failure known only by its English text, shown as it is.
+    explicit ProjectWriteError(const std::string &what) : MessageError(PlainText{}, what) {}
 };
 
 // Writes the project through QSaveFile, streaming the bytes out: the old
@@ -165,6 +171,6 @@ ProjectReplay readProjectFile(const std::filesystem::path &file, const NumberSyn
                               const ReadProgress &progress = {});
 
 // The message of a line that is not an integer, as the window shows it.
-std::string invalidIntegerMessage(std::string_view text);
+Message invalidIntegerMessage(std::string_view text);
 
 } // namespace velmora

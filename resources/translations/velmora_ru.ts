@@ -531,10 +531,6 @@
 <context>
     <name>velmora::Messages</name>
     <message>
-        <source>There is no number in column!</source>
-        <translation>В столбце нет ни одного числа!</translation>
-    </message>
-    <message>
         <source>&apos;%1&apos; is not a valid floating point value</source>
         <translation>&apos;%1&apos; — недопустимое число с плавающей точкой</translation>
     </message>
@@ -663,22 +659,6 @@
         <translation>В %1 нет ни одного листа</translation>
     </message>
     <message>
-        <source>%1: cell %2 cannot be read: %3</source>
-        <translation>%1: ячейку %2 не удаётся прочитать: %3</translation>
-    </message>
-    <message>
-        <source>%1: cell %2 lies outside the largest sheet (XFD1048576)</source>
-        <translation>%1: ячейка %2 лежит за пределами самого большого листа (XFD1048576)</translation>
-    </message>
-    <message>
-        <source>%1: cell %2 is out of order in the sheet (it comes after %3)</source>
-        <translation>%1: ячейка %2 стоит на листе не по порядку (она идёт после %3)</translation>
-    </message>
-    <message>
-        <source>%1: the sheet has too many empty cells above its values to be loaded (at cell %2)</source>
-        <translation>%1: над значениями листа слишком много пустых ячеек, его не загрузить (у ячейки %2)</translation>
-    </message>
-    <message>
         <source>the archive holds no workbook part</source>
         <translation>в архиве нет части книги</translation>
     </message>
@@ -805,6 +785,190 @@
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is too large to open as a table (more than 4 GB of text)</source>
+        <translation>Файл %1 слишком велик, чтобы открыть его как таблицу (больше 4 ГБ текста)</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>это папка</translation>
+    </message>
+    <message>
+        <source>its compound file structure is damaged</source>
+        <translation>повреждена структура её составного файла</translation>
+    </message>
+    <message>
+        <source>it holds no workbook stream</source>
+        <translation>в ней нет потока книги</translation>
+    </message>
+    <message>
+        <source>its workbook stream is damaged</source>
+        <translation>повреждён её поток книги</translation>
+    </message>
+    <message>
+        <source>a cell lies beyond the 256 columns of an .xls sheet</source>
+        <translation>ячейка лежит за пределами 256 столбцов листа .xls</translation>
+    </message>
+    <message>
+        <source>cell %1 cannot be read: %2</source>
+        <translation>ячейку %1 не удаётся прочитать: %2</translation>
+    </message>
+    <message>
+        <source>cell %1 is out of order in the sheet (it comes after %2)</source>
+        <translation>ячейка %1 стоит на листе не по порядку (она идёт после %2)</translation>
+    </message>
+    <message>
+        <source>the sheet has too many empty cells above its values to be loaded (at cell %1)</source>
+        <translation>над значениями листа слишком много пустых ячеек, его не загрузить (у ячейки %1)</translation>
+    </message>
+    <message>
+        <source>Multi-disk zip archives not supported</source>
+        <translation>многотомные ZIP-архивы не поддерживаются</translation>
+    </message>
+    <message>
+        <source>Seek error: %1</source>
+        <translation>ошибка позиционирования: %1</translation>
+    </message>
+    <message>
+        <source>Read error: %1</source>
+        <translation>ошибка чтения: %1</translation>
+    </message>
+    <message>
+        <source>CRC error</source>
+        <translation>не совпадает контрольная сумма (CRC)</translation>
+    </message>
+    <message>
+        <source>No such file</source>
+        <translation>нет такого файла</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open file: %1</source>
+        <translation>не удаётся открыть файл: %1</translation>
+    </message>
+    <message>
+        <source>Malloc failure</source>
+        <translation>недостаточно памяти</translation>
+    </message>
+    <message>
+        <source>Compression method not supported</source>
+        <translation>метод сжатия не поддерживается</translation>
+    </message>
+    <message>
+        <source>Premature end of file</source>
+        <translation>файл обрывается раньше времени</translation>
+    </message>
+    <message>
+        <source>Not a zip archive</source>
+        <translation>это не ZIP-архив</translation>
+    </message>
+    <message>
+        <source>Zip archive inconsistent</source>
+        <translation>ZIP-архив несогласован</translation>
+    </message>
+    <message>
+        <source>Encryption method not supported</source>
+        <translation>метод шифрования не поддерживается</translation>
+    </message>
+    <message>
+        <source>No password provided</source>
+        <translation>пароль не задан</translation>
+    </message>
+    <message>
+        <source>Wrong password provided</source>
+        <translation>задан неверный пароль</translation>
+    </message>
+    <message>
+        <source>Tell error: %1</source>
+        <translation>ошибка определения позиции: %1</translation>
+    </message>
+    <message>
+        <source>Compressed data invalid</source>
+        <translation>сжатые данные повреждены</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>недостаточно памяти</translation>
+    </message>
+    <message>
+        <source>no element found</source>
+        <translation>не найден ни один элемент</translation>
+    </message>
+    <message>
+        <source>not well-formed (invalid token)</source>
+        <translation>неправильная разметка (недопустимая лексема)</translation>
+    </message>
+    <message>
+        <source>unclosed token</source>
+        <translation>незакрытая лексема</translation>
+    </message>
+    <message>
+        <source>partial character</source>
+        <translation>неполный символ</translation>
+    </message>
+    <message>
+        <source>mismatched tag</source>
+        <translation>несогласованный тег</translation>
+    </message>
+    <message>
+        <source>duplicate attribute</source>
+        <translation>повторяющийся атрибут</translation>
+    </message>
+    <message>
+        <source>junk after document element</source>
+        <translation>лишние данные после элемента документа</translation>
+    </message>
+    <message>
+        <source>undefined entity</source>
+        <translation>неопределённая сущность</translation>
+    </message>
+    <message>
+        <source>reference to invalid character number</source>
+        <translation>ссылка на недопустимый номер символа</translation>
+    </message>
+    <message>
+        <source>XML or text declaration not at start of entity</source>
+        <translation>объявление XML или текста не в начале сущности</translation>
+    </message>
+    <message>
+        <source>unknown encoding</source>
+        <translation>неизвестная кодировка</translation>
+    </message>
+    <message>
+        <source>encoding specified in XML declaration is incorrect</source>
+        <translation>кодировка, указанная в объявлении XML, неверна</translation>
+    </message>
+    <message>
+        <source>unclosed CDATA section</source>
+        <translation>незакрытый раздел CDATA</translation>
+    </message>
+    <message>
+        <source>XML declaration not well-formed</source>
+        <translation>неправильно построенное объявление XML</translation>
+    </message>
+    <message>
+        <source>%1: the file is too large to open as a project (more than 4 GB of text)</source>
+        <translation>%1: файл слишком велик, чтобы открыть его как проект (больше 4 ГБ текста)</translation>
+    </message>
+    <message>
+        <source>Zlib error: %1</source>
+        <translation>ошибка zlib: %1</translation>
+    </message>
+    <message>
+        <source>data error</source>
+        <translation>данные повреждены</translation>
+    </message>
+    <message>
+        <source>stream error</source>
+        <translation>ошибка потока</translation>
+    </message>
+    <message>
+        <source>insufficient memory</source>
+        <translation>недостаточно памяти</translation>
+    </message>
+    <message>
+        <source>buffer error</source>
+        <translation>ошибка буфера</translation>
     </message>
 </context>
 <context>

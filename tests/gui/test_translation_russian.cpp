@@ -18,6 +18,10 @@
 #include "main/pseudo_phase_page.h"
 #include "main/phase_page.h"
 #include "main/translation.h"
+#include "database/read_messages.h"
+#include "numeric/cm.h"
+#include "numeric/lsm.h"
+#include "project/project_file.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,7 +46,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+
+using Raise = std::function<void()>;
+Q_DECLARE_METATYPE(Raise)
 
 using namespace velmora;
 
@@ -464,59 +472,79 @@ private slots:
     // names, line numbers and cell texts kept as they are.
     void messagesInRussian_data()
     {
-        QTest::addColumn<QString>("english");
+        QTest::addColumn<Raise>("raise");
         QTest::addColumn<QString>("russian");
-        QTest::newRow("no number") << "There is no number in column!" << QString::fromUtf8("В столбце нет ни одного числа!");
-        QTest::newRow("not a number") << "'1,2,3' is not a valid floating point value"
+        QTest::newRow("not a number") << Raise([] { throw InvalidNumberError("1,2,3"); })
                                       << QString::fromUtf8("'1,2,3' — недопустимое число с плавающей точкой");
-        QTest::newRow("quote in the cell") << "'it's' is not a valid floating point value"
+        QTest::newRow("quote in the cell") << Raise([] { throw InvalidNumberError("it's"); })
                                            << QString::fromUtf8("'it's' — недопустимое число с плавающей точкой");
-        QTest::newRow("ksdb header") << "run.ksdb, line 1: ''abc'' is not a valid integer value"
-                                     << QString::fromUtf8("run.ksdb, строка 1: ''abc'' — недопустимое целое число");
-        QTest::newRow("ksdb short") << "run.ksdb, line 2: List index out of bounds (1)"
-                                    << QString::fromUtf8("run.ksdb, строка 2: Индекс списка вне границ (1)");
-        QTest::newRow("workbook problem") << "/data/a b.xls is not a readable Excel workbook: its structure is corrupt"
-                                          << QString::fromUtf8("Книгу Excel /data/a b.xls не удаётся прочитать: её структура нарушена");
-        QTest::newRow("xlsx detail") << "/data/f.xlsx: cell B7 has a malformed number '1e'"
-                                     << QString::fromUtf8("/data/f.xlsx: у ячейки B7 неверное число '1e'");
-        QTest::newRow("nested frame") << "/d/w.xls: cell C3 cannot be read: it is damaged (FreeXL error -27)"
-                                      << QString::fromUtf8("/d/w.xls: ячейку C3 не удаётся прочитать: она повреждена (ошибка FreeXL -27)");
-        QTest::newRow("placeholder in a name") << "%2.ksdb, line 1: List index out of bounds (0)"
-                                               << QString::fromUtf8("%2.ksdb, строка 1: Индекс списка вне границ (0)");
-        QTest::newRow("unknown detail keeps its frame") << "p.ksp, line 9: something new"
-                                                        << QString::fromUtf8("p.ksp, строка 9: something new");
-        QTest::newRow("unknown") << "Some other failure" << "Some other failure";
-        QTest::newRow("general frame needs a known detail") << "C: drive: not ready" << "C: drive: not ready";
-        QTest::newRow("already Russian") << QString::fromUtf8("Недостаточно памяти") << QString::fromUtf8("Недостаточно памяти");
+        QTest::newRow("ksdb header")
+            << Raise([] { throw ReadError(Message(msg::AtLine, "run.ksdb", 1, Message(msg::NotAnInteger, "abc"))); })
+            << QString::fromUtf8("run.ksdb, строка 1: ''abc'' — недопустимое целое число");
+        QTest::newRow("ksdb short")
+            << Raise([] { throw ReadError(Message(msg::AtLine, "run.ksdb", 2, Message(msg::ListIndexOutOfBounds, 1))); })
+            << QString::fromUtf8("run.ksdb, строка 2: Индекс списка вне границ (1)");
+        QTest::newRow("workbook problem")
+            << Raise([] { throw ReadError(Message(msg::NotAReadableWorkbook, "/data/a b.xls", Message(msg::XlsCorrupt))); })
+            << QString::fromUtf8("Книгу Excel /data/a b.xls не удаётся прочитать: её структура нарушена");
+        QTest::newRow("xlsx detail")
+            << Raise([] { throw ReadError(Message(msg::InFile, "/data/f.xlsx", Message(msg::MalformedNumber, "B7", "1e"))); })
+            << QString::fromUtf8("/data/f.xlsx: у ячейки B7 неверное число '1e'");
+        QTest::newRow("nested twice")
+            << Raise([] {
+                   throw ReadError(Message(msg::InFile, "/d/w.xls",
+                                           Message(msg::CellCannotBeRead, "C3", Message(msg::XlsOtherDamage, -27))));
+               })
+            << QString::fromUtf8("/d/w.xls: ячейку C3 не удаётся прочитать: она повреждена (ошибка FreeXL -27)");
+        QTest::newRow("placeholder in a name")
+            << Raise([] { throw ReadError(Message(msg::AtLine, "%2.ksdb", 1, Message(msg::ListIndexOutOfBounds, "%1"))); })
+            << QString::fromUtf8("%2.ksdb, строка 1: Индекс списка вне границ (%1)");
+        QTest::newRow("least squares") << Raise([] { mnk(TArray{1, 2}, 3); })
+                                       << QString::fromUtf8("МНК степени 3 требует не менее 4 значений; в столбце их 2.");
+        QTest::newRow("saving") << Raise([] { throw ProjectWriteError("/p/a.ksp", "No space left on device"); })
+                                << QString::fromUtf8("Не удаётся сохранить проект в /p/a.ksp: No space left on device");
+        QTest::newRow("any other error") << Raise([] { throw std::runtime_error("Some other failure"); })
+                                         << "Some other failure";
+        QTest::newRow("a write error known by its text") << Raise([] { throw ProjectWriteError("disk gone"); })
+                                                         << "disk gone";
     }
     void messagesInRussian()
     {
-        QFETCH(QString, english);
+        QFETCH(Raise, raise);
         QFETCH(QString, russian);
-        QCOMPARE(translateMessage(english), russian);
+        try {
+            raise();
+            QFAIL("nothing was thrown");
+        } catch (const std::exception &e) {
+            QCOMPARE(errorText(e), russian);
+        }
     }
 
+    // In English the window shows what() itself, as velmora-batch prints it.
     void messagesStayEnglishInEnglish()
     {
         installTranslation(kEnglish);
-        const QString text = QStringLiteral("run.ksdb, line 1: ''abc'' is not a valid integer value");
-        QCOMPARE(translateMessage(text), text);
+        const ReadError error(Message(msg::AtLine, "run.ksdb", 1, Message(msg::NotAnInteger, "abc")));
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("run.ksdb, line 1: ''abc'' is not a valid integer value"));
+        QCOMPARE(errorText(error), QString::fromUtf8(error.what()));
         QVERIFY(installTranslation(kRussian));
     }
 
-    // Whoever raises a message, the message box shows it in Russian.
+    // The message box shows the text it is given; a reader's error reaches it
+    // in Russian.
     void messageBoxShowsRussian()
     {
         QtDialogService dialogs;
-        const QString shown = messageBoxText([&] { dialogs.error(nullptr, QStringLiteral("There is no number in column!")); });
-        QCOMPARE(shown, QString::fromUtf8("В столбце нет ни одного числа!"));
+        const QString russian = QString::fromUtf8("В столбце нет ни одного числа!");
+        QCOMPARE(messageBoxText([&] { dialogs.error(nullptr, russian); }), russian);
+        const QString english = QStringLiteral("There is no number in column!");
+        QCOMPARE(messageBoxText([&] { dialogs.information(nullptr, english); }), english);
         TForm1 form;
         auto *scripted = test::installScriptedDialogs(form);
         scripted->answer(QStringLiteral(VELMORA_TEST_DATA "/gui_bad.ksdb"), 2);
         form.action("OpenAction")->trigger();
-        QCOMPARE(scripted->log->errors.size(), 1);
-        QCOMPARE(translateMessage(scripted->log->errors.first()),
-                 QString::fromUtf8("gui_bad.ksdb, строка 1: ''three'' — недопустимое целое число"));
+        QCOMPARE(scripted->log->errors,
+                 QStringList{QString::fromUtf8("gui_bad.ksdb, строка 1: ''three'' — недопустимое целое число")});
     }
 };
 

@@ -308,6 +308,67 @@ private slots:
         }
     }
 
+    // A constant column has no derivative: exactly 0 everywhere, so the
+    // normalised derivative is 0 and not a line at -1 or a wiggle of noise.
+    void constantColumnHasNoDerivative_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("m");
+        QTest::addColumn<double>("value");
+        for (int n : {2, 3, 11, 101, 1000, 65536})
+            for (int m : {1, 2, 3, 5, 10})
+                if (n >= m + 1)
+                    for (double value : {1.0, 0.1, -7.3, 123456.789, 3e-9, 0.0})
+                        QTest::addRow("n=%d m=%d %g", n, m, value) << n << m << value;
+    }
+    void constantColumnHasNoDerivative()
+    {
+        QFETCH(int, n);
+        QFETCH(int, m);
+        QFETCH(double, value);
+        const TArray y(std::size_t(n), value);
+        const LsmResult r = mnk(y, m);
+        QCOMPARE(r.LsmDerivs.size(), std::size_t(n));
+        for (std::size_t j = 0; j < r.LsmDerivs.size(); ++j) {
+            QCOMPARE(r.LsmDerivs[j], 0.0);
+            QCOMPARE(kvt::Normir(r.LsmDerivs, j, r.LsmDerivMax), 0.0);
+        }
+        QCOMPARE(r.LsmDerivMax, 0.0);
+        QVERIFY(maxAbsDiff(r.LsmValues, y) <= 1e-12 * std::fabs(value));
+    }
+
+    // A column that rises very slowly, yet by far more than rounding, keeps
+    // its derivative: the slope itself, normalised to 1.
+    void slightSlopeIsKept_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("m");
+        QTest::addColumn<double>("base");
+        QTest::addColumn<double>("slope");
+        QTest::newRow("1000 + 1e-6 j, degree 1") << 1000 << 1 << 1000.0 << 1e-6;
+        QTest::newRow("1000 + 1e-6 j, degree 3") << 1000 << 3 << 1000.0 << 1e-6;
+        QTest::newRow("1 + 1e-10 j, degree 2") << 500 << 2 << 1.0 << 1e-10;
+        QTest::newRow("-5e4 - 1e-6 j, degree 5") << 20000 << 5 << -5e4 << -1e-6;
+    }
+    void slightSlopeIsKept()
+    {
+        QFETCH(int, n);
+        QFETCH(int, m);
+        QFETCH(double, base);
+        QFETCH(double, slope);
+        TArray y(static_cast<std::size_t>(n));
+        for (int j = 0; j < n; ++j)
+            y[std::size_t(j)] = base + slope * j;
+        const LsmResult r = mnk(y, m);
+        for (std::size_t j = 0; j < r.LsmDerivs.size(); ++j)
+            QVERIFY2(std::fabs(r.LsmDerivs[j] - slope) <= 1e-3 * std::fabs(slope),
+                     qPrintable(QString("%1: %2").arg(j).arg(r.LsmDerivs[j])));
+        if (slope > 0) {
+            QVERIFY(r.LsmDerivMax > 0);
+            QVERIFY(std::fabs(kvt::Normir(r.LsmDerivs, std::size_t(n / 2), r.LsmDerivMax) - 1.0) <= 1e-2);
+        }
+    }
+
     void tooFewValues_data()
     {
         QTest::addColumn<int>("n");
