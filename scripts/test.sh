@@ -5,7 +5,7 @@
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh all
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
