@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTabWidget>
 
@@ -60,21 +59,19 @@ ChartView *pageChart(TForm1 &form, RenderPage page)
     return nullptr;
 }
 
+// Made in memory, then written whole: the image writer stops at a short
+// write without the system's reason.
 void savePng(const ChartView &chart, const QString &fileName)
 {
-    const QImage image = chart.renderImage();
-    QSaveFile file(fileName);
-    const std::string name = QFileInfo(fileName).fileName().toStdString();
-    if (!file.open(QIODevice::WriteOnly))
-        throw BatchError("Cannot write file \"" + name + "\". " + file.errorString().toStdString());
-    if (!image.save(&file, "PNG")) {
-        const std::string reason = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
-                                                                        : std::string("The picture could not be written.");
-        file.cancelWriting();
-        throw BatchError("Cannot write file \"" + name + "\". " + reason);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!chart.renderImage().save(&buffer, "PNG"))
+            throw BatchError("Cannot write file \"" + QFileInfo(fileName).fileName().toStdString() +
+                             "\". The picture could not be written.");
     }
-    if (!file.commit())
-        throw BatchError("Cannot write file \"" + name + "\". " + file.errorString().toStdString());
+    writeWholeFile(fileName, bytes);
 }
 
 // As the chart is printed: a landscape page, Chart1 within margins of 5 % of
