@@ -97,16 +97,6 @@ void savePdf(const ChartView &chart, RenderPage page, const QString &fileName)
     writeWholeFile(fileName, buffer.data());
 }
 
-// The window's own "Open project": the file read and checked, the table put
-// in place, the constructions replayed by pressing the pages' buttons.
-template <class Form> void openInWindow(Form &form, const QString &project)
-{
-    if constexpr (requires { form.openProject(project); })
-        form.openProject(project);
-    else
-        throw BatchError("render is not available yet: this build's main window cannot open projects");
-}
-
 } // namespace
 
 void savePageChart(TForm1 &form, RenderPage page, RenderFormat format, const QString &out,
@@ -149,9 +139,11 @@ int renderProject(const RenderRequest &request)
     form.show(); // on the offscreen platform: laid out as on a screen, never seen
 
     // The project was checked above, so a bad file gets the reader's message
-    // before any window exists; the window then opens it as "Open project" does.
+    // before any window exists.  The window then opens it as "Open project"
+    // does: the file read and checked, the table put in place, the
+    // constructions replayed by pressing the pages' buttons.
     (void)replay;
-    openInWindow(form, request.project);
+    form.openProject(request.project);
     QCoreApplication::processEvents(); // messages queued by the replay's handlers
     if (!dialogs->errors.isEmpty())
         throw BatchError(dialogs->errors.join(QLatin1Char('\n')).toStdString());
