@@ -6,11 +6,7 @@ namespace velmora {
 
 AtomicFile::AtomicFile(const QString &fileName) : m_file(fileName) {}
 
-AtomicFile::~AtomicFile()
-{
-    if (!m_done && m_file.isOpen())
-        m_file.cancelWriting();
-}
+AtomicFile::~AtomicFile() { cancel(); }
 
 bool AtomicFile::fail(int savedErrno)
 {
@@ -68,8 +64,13 @@ bool AtomicFile::commit()
 
 void AtomicFile::cancel()
 {
-    if (!m_done && m_file.isOpen())
+    if (!m_done && m_file.isOpen()) {
+        // cancelWriting() only marks the file; the commit that follows then
+        // drops the temporary file and closes it, so its room is given back
+        // at once rather than when this object goes.
         m_file.cancelWriting();
+        (void)m_file.commit();
+    }
     m_done = true;
 }
 

@@ -35,7 +35,8 @@ public:
     // Puts the written file in place.  False, with errorString(), when the
     // file could not be finished; the old file stays then.
     bool commit();
-    // Drops what has been written.
+    // Drops what has been written and gives its room back; the old file
+    // stays.  Every failure cancels by itself.
     void cancel();
 
     // The system's text for the first failure ("No space left on device"):
