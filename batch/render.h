@@ -37,9 +37,9 @@ int renderUnavailable(const RenderRequest &request);
 // Reads and checks the project first (a bad file throws the reader's
 // ReadError before any window exists), then opens it in a TForm1 through the
 // window's own "Open project" (TForm1::openProject, which replays it) and
-// saves the page's chart whole or not at all (AtomicFile).  A construction of the replay that
-// fails (a cell that is not a number ...) throws its message; nothing is
-// written then.  Needs a QApplication.
+// saves the page's chart whole or not at all (AtomicFile).  A construction
+// of the replay that fails (a cell that is not a number ...) throws its
+// message; nothing is written then.  Needs a QApplication.
 int renderProject(const RenderRequest &request);
 
 // The last step of render, on a window already showing its constructions:

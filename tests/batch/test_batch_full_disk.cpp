@@ -84,10 +84,13 @@ private slots:
             {"render pdf", {"render", project, "--page", "schedule", "--out", "OUT"}, "chart.pdf", 256},
             {"render bmp", {"render", project, "--page", "pseudo", "--out", "OUT", "--size", "320x200"}, "chart.bmp", 512},
         };
-        for (const auto &w : writers)
+        for (const auto &w : writers) {
+            if (!VELMORA_BATCH_RENDERS && w.arguments.front() == QLatin1String("render"))
+                continue; // this build's program has no window to draw with
             for (const auto &[name, room] : {std::pair{"no room", Room::None}, std::pair{"half the room", Room::Half},
                                              std::pair{"one block short", Room::OneBlockShort}})
                 QTest::addRow("%s, %s", w.what, name) << w.arguments << QString::fromLatin1(w.outName) << w.kilobytes << room;
+        }
     }
     void writerOnAFullDisk()
     {
