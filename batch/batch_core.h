@@ -12,6 +12,7 @@
 // failure.
 #include "database/data_base.h"
 #include "database/table_store.h"
+#include "numeric/smoothing.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,8 +47,6 @@ std::filesystem::path localPath(const QString &fileName);
 void writeGridText(const TableStore &table, std::ostream &out);
 
 // --- series -----------------------------------------------------------------
-enum class Smoothing { No, Lsm, Spline };
-
 struct SeriesRequest {
     std::size_t column = 0; // grid column, the Schedule selector's item index
     Smoothing smoothing = Smoothing::Lsm;
@@ -62,11 +61,11 @@ struct SeriesPoint {
 };
 
 // The points a Schedule construction draws for the request, in drawing
-// order: x = i / (n - 1) for No and LSM, x = k / SplineCount for Spline.  A
-// single value (No, LSM) is drawn at x = 0.  Throws the construction's own
-// errors: InvalidNumberError for a cell that is not a number, BatchError
-// "There is no number in column!" and for a spline through one value,
-// FitError for too few values for the degree.
+// order, by constructionPoints (numeric/construction_points.h): x = i / (n - 1)
+// for No and LSM, x = k / SplineCount for Spline; a single value (No, LSM) is
+// drawn at x = 0.  Throws the construction's own errors: InvalidNumberError
+// for a cell that is not a number, BatchError "There is no number in column!",
+// FitError for too few values for the degree or a spline through one value.
 std::vector<SeriesPoint> schedulePoints(const TableStore &table, const SeriesRequest &request);
 
 // The shortest text that reads back as exactly `value` (std::to_chars).
@@ -91,8 +90,10 @@ QByteArray ksdbBytes(const LoadedTable &table, const std::string &fileName);
 // The same cells as CSV (RFC 4180): one record per table row, fields
 // quoted where they hold a comma, a quote, CR or LF, records ended by CR LF.
 QByteArray csvBytes(const LoadedTable &table);
-// Writes the whole of `bytes` through QSaveFile: the file appears only when
-// it has been written completely.  Throws BatchError with the system's reason.
+// Writes the whole of `bytes` through AtomicFile (database/atomic_file.h):
+// the file appears only when it has been written completely, and an old
+// file stays byte for byte on failure.  Throws BatchError "Cannot write file
+// "<name>". <the system's reason>".
 void writeWholeFile(const QString &fileName, const QByteArray &bytes);
 
 // --- the command line ----------------------------------------------------------

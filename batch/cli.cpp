@@ -320,6 +320,12 @@ int runConvert(const ParsedLine &line)
     return ExitOk;
 }
 
+Renderer &renderer()
+{
+    static Renderer current = &renderUnavailable;
+    return current;
+}
+
 int runRenderCommand(const ParsedLine &line)
 {
     RenderRequest request;
@@ -353,7 +359,7 @@ int runRenderCommand(const ParsedLine &line)
                              size->toStdString());
         request.size = QSize(w, h);
     }
-    return renderProject(request);
+    return renderer()(request);
 }
 
 std::function<void()> &guiStarter()
@@ -363,6 +369,8 @@ std::function<void()> &guiStarter()
 }
 
 } // namespace
+
+void setRenderer(Renderer renderer) { batch::renderer() = renderer ? renderer : &renderUnavailable; }
 
 void setGuiStarter(std::function<void()> starter) { guiStarter() = std::move(starter); }
 

@@ -1,10 +1,10 @@
-// A table written out as a .ksdb data base or as CSV, through QSaveFile.
+// A table written out as a .ksdb data base or as CSV, whole or not at all.
 #include "batch/batch_core.h"
 
+#include "database/atomic_file.h"
 #include "database/number_syntax.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace velmora::batch {
 
@@ -123,17 +123,10 @@ QByteArray csvBytes(const LoadedTable &loaded)
 
 void writeWholeFile(const QString &fileName, const QByteArray &bytes)
 {
-    const std::string name = QFileInfo(fileName).fileName().toStdString();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw BatchError("Cannot write file \"" + name + "\". " + file.errorString().toStdString());
-    if (file.write(bytes) != bytes.size()) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        throw BatchError("Cannot write file \"" + name + "\". " + reason);
-    }
-    if (!file.commit())
-        throw BatchError("Cannot write file \"" + name + "\". " + file.errorString().toStdString());
+    QString reason;
+    if (!writeFileAtomically(fileName, bytes, &reason))
+        throw BatchError("Cannot write file \"" + QFileInfo(fileName).fileName().toStdString() + "\". " +
+                         reason.toStdString());
 }
 
 } // namespace velmora::batch

@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTabWidget>
 
@@ -60,21 +59,19 @@ ChartView *pageChart(TForm1 &form, RenderPage page)
     return nullptr;
 }
 
+// Made in memory, then written whole: the image writer stops at a short
+// write without the system's reason.
 void savePng(const ChartView &chart, const QString &fileName)
 {
-    const QImage image = chart.renderImage();
-    QSaveFile file(fileName);
-    const std::string name = QFileInfo(fileName).fileName().toStdString();
-    if (!file.open(QIODevice::WriteOnly))
-        throw BatchError("Cannot write file \"" + name + "\". " + file.errorString().toStdString());
-    if (!image.save(&file, "PNG")) {
-        const std::string reason = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
-                                                                        : std::string("The picture could not be written.");
-        file.cancelWriting();
-        throw BatchError("Cannot write file \"" + name + "\". " + reason);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!chart.renderImage().save(&buffer, "PNG"))
+            throw BatchError("Cannot write file \"" + QFileInfo(fileName).fileName().toStdString() +
+                             "\". The picture could not be written.");
     }
-    if (!file.commit())
-        throw BatchError("Cannot write file \"" + name + "\". " + file.errorString().toStdString());
+    writeWholeFile(fileName, bytes);
 }
 
 // As the chart is printed: a landscape page, Chart1 within margins of 5 % of
@@ -98,16 +95,6 @@ void savePdf(const ChartView &chart, RenderPage page, const QString &fileName)
         chart.renderTo(&painter, target);
     }
     writeWholeFile(fileName, buffer.data());
-}
-
-// The window's own "Open project": the file read and checked, the table put
-// in place, the constructions replayed by pressing the pages' buttons.
-template <class Form> void openInWindow(Form &form, const QString &project)
-{
-    if constexpr (requires { form.openProject(project); })
-        form.openProject(project);
-    else
-        throw BatchError("render is not available yet: this build's main window cannot open projects");
 }
 
 } // namespace
@@ -152,9 +139,11 @@ int renderProject(const RenderRequest &request)
     form.show(); // on the offscreen platform: laid out as on a screen, never seen
 
     // The project was checked above, so a bad file gets the reader's message
-    // before any window exists; the window then opens it as "Open project" does.
+    // before any window exists.  The window then opens it as "Open project"
+    // does: the file read and checked, the table put in place, the
+    // constructions replayed by pressing the pages' buttons.
     (void)replay;
-    openInWindow(form, request.project);
+    form.openProject(request.project);
     QCoreApplication::processEvents(); // messages queued by the replay's handlers
     if (!dialogs->errors.isEmpty())
         throw BatchError(dialogs->errors.join(QLatin1Char('\n')).toStdString());

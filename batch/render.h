@@ -25,12 +25,21 @@ struct RenderRequest {
     std::optional<QSize> size; // the chart's size; its size in the window when absent
 };
 
+// How the render subcommand draws.  The program built with the window sets
+// renderProject (velmora_batch_render); until a renderer is set, render is
+// renderUnavailable.
+using Renderer = int (*)(const RenderRequest &request);
+void setRenderer(Renderer renderer);
+// Checks the project (a bad file gets the reader's message), then refuses
+// with BatchError: nothing can be drawn without the window.
+int renderUnavailable(const RenderRequest &request);
+
 // Reads and checks the project first (a bad file throws the reader's
 // ReadError before any window exists), then opens it in a TForm1 through the
 // window's own "Open project" (TForm1::openProject, which replays it) and
-// saves the page's chart through QSaveFile.  A construction of the replay that
-// fails (a cell that is not a number ...) throws its message; nothing is
-// written then.  Needs a QApplication.
+// saves the page's chart whole or not at all (AtomicFile).  A construction
+// of the replay that fails (a cell that is not a number ...) throws its
+// message; nothing is written then.  Needs a QApplication.
 int renderProject(const RenderRequest &request);
 
 // The last step of render, on a window already showing its constructions:

@@ -1,5 +1,6 @@
-// render in a build without the window: the project is still checked, so a
-// bad file gets its message; nothing can be drawn.
+// render without the window (a build without it, or a caller of the core
+// library alone): the project is still checked, so a bad file gets its
+// message; nothing can be drawn.
 #include "batch/render.h"
 #include "batch/batch_core.h"
 
@@ -7,7 +8,7 @@
 
 namespace velmora::batch {
 
-int renderProject(const RenderRequest &request)
+int renderUnavailable(const RenderRequest &request)
 {
     (void)readProjectFile(localPath(request.project));
     throw BatchError("render is not available: this VELMORA was built without its window");

@@ -1,64 +1,28 @@
-// The points of one Schedule construction: the column extracted by CM,
-// smoothed by mnk or spline, every point normalised by Normir.
+// The points of one Schedule construction: the column extracted by CM, then
+// the construction's own rule (constructionPoints).
 #include "batch/batch_core.h"
 
 #include "database/data_base.h"
-#include "kvt/kvt.h"
 #include "numeric/cm.h"
-#include "numeric/lsm.h"
-#include "numeric/spline.h"
+#include "numeric/construction_points.h"
 
 #include <charconv>
 
 namespace velmora::batch {
 
-namespace {
-
-// postroenie: point i of n at x = i / (n - 1).
-void addPoints(const TArray &mass, double obmax, const TArray &shown, std::vector<SeriesPoint> &points)
-{
-    const std::size_t n = mass.size();
-    points.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = n > 1 ? double(i) / double(n - 1) : 0.0;
-        points.push_back({x, kvt::Normir(mass, i, obmax), shown[i]});
-    }
-}
-
-} // namespace
-
 std::vector<SeriesPoint> schedulePoints(const TableStore &table, const SeriesRequest &request)
 {
-    const CmResult cm = CM(table.column(request.column));
+    CmResult cm = CM(table.column(request.column));
     if (cm.NoNumber)
         throw BatchError(kNoNumberMessage);
-
+    const ConstructionPoints drawn =
+        constructionPoints(std::move(cm.Values), request.smoothing, request.degree, request.derivative);
+    const TArray &mass = drawn.drawn();
+    const std::size_t n = drawn.count();
     std::vector<SeriesPoint> points;
-    switch (request.smoothing) {
-    case Smoothing::No:
-        addPoints(cm.Values, cm.ValuesMax, cm.Values, points);
-        break;
-    case Smoothing::Lsm: {
-        const LsmResult lsm = mnk(cm.Values, request.degree);
-        if (request.derivative)
-            addPoints(lsm.LsmDerivs, lsm.LsmDerivMax, lsm.LsmDerivs, points);
-        else
-            addPoints(lsm.LsmValues, lsm.LsmMax, lsm.LsmValues, points);
-        break;
-    }
-    case Smoothing::Spline: {
-        if (cm.Values.size() < 2) // the window refuses it the same way
-            throw BatchError("A spline needs at least two values; the column has " +
-                             std::to_string(cm.Values.size()) + ".");
-        const SplineResult s = spline(cm.Values);
-        const TArray &mass = request.derivative ? s.SplineDerivs : s.SplineValues;
-        const double obmax = request.derivative ? s.SplineDerivMax : s.SplineMax;
-        points.reserve(s.SplineCount);
-        for (std::size_t k = 0; k < s.SplineCount; ++k)
-            points.push_back({double(k) / double(s.SplineCount), kvt::Normir(mass, k, obmax), mass[k]});
-        break;
-    }
-    }
+    points.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        points.push_back({drawn.x(i), drawn.y(i), mass[i]});
     return points;
 }
 

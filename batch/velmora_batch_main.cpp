@@ -4,6 +4,7 @@
 #include "batch/batch_core.h"
 
 #ifdef VELMORA_BATCH_GUI
+#include "batch/render.h"
 #include "main/application.h"
 #endif
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
 
     std::unique_ptr<QCoreApplication> app;
 #ifdef VELMORA_BATCH_GUI
+    velmora::batch::setRenderer(&velmora::batch::renderProject);
     if (velmora::batch::wantsRender(arguments)) {
         velmora::batch::setGuiStarter([&] {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

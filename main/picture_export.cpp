@@ -1,5 +1,6 @@
 #include "main/picture_export.h"
 
+#include "database/atomic_file.h"
 #include "main/charts/chart_view.h"
 
 #include <QBuffer>
@@ -10,9 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
-#include <cerrno>
 #include <cmath>
 
 namespace velmora {
@@ -52,16 +51,6 @@ bool writePdf(const ChartView &chart, QIODevice &out, double marginFraction, QSt
         return false;
     }
     return true;
-}
-
-// The file's error text; where Qt has none of its own (putting the new file
-// in place by a name the folder refuses, for one), the system's reason.
-QString systemText(const QSaveFile &file, int reason)
-{
-    const QString text = file.errorString();
-    if (reason != 0 && (text.isEmpty() || text == QLatin1String("Unknown error")))
-        return qt_error_string(reason);
-    return text;
 }
 
 } // namespace
@@ -114,13 +103,11 @@ bool writeChartPicture(const ChartView &chart, const QString &fileName, PictureF
 {
     QString ignored;
     QString &message = error ? *error : ignored;
-    QSaveFile file(fileName);
-    errno = 0;
-    // Unbuffered: a buffered QSaveFile does not notice when the last of the
-    // bytes it holds find no room at commit(), and would put a cut picture in
-    // place of the old one.  Written directly, every failed write is seen.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        message = systemText(file, errno);
+    // The file is started before the picture is drawn, so a folder that
+    // refuses it is reported without the drawing.
+    AtomicFile file(fileName);
+    if (!file.open()) {
+        message = file.errorString();
         return false;
     }
     bool written = false;
@@ -140,23 +127,12 @@ bool writeChartPicture(const ChartView &chart, const QString &fileName, PictureF
             break;
         }
     }
-    // A short write is followed by one that fails and tells the reason.
-    for (qint64 done = 0; written && done < bytes.size();) {
-        errno = 0;
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            message = systemText(file, errno);
-            written = false;
-        }
-        done += n;
-    }
     if (!written) {
-        file.cancelWriting();
+        file.cancel();
         return false;
     }
-    errno = 0;
-    if (!file.commit()) {
-        message = systemText(file, errno);
+    if (!file.write(bytes) || !file.commit()) {
+        message = file.errorString();
         return false;
     }
     return true;

@@ -1,11 +1,11 @@
 #include "project/project_file.h"
 
+#include "database/atomic_file.h"
 #include "database/text_lines.h"
 #include "database/read_messages.h"
 #include "database/text_table_read.h"
 #include "project/history.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -298,28 +298,20 @@ QByteArray projectBytes(const ProjectContent &project)
 void writeProjectFile(const std::filesystem::path &file, const ProjectContent &project)
 {
     const std::string name = utf8Name(file);
-    QSaveFile out(QString::fromStdString(name));
+    AtomicFile out(QString::fromStdString(name));
     const auto failure = [&] {
-        const std::string reason = out.errorString().toStdString();
-        out.cancelWriting();
-        return ProjectWriteError(name, reason);
+        return ProjectWriteError(name, out.errorString().toStdString());
     };
-    // Unbuffered: a buffered QSaveFile can lose a short write (a full disk)
-    // when it flushes at commit() and still report success, leaving a cut
-    // file in place of the old one.  Written directly, every short write is
-    // seen here, and the next write tells the system's reason.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // Streamed out in pieces of about a megabyte, so a large table is never
+    // held twice in memory.
+    if (!out.open())
         throw failure();
     std::string chunk;
     constexpr std::size_t kChunk = 1 << 20;
     chunk.reserve(kChunk + 4096);
     const auto flush = [&] {
-        for (std::size_t done = 0; done < chunk.size();) {
-            const qint64 written = out.write(chunk.data() + done, qint64(chunk.size() - done));
-            if (written <= 0)
-                throw failure();
-            done += std::size_t(written);
-        }
+        if (!out.write(chunk))
+            throw failure();
         chunk.clear();
     };
     forEachLine(project, [&](std::string_view line) {
@@ -330,7 +322,7 @@ void writeProjectFile(const std::filesystem::path &file, const ProjectContent &p
     });
     flush();
     if (!out.commit())
-        throw ProjectWriteError(name, out.errorString().toStdString());
+        throw failure();
 }
 
 ProjectReplay parseProject(std::string_view bytes, const std::string &fileName, const NumberSyntax &syntax)

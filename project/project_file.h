@@ -105,9 +105,10 @@ public:
     explicit ProjectWriteError(const std::string &what) : MessageError(PlainText{}, what) {}
 };
 
-// Writes the project through QSaveFile, streaming the bytes out: the old
-// file is replaced only when the new one has been written completely; on
-// any failure it stays as it was and ProjectWriteError is thrown.
+// Writes the project through AtomicFile (database/atomic_file.h), streaming
+// the bytes out: the old file is replaced only when the new one has been
+// written completely; on any failure it stays as it was and
+// ProjectWriteError is thrown with the system's reason.
 void writeProjectFile(const std::filesystem::path &file, const ProjectContent &project);
 inline void writeProjectFile(const std::filesystem::path &file, const ProjectData &data)
 {

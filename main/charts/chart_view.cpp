@@ -1,5 +1,6 @@
 #include "main/charts/chart_view.h"
 
+#include "database/atomic_file.h"
 #include "main/charts/portrait_curve.h"
 #include "main/charts/time_series_graph.h"
 
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPicture>
 #include <QRubberBand>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -859,9 +859,8 @@ QImage ChartView::renderImage(QSize size) const
 
 bool ChartView::saveBitmap(const QString &fileName, QString *error) const
 {
-    // Made in memory, then written in one go: the bitmap writer stops at a
-    // short write without the system's reason, and a buffered QSaveFile does
-    // not notice a last write that finds no room at commit().
+    // Made in memory, then written whole or not at all (AtomicFile): the
+    // bitmap writer stops at a short write without the system's reason.
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -872,29 +871,7 @@ bool ChartView::saveBitmap(const QString &fileName, QString *error) const
             return false;
         }
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    // A short write is followed by one that fails and tells the reason.
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
-        done += n;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(fileName, bytes, error);
 }
 
 void ChartView::renderTo(QPainter *painter, const QRect &target) const

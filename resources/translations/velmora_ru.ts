@@ -970,6 +970,10 @@
         <source>buffer error</source>
         <translation>ошибка буфера</translation>
     </message>
+    <message>
+        <source>A spline needs at least two values; the column has %1.</source>
+        <translation>Для сплайна нужно не меньше двух значений; в столбце их %1.</translation>
+    </message>
 </context>
 <context>
     <name>velmora::PhasePage</name>

@@ -47,15 +47,6 @@ QSizeF pdfPageSize(const QByteArray &pdf)
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
-// Whether this build's main window opens projects (and so replays them).
-template <class Form> constexpr bool kOpensProjects = requires(Form &form, const QString &file) { form.openProject(file); };
-
-template <class Form> void openProjectInWindow(Form &form, const QString &file)
-{
-    if constexpr (kOpensProjects<Form>)
-        form.openProject(file);
-}
-
 } // namespace
 
 class BatchRender : public QObject {
@@ -193,11 +184,9 @@ private slots:
     // 7 through three values) ends the run with the window's message.
     void failedReplayWritesNothing()
     {
-        if constexpr (!kOpensProjects<TForm1>)
-            QSKIP("this build's main window does not open projects yet");
         TForm1 form;
         ScriptedDialogs *dialogs = installScriptedDialogs(form);
-        openProjectInWindow(form, data("project_golden.ksp"));
+        form.openProject(data("project_golden.ksp"));
         QCOMPARE(dialogs->log->errors.size(), 1);
 
         QTemporaryDir dir;
@@ -224,8 +213,6 @@ private slots:
     }
     void picturesOfAReplayedProject()
     {
-        if constexpr (!kOpensProjects<TForm1>)
-            QSKIP("this build's main window does not open projects yet");
         QFETCH(QString, page);
         QFETCH(QString, suffix);
         QFETCH(QString, size);
@@ -251,7 +238,7 @@ private slots:
         TForm1 form;
         installScriptedDialogs(form);
         form.show();
-        openProjectInWindow(form, data("batch_render.ksp"));
+        QVERIFY(form.openProject(data("batch_render.ksp")));
         QCOMPARE(form.state().SeriesNo, 2); // both schedules were replayed
         form.PageControl1->setCurrentIndex(1);
         form.FormResize();

@@ -108,9 +108,6 @@ QStringList smoothingArguments(const QString &smoothing, int degree, bool deriva
     return args;
 }
 
-// Whether this build's Schedule page constructs (its Construct handler).
-template <class Page> constexpr bool kPageConstructs = requires(Page &page) { page.consGraphClick(); };
-
 } // namespace
 
 class BatchSeries : public QObject {
@@ -176,8 +173,6 @@ private slots:
     void sameNumbersAsTheWindowsChart_data() { sameNumbersAsTheConstruction_data(); }
     void sameNumbersAsTheWindowsChart()
     {
-        if constexpr (!kPageConstructs<SchedulePage>)
-            QSKIP("this build's Schedule page does not construct yet");
         QFETCH(QString, file);
         QFETCH(QString, columnArgument);
         QFETCH(int, column);
@@ -350,8 +345,6 @@ private slots:
     }
     void sameMessagesAsTheWindow()
     {
-        if constexpr (!kPageConstructs<SchedulePage>)
-            QSKIP("this build's Schedule page does not construct yet");
         QFETCH(QByteArray, content);
         QFETCH(QString, smoothing);
         QTemporaryDir dir;

@@ -14,6 +14,7 @@
 #include "main/message_text.h"
 #include "main/translation.h"
 #include "numeric/cm.h"
+#include "numeric/construction_points.h"
 #include "numeric/lsm.h"
 #include "numeric/numeric_messages.h"
 #include "project/project_file.h"
@@ -436,6 +437,7 @@ class LowerLayerMessagesTest : public QObject {
         });
         add("lsm degree", [] { mnk(TArray{1, 2, 3}, 11); });
         add("lsm too few values", [] { mnk(TArray{1, 2}, 3); });
+        add("spline of one value", [] { constructionPoints(TArray{4}, Smoothing::Spline, 7, false); });
         return list;
     }
 
