@@ -374,7 +374,7 @@ private slots:
         QTest::newRow("too few for the degree")
             << int(L3) << true << QString() << "Least squares of degree 7 needs at least 8 values; the column has 3.";
         QTest::newRow("spline of one value") << int(One) << false << QString()
-                                             << "A spline needs at least two values; the column holds one.";
+                                             << "A spline needs at least two values; the column has 1.";
     }
     void badColumn()
     {

@@ -300,7 +300,7 @@ private slots:
             << int(L3) << int(L3) << true << QString()
             << "Least squares of degree 7 needs at least 8 values; the column has 3." << true;
         QTest::newRow("spline of one value") << int(S21) << int(One) << false << QString()
-                                             << "A spline needs at least two values; the column holds one." << true;
+                                             << "A spline needs at least two values; the column has 1." << true;
     }
     void badColumn()
     {
