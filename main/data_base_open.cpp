@@ -143,6 +143,11 @@ void TForm1::replaceTable(LoadedTable &&table)
     TabSheet1->endTableChange();
     ZapolnenieComboboxov();
     enableConstructButtons();
+    // Nothing drawn from the old table stays on any page.
+    TabSheet2->clearCharts();
+    TabSheet3->clearCharts();
+    TabSheet4->clearCharts();
+    TabSheet5->clearCharts();
 }
 
 QList<QComboBox *> TForm1::selectors() const

@@ -371,7 +371,7 @@ void FiveSchedulesPage::clearCharts()
     for (int k = 1; k <= 5; ++k)
         chart(k)->clearAllSeries();
     g5abort();
-    m_ui->Label20->clear();
+    m_ui->Label20->setText(tr("T= 0 s."));
     for (int k = 1; k <= 5; ++k)
         chart(k)->replotNow();
 }

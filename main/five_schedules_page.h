@@ -60,8 +60,8 @@ public:
     // The clock that times the animation (tests give it a time source).
     AnimationClock &clock() { return m_run.clock(); }
 
-    // Empties the five charts and their name, maximum and time labels, and
-    // redraws them at once (a new table was opened).
+    // Empties the five charts and their name and maximum labels, sets the
+    // time label to "T= 0 s." and redraws at once (a new table was opened).
     void clearCharts();
 
     // --- handlers -----------------------------------------------------------

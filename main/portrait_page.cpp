@@ -306,8 +306,9 @@ void PortraitPage::clearCharts()
 {
     emptyCharts();
     m_c.portrait->setSeriesTitle(kSeries, QStringLiteral(" "));
-    for (QLabel *label : {m_c.redLabel, m_c.blueLabel, m_c.timeLabel})
-        label->clear();
+    m_c.redLabel->clear();
+    m_c.blueLabel->clear();
+    m_c.timeLabel->setText(timeLabelText(0));
     m_c.portrait->replotNow();
     m_c.strip->replotNow();
 }

@@ -89,8 +89,9 @@ public:
     ChartView *stripChart() const { return m_c.strip; }
     AnimationClock &clock() { return m_run.clock(); }
 
-    // Empties both charts, the series title and the labels, and redraws
-    // them at once (a new table was opened).
+    // Empties both charts, the series title and the maximum labels, sets
+    // the time label to "T= 0 s." and redraws at once (a new table was
+    // opened).
     void clearCharts();
 
     void layoutPage() override;
