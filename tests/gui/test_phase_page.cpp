@@ -3,6 +3,7 @@
 // handlers.  What both portrait pages do alike is in test_portrait_pages.
 #include "common/test_registry.h"
 #include "gui/scripted_dialogs.h"
+#include "gui/test_portrait_fixture.h"
 
 #include "database/number_syntax.h"
 #include "kvt/kvt.h"
@@ -27,34 +28,17 @@ using namespace velmora;
 
 namespace {
 
-// Columns of portrait_columns.ksdb.
-enum Column { S21 = 0, L11 = 1, Empty = 2, C21 = 3, One = 4, L3 = 5, W101 = 6 };
+using namespace velmora::test;
 
-// The points a construction must draw, computed from the table's column
-// without the page: value against derivative, each divided by its largest
-// absolute value.
+// The points a construction must draw: value against derivative.
 struct Expected {
     std::vector<double> x, y;
 };
 
 Expected expectedPoints(const TableStore &table, int column, bool lsm, int degree = 7)
 {
-    const CmResult c = CM(table.column(std::size_t(column)));
-    Expected e;
-    if (lsm) {
-        const LsmResult r = mnk(c.Values, degree);
-        for (std::size_t k = 0; k < r.LsmValues.size(); ++k) {
-            e.x.push_back(r.LsmValues[k] / r.LsmMax);
-            e.y.push_back(r.LsmDerivs[k] / r.LsmDerivMax);
-        }
-    } else {
-        const SplineResult r = spline(c.Values);
-        for (std::size_t k = 0; k < r.SplineCount; ++k) {
-            e.x.push_back(r.SplineValues[k] / r.SplineMax);
-            e.y.push_back(r.SplineDerivs[k] / r.SplineDerivMax);
-        }
-    }
-    return e;
+    SmoothedColumn s = smoothedColumn(table, column, lsm, degree);
+    return {std::move(s.value), std::move(s.derivative)};
 }
 
 } // namespace

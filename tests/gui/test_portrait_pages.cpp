@@ -4,6 +4,7 @@
 // speed controls.
 #include "common/test_registry.h"
 #include "gui/scripted_dialogs.h"
+#include "gui/test_portrait_fixture.h"
 
 #include "main/charts/chart_view.h"
 #include "main/five_schedules_page.h"
@@ -27,8 +28,8 @@ using namespace velmora;
 
 namespace {
 
-// Columns of portrait_columns.ksdb.
-enum Column { S21 = 0, L11 = 1, Empty = 2, C21 = 3, One = 4, L3 = 5, W101 = 6 };
+using namespace velmora::test;
+
 enum PageKind { Phase, Pseudo };
 
 const QString kStopRu = QStringLiteral("Пауза");
@@ -76,31 +77,6 @@ Portrait portraitOf(TForm1 &form, PageKind kind)
     return p;
 }
 
-// One column smoothed, value and derivative each divided by its largest
-// absolute value, computed without the pages.
-struct Smoothed {
-    std::vector<double> value, derivative;
-};
-Smoothed smoothed(const TableStore &table, int column, bool lsm, int degree = 7)
-{
-    const CmResult c = CM(table.column(std::size_t(column)));
-    Smoothed s;
-    if (lsm) {
-        const LsmResult r = mnk(c.Values, degree);
-        for (std::size_t k = 0; k < r.LsmValues.size(); ++k) {
-            s.value.push_back(r.LsmValues[k] / r.LsmMax);
-            s.derivative.push_back(r.LsmDerivs[k] / r.LsmDerivMax);
-        }
-    } else {
-        const SplineResult r = spline(c.Values);
-        for (std::size_t k = 0; k < r.SplineCount; ++k) {
-            s.value.push_back(r.SplineValues[k] / r.SplineMax);
-            s.derivative.push_back(r.SplineDerivs[k] / r.SplineDerivMax);
-        }
-    }
-    return s;
-}
-
 void addPageRows(const char *name, const std::function<void(QTestData &)> &fill = {})
 {
     for (const auto &[kind, page] : {std::pair{Phase, "phase"}, std::pair{Pseudo, "pseudo"}}) {
@@ -134,10 +110,10 @@ class PortraitPagesTest : public QObject {
     std::pair<std::vector<double>, std::vector<double>> expected(int x, int y, bool lsm) const
     {
         const TableStore &table = form->state().Table;
-        const Smoothed sx = smoothed(table, x, lsm);
+        const SmoothedColumn sx = smoothedColumn(table, x, lsm);
         if (!p.y)
             return {sx.value, sx.derivative};
-        return {sx.value, smoothed(table, y, lsm).value};
+        return {sx.value, smoothedColumn(table, y, lsm).value};
     }
     // The portrait holds the given samples in that order; the strip chart
     // the same x in red and y in blue at 0, 1, 2 ...

@@ -4,6 +4,7 @@
 // alike is in test_portrait_pages.
 #include "common/test_registry.h"
 #include "gui/scripted_dialogs.h"
+#include "gui/test_portrait_fixture.h"
 
 #include "database/number_syntax.h"
 #include "kvt/kvt.h"
@@ -28,25 +29,12 @@ using namespace velmora;
 
 namespace {
 
-// Columns of portrait_columns.ksdb.
-enum Column { S21 = 0, L11 = 1, Empty = 2, C21 = 3, One = 4, L3 = 5, W101 = 6 };
+using namespace velmora::test;
 
-// One column smoothed and divided by its largest absolute value, computed
-// without the page.
+// One column smoothed and divided by its largest absolute value.
 std::vector<double> expectedColumn(const TableStore &table, int column, bool lsm, int degree = 7)
 {
-    const CmResult c = CM(table.column(std::size_t(column)));
-    std::vector<double> out;
-    if (lsm) {
-        const LsmResult r = mnk(c.Values, degree);
-        for (double v : r.LsmValues)
-            out.push_back(v / r.LsmMax);
-    } else {
-        const SplineResult r = spline(c.Values);
-        for (double v : r.SplineValues)
-            out.push_back(v / r.SplineMax);
-    }
-    return out;
+    return smoothedColumn(table, column, lsm, degree).value;
 }
 
 QString maxLabel(const TableStore &table, int column, const QString &name)
