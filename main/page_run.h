@@ -25,9 +25,9 @@ namespace velmora {
 class Page;
 
 // The Stop/Start control's caption: "Stop" <-> "Start" in English, and the
-// same pair as the translation catalogues compiled into VELMORA give it in
-// their languages ("Пауза" <-> "Возобн." in Russian).  A caption of neither
-// pair is left as it is.
+// same pair as each translation catalogue compiled into VELMORA gives it in
+// its language, whichever language the interface shows.  A caption of
+// neither pair is left as it is.
 enum class StopCaptionChange {
     Toggle, // a press of Stop/Start: Stop <-> Start within the caption's pair
     Reset,  // the start or abort of a run: the pair's Stop
