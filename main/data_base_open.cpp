@@ -141,6 +141,11 @@ void TForm1::replaceTable(LoadedTable &&table, Workspace::TableOrigin origin)
     m_workspace.tableReplaced(origin);
     ZapolnenieComboboxov();
     enableConstructButtons();
+    // Nothing drawn from the old table stays on any page.
+    TabSheet2->clearCharts();
+    TabSheet3->clearCharts();
+    TabSheet4->clearCharts();
+    TabSheet5->clearCharts();
 }
 
 QList<QComboBox *> TForm1::selectors() const

@@ -5,6 +5,7 @@
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
+#include "main/page_rules.h"
 #include "numeric/cm.h"
 #include "numeric/graphspostr.h"
 #include "numeric/lsm.h"
@@ -15,45 +16,28 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <climits>
 
 namespace velmora {
 
 namespace {
 
 
-const QColor kGrey(128, 128, 128);
-
 // A number as the maximum labels show it: up to 15 significant digits,
 // no trailing zeros.
 QString numberText(double value) { return QString::number(value, 'g', 15); }
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
-int progressValue(std::size_t value) { return int(std::min<std::size_t>(value, INT_MAX)); }
-
 } // namespace
 
 FiveSchedulesPage::FiveSchedulesPage(TForm1 &form, QWidget *parent)
-    : Page(form, parent), m_ui(std::make_unique<Ui::FiveSchedulesPage>())
+    : Page(form, parent), m_ui(std::make_unique<Ui::FiveSchedulesPage>()),
+      m_run(*this, RunControl::Page::Five, {"Timer4", "Timer5"})
 {
     m_ui->setupUi(this);
-    Timer4 = new QTimer(this);
-    Timer4->setObjectName(QStringLiteral("Timer4"));
-    Timer4->setInterval(1);
-    Timer4->setTimerType(Qt::PreciseTimer);
-    Timer5 = new QTimer(this);
-    Timer5->setObjectName(QStringLiteral("Timer5"));
-    Timer5->setInterval(1);
-    Timer5->setTimerType(Qt::PreciseTimer);
+    Timer4 = m_run.timer(0);
+    Timer5 = m_run.timer(1);
+    m_run.setSpeed(m_ui->TrackBar4->value());
     // Each timeout performs the steps the clock says are due, then one redraw.
-    connect(Timer4, &QTimer::timeout, this, &FiveSchedulesPage::runDueSteps);
-    connect(Timer5, &QTimer::timeout, this, &FiveSchedulesPage::runDueSteps);
+    m_run.setSteps([this] { m_splineRun ? Timer5Timer() : Timer4Timer(); }, [this] { replotCharts(); });
 
     QFont timeFont = m_ui->Label20->font();
     timeFont.setPixelSize(19);
@@ -65,8 +49,7 @@ FiveSchedulesPage::FiveSchedulesPage(TForm1 &form, QWidget *parent)
     connect(m_ui->UpDown4, &UpDown::mousePressed, this, &FiveSchedulesPage::UpDown4MouseDown);
 
     connect(m_ui->Button9, &QPushButton::clicked, this, &FiveSchedulesPage::Button9Click);
-    connect(m_ui->Button10, &QPushButton::clicked, this, &FiveSchedulesPage::Button10Click);
-    connect(m_ui->Button11, &QPushButton::clicked, this, &FiveSchedulesPage::Button11Click);
+    m_run.connectControls(m_ui->Button10, m_ui->Button11, [this] { Button10Click(); }, [this] { Button11Click(); });
     connect(m_ui->RadioButton8, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RadioButton8Click();
@@ -87,8 +70,8 @@ FiveSchedulesPage::FiveSchedulesPage(TForm1 &form, QWidget *parent)
         nameLabel(k)->installEventFilter(this);
         maximumLabel(k)->installEventFilter(this);
     }
-    setTextColor(m_ui->Label17, Qt::black);
-    setTextColor(m_ui->Label19, Qt::black);
+    setLabelColor(m_ui->Label17, Qt::black);
+    setLabelColor(m_ui->Label19, Qt::black);
 }
 
 FiveSchedulesPage::~FiveSchedulesPage() = default;
@@ -164,7 +147,7 @@ void FiveSchedulesPage::configureCharts()
             QFont f = label->font();
             f.setPixelSize(17);
             label->setFont(f);
-            setTextColor(label, dark ? Qt::white : Qt::black);
+            setLabelColor(label, dark ? Qt::white : Qt::black);
             label->raise();
         }
     }
@@ -191,13 +174,13 @@ void FiveSchedulesPage::Button9Click()
 {
     // One run at a time: neither a run of this page nor of another may be
     // going on or paused.
-    if (form().runInProgress() || m_runActive)
+    if (form().runInProgress() || m_run.active())
         return;
 
     // 1. Nothing that would change the run may be used while it lasts.
     setChoicesEnabled(false);
     m_ui->Button9->setEnabled(false);
-    form().runControl().begin(RunControl::Page::Five);
+    m_run.lock();
 
     // 2., 3.
     for (int k = 1; k <= 5; ++k)
@@ -206,8 +189,6 @@ void FiveSchedulesPage::Button9Click()
     replotCharts();
     for (Lane &lane : m_lanes)
         lane = Lane{};
-    m_length = 0;
-    m_cursor = 0;
 
     const Smoothing smoothing = m_ui->RadioButton8->isChecked()    ? Smoothing::No
                                 : m_ui->RadioButton10->isChecked() ? Smoothing::Spline
@@ -256,40 +237,21 @@ void FiveSchedulesPage::Button9Click()
             lane.values.assign(n, 0.0);
             graphspostr(lane.values, cm.Values, n);
             break;
-        case Smoothing::Lsm: {
-            LsmResult fit;
+        case Smoothing::Lsm:
+        case Smoothing::Spline: {
+            const bool splined = smoothing == Smoothing::Spline;
             try {
-                fit = mnk(cm.Values, degree);
+                if (!smoothValues(st, splined, degree)) {
+                    fail(singleValueSplineMessage(n));
+                    return;
+                }
             } catch (const FitError &e) {
                 fail(errorText(e));
                 return;
             }
-            lane.values.assign(n, 0.0);
-            graphspostr(lane.values, fit.LsmValues, n);
-            st.CoefB = std::move(fit.CoefB);
-            st.LsmValues = std::move(fit.LsmValues);
-            st.LsmDerivs = std::move(fit.LsmDerivs);
-            st.LsmMax = fit.LsmMax;
-            st.LsmDerivMax = fit.LsmDerivMax;
-            break;
-        }
-        case Smoothing::Spline: {
-            if (n < 2) {
-                fail(tr("A spline needs at least two values; the column \"%1\" has one.").arg(box->itemText(item)));
-                return;
-            }
-            SplineResult sp = spline(cm.Values);
-            lane.values.assign(sp.SplineCount, 0.0);
-            graphspostr(lane.values, sp.SplineValues, sp.SplineCount);
-            st.CoefA = std::move(sp.CoefA);
-            st.CoefB = std::move(sp.CoefB);
-            st.CoefC = std::move(sp.CoefC);
-            st.CoefD = std::move(sp.CoefD);
-            st.SplineValues = std::move(sp.SplineValues);
-            st.SplineDerivs = std::move(sp.SplineDerivs);
-            st.SplineCount = sp.SplineCount;
-            st.SplineMax = sp.SplineMax;
-            st.SplineDerivMax = sp.SplineDerivMax;
+            const std::size_t count = splined ? st.SplineCount : n;
+            lane.values.assign(count, 0.0);
+            graphspostr(lane.values, splined ? st.SplineValues : st.LsmValues, count);
             break;
         }
         }
@@ -316,16 +278,9 @@ void FiveSchedulesPage::Button9Click()
 
     // 6., 7.
     m_ui->ProgressBar4->setMaximum(progressValue(progressMaximum));
-    m_length = length;
-    m_cursor = 0;
-    st.CurIndex = 0;
     m_splineRun = smoothing == Smoothing::Spline;
     st.FiveSplineRun = m_splineRun;
-    m_runActive = true;
-    QTimer *timer = m_splineRun ? Timer5 : Timer4;
-    timer->setInterval(AnimationClock::timerIntervalMs(m_ui->TrackBar4->value()));
-    m_clock.start(m_ui->TrackBar4->value());
-    timer->start();
+    m_run.start(length, m_ui->TrackBar4->value(), m_splineRun ? 1 : 0);
 
     // 8.
     m_ui->Button10->setEnabled(true);
@@ -344,77 +299,45 @@ void FiveSchedulesPage::appendStep(std::size_t index)
     }
 }
 
-void FiveSchedulesPage::applySpeed()
-{
-    const int ms = m_ui->TrackBar4->value();
-    const int interval = AnimationClock::timerIntervalMs(ms);
-    // Setting an interval restarts a running timer, so only a change does.
-    for (QTimer *timer : {Timer4, Timer5})
-        if (timer->interval() != interval)
-            timer->setInterval(interval);
-    if (m_clock.msPerStep() != ms)
-        m_clock.setMsPerStep(ms);
-}
+void FiveSchedulesPage::applySpeed() { m_run.setSpeed(m_ui->TrackBar4->value()); }
 
 void FiveSchedulesPage::Timer4Timer()
 {
-    if (!m_runActive || m_splineRun)
+    if (!m_run.active() || m_splineRun)
         return; // a stray tick after the run never draws
-    m_ui->ProgressBar4->setValue(progressValue(m_cursor));
+    m_ui->ProgressBar4->setValue(progressValue(m_run.cursor()));
     applySpeed();
-    m_ui->Label20->setText(tr("T= %1 s.").arg(m_cursor / 2));
-    appendStep(m_cursor);
-    const bool last = m_cursor + 1 >= m_length;
-    if (last) {
+    m_ui->Label20->setText(tr("T= %1 s.").arg(m_run.cursor() / 2));
+    appendStep(m_run.cursor());
+    if (m_run.lastStep()) {
         t45e(Timer4);
         m_ui->ProgressBar4->setValue(0);
     }
-    ++m_cursor;
-    state().CurIndex = m_cursor;
+    m_run.advance();
 }
 
 void FiveSchedulesPage::Timer5Timer()
 {
-    if (!m_runActive || !m_splineRun)
+    if (!m_run.active() || !m_splineRun)
         return;
-    m_ui->ProgressBar4->setValue(progressValue(m_cursor / kSplineSubPoints));
+    m_ui->ProgressBar4->setValue(progressValue(m_run.cursor() / kSplineSubPoints));
     applySpeed();
-    m_ui->Label20->setText(tr("T= %1 s.").arg(m_cursor / 100));
+    m_ui->Label20->setText(tr("T= %1 s.").arg(m_run.cursor() / 100));
     for (std::size_t s = 0; s < kSplineSubPoints; ++s) {
-        appendStep(m_cursor);
-        ++m_cursor;
+        appendStep(m_run.cursor());
+        m_run.advance();
     }
-    state().CurIndex = m_cursor;
-    if (m_cursor >= m_length) {
+    if (m_run.cursor() >= m_run.limit()) {
         t45e(Timer5);
         m_ui->ProgressBar4->setValue(0);
     }
-}
-
-void FiveSchedulesPage::runDueSteps()
-{
-    if (!m_runActive)
-        return;
-    const std::uint64_t due = m_clock.stepsDue();
-    std::uint64_t done = 0;
-    while (done < due && m_runActive && m_clock.isRunning()) {
-        if (m_splineRun)
-            Timer5Timer();
-        else
-            Timer4Timer();
-        ++done;
-    }
-    m_clock.markDone(done);
-    replotCharts();
 }
 
 void FiveSchedulesPage::t45e(QTimer *timer)
 {
     if (timer)
         timer->stop();
-    m_clock.stop();
-    m_runActive = false;
-    form().runControl().end(RunControl::Page::Five);
+    m_run.end();
     // Button9, consGraph (while SeriesNo <= 5), Button5 and Button6 come back
     // unless a run of another page is going on.
     form().enableConstructButtons();
@@ -426,42 +349,30 @@ void FiveSchedulesPage::t45e(QTimer *timer)
 
 void FiveSchedulesPage::Button10Click()
 {
-    QTimer *timer = m_splineRun ? Timer5 : Timer4;
-    if (m_runActive) {
-        if (timer->isActive()) {
-            timer->stop();
-            m_clock.pause();
-        } else {
-            m_clock.resume();
-            applySpeed();
-            timer->start();
-        }
-    }
-    const QString caption = m_ui->Button10->text();
-    if (caption == QLatin1String("Stop"))
-        m_ui->Button10->setText(tr("Start"));
-    else if (caption == QLatin1String("Start"))
-        m_ui->Button10->setText(tr("Stop"));
-    else if (caption == QString::fromUtf8("Пауза"))
-        m_ui->Button10->setText(QString::fromUtf8("Возобн."));
-    else if (caption == QString::fromUtf8("Возобн."))
-        m_ui->Button10->setText(QString::fromUtf8("Пауза"));
+    m_run.pauseOrResume();
+    m_run.toggleCaption();
 }
 
 void FiveSchedulesPage::Button11Click()
 {
     t45e(m_splineRun ? Timer5 : Timer4);
-    const QString caption = m_ui->Button10->text();
-    if (caption == QLatin1String("Stop") || caption == QLatin1String("Start"))
-        m_ui->Button10->setText(tr("Stop"));
-    else if (caption == QString::fromUtf8("Пауза") || caption == QString::fromUtf8("Возобн."))
-        m_ui->Button10->setText(QString::fromUtf8("Пауза"));
+    m_run.resetCaption();
     m_ui->ProgressBar4->setValue(0);
     for (int k = 1; k <= 5; ++k)
         chart(k)->clearSeries(kFirstSeries);
     m_ui->Label20->setText(tr("T= 0 s."));
     g5abort();
     replotCharts();
+}
+
+void FiveSchedulesPage::clearCharts()
+{
+    for (int k = 1; k <= 5; ++k)
+        chart(k)->clearAllSeries();
+    g5abort();
+    m_ui->Label20->setText(tr("T= 0 s."));
+    for (int k = 1; k <= 5; ++k)
+        chart(k)->replotNow();
 }
 
 void FiveSchedulesPage::g5abort()
@@ -506,22 +417,22 @@ bool FiveSchedulesPage::eventFilter(QObject *watched, QEvent *event)
 void FiveSchedulesPage::RadioButton8Click()
 {
     m_ui->UpDown4->setEnabled(false);
-    setTextColor(m_ui->Label17, kGrey);
-    setTextColor(m_ui->Label19, kGrey);
+    setLabelColor(m_ui->Label17, greyTextColor());
+    setLabelColor(m_ui->Label19, greyTextColor());
 }
 
 void FiveSchedulesPage::RadioButton9Click()
 {
     m_ui->UpDown4->setEnabled(true);
-    setTextColor(m_ui->Label17, Qt::black);
-    setTextColor(m_ui->Label19, Qt::black);
+    setLabelColor(m_ui->Label17, Qt::black);
+    setLabelColor(m_ui->Label19, Qt::black);
 }
 
 void FiveSchedulesPage::RadioButton10Click()
 {
     m_ui->UpDown4->setEnabled(false);
-    setTextColor(m_ui->Label17, kGrey);
-    setTextColor(m_ui->Label19, kGrey);
+    setLabelColor(m_ui->Label17, greyTextColor());
+    setLabelColor(m_ui->Label19, greyTextColor());
 }
 
 void FiveSchedulesPage::UpDown4MouseDown()

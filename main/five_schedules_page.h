@@ -8,8 +8,8 @@
 // its own copies of the five arrays it draws, so nothing done elsewhere while
 // the run lasts can change what it reads, and no chart is ever read past the
 // end of its own array.
-#include "main/charts/animation_clock.h"
 #include "main/page.h"
+#include "main/page_run.h"
 
 #include <array>
 #include <cstddef>
@@ -52,13 +52,17 @@ public:
     // Enabled Abort means a run is going on or paused.
     bool runPaused() const;
     // A run was started and has neither ended nor been aborted.
-    bool runActive() const { return m_runActive; }
+    bool runActive() const { return m_run.active(); }
     // The run's length in points (the last chosen column's count) and the
     // index of the next point to draw.
-    std::size_t runLength() const { return m_length; }
-    std::size_t cursor() const { return m_cursor; }
+    std::size_t runLength() const { return m_run.limit(); }
+    std::size_t cursor() const { return m_run.cursor(); }
     // The clock that times the animation (tests give it a time source).
-    AnimationClock &clock() { return m_clock; }
+    AnimationClock &clock() { return m_run.clock(); }
+
+    // Empties the five charts and their name and maximum labels, sets the
+    // time label to "T= 0 s." and redraws at once (a new table was opened).
+    void clearCharts();
 
     // --- handlers -----------------------------------------------------------
     void Button9Click();  // Construct
@@ -102,7 +106,6 @@ private:
     void setChoicesEnabled(bool enabled);
     void appendStep(std::size_t index);
     void applySpeed();
-    void runDueSteps();
     void showPair(int k);
     void replotCharts();
     std::vector<double> &channel(int k);
@@ -110,11 +113,8 @@ private:
 
     std::unique_ptr<Ui::FiveSchedulesPage> m_ui;
     std::array<Lane, 5> m_lanes;
-    AnimationClock m_clock;
-    std::size_t m_length = 0; // points of the run
-    std::size_t m_cursor = 0; // next point to draw
+    PageRun m_run;            // its limit: the points of the run
     bool m_splineRun = false; // Timer5 drives the run
-    bool m_runActive = false;
 };
 
 } // namespace velmora

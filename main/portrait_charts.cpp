@@ -9,7 +9,6 @@
 #include "numeric/cm.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 
 #include <numeric>
 
@@ -18,9 +17,6 @@ namespace velmora {
 namespace {
 
 QString trPortrait(const char *text) { return QCoreApplication::translate("velmora::PortraitCharts", text); }
-
-const QString kPause = QStringLiteral("Пауза");
-const QString kResume = QStringLiteral("Возобн.");
 
 } // namespace
 
@@ -131,28 +127,6 @@ bool extractColumn(Page &page, int index)
     return true;
 }
 
-QString toggledStopCaption(const QString &caption)
-{
-    if (caption == QLatin1String("Stop"))
-        return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "Start"));
-    if (caption == QLatin1String("Start"))
-        return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "Stop"));
-    if (caption == kPause)
-        return kResume;
-    if (caption == kResume)
-        return kPause;
-    return caption;
-}
-
-QString resetStopCaption(const QString &caption)
-{
-    if (caption == QLatin1String("Stop") || caption == QLatin1String("Start"))
-        return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "Stop"));
-    if (caption == kPause || caption == kResume)
-        return kPause;
-    return caption;
-}
-
 QString timeLabelText(std::size_t seconds)
 {
     return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "T= %1 s.")).arg(QString::number(qulonglong(seconds)));
@@ -161,18 +135,6 @@ QString timeLabelText(std::size_t seconds)
 QString maximumLabelText(const QString &name, double maximum)
 {
     return name + trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", " max= ")) + QString::fromStdString(currentNumberSyntax().format(maximum));
-}
-
-QString singleValueSplineMessage()
-{
-    return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "A spline needs at least two values; the column holds one."));
-}
-
-void setLabelColor(QLabel *label, const QColor &color)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
 }
 
 } // namespace velmora

@@ -2,14 +2,11 @@
 // The common parts of the two portrait pages: the look of the portrait chart
 // above and of the strip chart of its two time curves along the bottom, the
 // drawing of portrait points, the column extraction into the state, and the
-// captions of the Stop button.
+// texts of the time and maximum labels.
 #include <QString>
 
 #include <cstddef>
 #include <vector>
-
-class QColor;
-class QLabel;
 
 namespace velmora {
 
@@ -74,21 +71,9 @@ void drawPortraitPoints(ChartView *portrait, ChartView *strip, PortraitPoints &p
 // unchanged.
 bool extractColumn(Page &page, int index);
 
-// The Stop button's caption after a press: "Stop" <-> "Start" and
-// "Пауза" <-> "Возобн."; any other caption stays as it is.
-QString toggledStopCaption(const QString &caption);
-// The caption after an abort: "Stop" for the English pair, "Пауза" for the
-// Russian one, any other caption as it is.
-QString resetStopCaption(const QString &caption);
-
 // "T= <seconds> s."
 QString timeLabelText(std::size_t seconds);
 // "<name> max= <maximum>" with the maximum as the spreadsheet shows numbers.
 QString maximumLabelText(const QString &name, double maximum);
-// The message of a spline over a column of a single value.
-QString singleValueSplineMessage();
-
-// Shows a label's text in the given colour.
-void setLabelColor(QLabel *label, const QColor &color);
 
 } // namespace velmora

@@ -7,9 +7,9 @@
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
+#include "main/page_rules.h"
 #include "numeric/cm.h"
 #include "numeric/lsm.h"
-#include "numeric/spline.h"
 #include "project/history.h"
 #include "ui_schedule_page.h"
 
@@ -21,18 +21,12 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <climits>
 #include <initializer_list>
 #include <vector>
 
 namespace velmora {
 
 namespace {
-
-const QString kStop = QStringLiteral("Stop");
-const QString kStart = QStringLiteral("Start");
-const QString kStopRu = QStringLiteral("Пауза");
-const QString kStartRu = QStringLiteral("Возобн.");
 
 // Spline sub-points drawn by one animation step: the interval's last one lies
 // on the next sample and is left out of the animated curve.
@@ -41,15 +35,6 @@ constexpr std::size_t kAnimatedSplinePoints = 49;
 constexpr int kGroupBox2Height = 102;
 constexpr int kGroupBox2AnimatedHeight = 149;
 constexpr int kGroupBox3Shift = 48;
-
-int progressValue(std::size_t n) { return int(std::min<std::size_t>(n, INT_MAX)); }
-
-void setLabelColor(QWidget *label, const QColor &color)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
 
 // Places the smoothing choices side by side across their group box, each as
 // wide as its text needs and the room left over shared out, so that longer
@@ -81,14 +66,12 @@ void packRadioRow(QGroupBox *box, const std::initializer_list<QRadioButton *> &b
 } // namespace
 
 SchedulePage::SchedulePage(TForm1 &form, QWidget *parent)
-    : Page(form, parent), m_ui(std::make_unique<Ui::SchedulePage>())
+    : Page(form, parent), m_ui(std::make_unique<Ui::SchedulePage>()), m_run(*this, RunControl::Page::Schedule, {"Timer1"})
 {
     m_ui->setupUi(this);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(0);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &SchedulePage::animationTick);
+    Timer1 = m_run.timer();
+    m_run.setSpeed(m_ui->TrackBar1->value());
+    m_run.setSteps([this] { Timer1Timer(); }, [this] { m_ui->Chart1->requestReplot(); });
 
     bindButton(m_ui->BClear, form.ClearAction);
     bindButton(m_ui->Button1, form.AbortAction);
@@ -97,8 +80,8 @@ SchedulePage::SchedulePage(TForm1 &form, QWidget *parent)
     for (QWidget *w : {static_cast<QWidget *>(m_ui->BClear), static_cast<QWidget *>(m_ui->Button1),
                        static_cast<QWidget *>(m_ui->BStartStop)})
         w->setFocusPolicy(Qt::ClickFocus);
-    connect(form.SSAction, &QAction::triggered, this, [this] { SSActionExecute(); });
-    connect(form.AbortAction, &QAction::triggered, this, [this] { AbortActionExecute(); });
+    m_run.connectControls(form.SSAction, form.AbortAction,
+                          [this] { SSActionExecute(); }, [this] { AbortActionExecute(); });
     connect(form.ClearAction, &QAction::triggered, this, [this] { ClearActionExecute(); });
 
     connect(m_ui->consGraph, &QPushButton::clicked, this, [this] { consGraphClick(); });
@@ -214,13 +197,13 @@ void SchedulePage::consGraphClick()
 {
     MainState &s = state();
     // One run at a time, and there is no seventh series to fill.
-    if (m_run.active || s.SeriesNo >= kSeriesCount)
+    if (m_run.active() || s.SeriesNo >= kSeriesCount)
         return;
 
     s.NoNumber = false;
     if (m_ui->Chart1->isZoomed())
         m_ui->Chart1->undoZoom();
-    Timer1->setInterval(AnimationClock::timerIntervalMs(m_ui->TrackBar1->value()));
+    m_run.setSpeed(m_ui->TrackBar1->value());
 
     QAction *clear = form().ClearAction;
     const bool clearWasEnabled = clear->isEnabled();
@@ -244,29 +227,10 @@ void SchedulePage::consGraphClick()
             failConstruction(tr("There is no number in column!"), clearWasEnabled);
             return;
         }
-        if (smoothing == Smoothing::Lsm) {
-            LsmResult r = mnk(s.Values, m_ui->UpDown2->position());
-            s.CoefB = std::move(r.CoefB);
-            s.LsmValues = std::move(r.LsmValues);
-            s.LsmDerivs = std::move(r.LsmDerivs);
-            s.LsmMax = r.LsmMax;
-            s.LsmDerivMax = r.LsmDerivMax;
-        } else if (smoothing == Smoothing::Spline) {
-            if (s.PointCount < 2) {
-                failConstruction(tr("A spline needs at least two values; the column has %1.").arg(s.PointCount),
-                                 clearWasEnabled);
-                return;
-            }
-            SplineResult r = spline(s.Values);
-            s.CoefA = std::move(r.CoefA);
-            s.CoefB = std::move(r.CoefB);
-            s.CoefC = std::move(r.CoefC);
-            s.CoefD = std::move(r.CoefD);
-            s.SplineValues = std::move(r.SplineValues);
-            s.SplineDerivs = std::move(r.SplineDerivs);
-            s.SplineCount = r.SplineCount;
-            s.SplineMax = r.SplineMax;
-            s.SplineDerivMax = r.SplineDerivMax;
+        if (smoothing != Smoothing::No
+            && !smoothValues(s, smoothing == Smoothing::Spline, m_ui->UpDown2->position())) {
+            failConstruction(singleValueSplineMessage(s.PointCount), clearWasEnabled);
+            return;
         }
     } catch (const InvalidNumberError &e) {
         failConstruction(tr("'%1' is not a valid floating point value").arg(QString::fromStdString(e.cellText())),
@@ -298,7 +262,7 @@ void SchedulePage::consGraphClick()
         record.derivative = m_ui->CheckBox5->isChecked();
         record.degree = m_ui->Label11->text().toStdString();
         appendHistoryRecord(s.History, record);
-        m_run.recorded = m_run.active;
+        m_drawn.recorded = m_run.active();
     }
     // Something to save and to undo (Undo waits for the end of a run).
     form().workspace().constructed();
@@ -322,41 +286,34 @@ void SchedulePage::graph()
 
     if (m_ui->CheckBox1->isChecked()) {
         // The run draws from its own copy of the array.
-        m_run = Run{};
-        m_run.active = true;
-        m_run.smoothing = smoothing;
+        m_drawn = Drawn{};
+        m_drawn.smoothing = smoothing;
         switch (smoothing) {
         case Smoothing::No:
-            m_run.values = s.Values;
-            m_run.obmax = s.ValuesMax;
-            m_run.count = s.PointCount;
+            m_drawn.values = s.Values;
+            m_drawn.obmax = s.ValuesMax;
+            m_drawn.count = s.PointCount;
             break;
         case Smoothing::Lsm:
-            m_run.values = derivative ? s.LsmDerivs : s.LsmValues;
-            m_run.obmax = derivative ? s.LsmDerivMax : s.LsmMax;
-            m_run.count = s.PointCount;
+            m_drawn.values = derivative ? s.LsmDerivs : s.LsmValues;
+            m_drawn.obmax = derivative ? s.LsmDerivMax : s.LsmMax;
+            m_drawn.count = s.PointCount;
             break;
         case Smoothing::Spline:
-            m_run.values = derivative ? s.SplineDerivs : s.SplineValues;
-            m_run.obmax = derivative ? s.SplineDerivMax : s.SplineMax;
-            m_run.count = s.SplineCount;
+            m_drawn.values = derivative ? s.SplineDerivs : s.SplineValues;
+            m_drawn.obmax = derivative ? s.SplineDerivMax : s.SplineMax;
+            m_drawn.count = s.SplineCount;
             s.PointCount = s.SplineCount;
             break;
         }
-        s.CurIndex = 0;
         m_ui->consGraph->setEnabled(false);
         QAction *ss = form().SSAction;
         ss->setEnabled(true);
         // A run always starts running, so its caption offers the pause.
-        if (ss->text() == kStart)
-            ss->setText(tr("Stop"));
-        else if (ss->text() == kStartRu)
-            ss->setText(kStopRu);
+        m_run.resetCaption();
         form().AbortAction->setEnabled(true);
         m_ui->CheckBox1->setEnabled(false);
-        form().runControl().begin(RunControl::Page::Schedule);
-        Timer1->start(AnimationClock::timerIntervalMs(m_ui->TrackBar1->value()));
-        m_clock.start(m_ui->TrackBar1->value());
+        m_run.start(m_drawn.count, m_ui->TrackBar1->value());
         return;
     }
 
@@ -411,46 +368,41 @@ void SchedulePage::postroenie(const TArray &mass, double obmax, std::size_t i, s
 
 void SchedulePage::Timer1Timer()
 {
-    if (!m_run.active)
+    if (!m_run.active())
         return;
-    const int interval = AnimationClock::timerIntervalMs(m_ui->TrackBar1->value());
-    if (Timer1->interval() != interval)
-        Timer1->setInterval(interval);
+    m_run.setSpeed(m_ui->TrackBar1->value());
 
     MainState &s = state();
-    std::size_t &cur = m_run.cursor;
-    if (m_run.smoothing == Smoothing::Spline) {
-        m_ui->Label5->setText(tr("T= %1 s.").arg(cur / 100));
+    if (m_drawn.smoothing == Smoothing::Spline) {
+        m_ui->Label5->setText(tr("T= %1 s.").arg(m_run.cursor() / 100));
         const int series = s.SeriesNo;
         for (std::size_t k = 0; k < kAnimatedSplinePoints; ++k) {
-            if (cur < m_run.values.size())
-                m_ui->Chart1->addPoint(series, double(cur) / double(m_run.count),
-                                       kvt::Normir(m_run.values, cur, m_run.obmax));
-            ++cur;
+            const std::size_t cur = m_run.cursor();
+            if (cur < m_drawn.values.size())
+                m_ui->Chart1->addPoint(series, double(cur) / double(m_drawn.count),
+                                       kvt::Normir(m_drawn.values, cur, m_drawn.obmax));
+            m_run.advance();
         }
     } else {
-        m_ui->Label5->setText(tr("T= %1 s.").arg(cur / 2));
-        postroenie(m_run.values, m_run.obmax, cur, m_run.count);
+        m_ui->Label5->setText(tr("T= %1 s.").arg(m_run.cursor() / 2));
+        postroenie(m_drawn.values, m_drawn.obmax, m_run.cursor(), m_drawn.count);
     }
     m_ui->ProgressBar1->setValue(m_ui->ProgressBar1->value() + 1);
-    if (cur + 1 >= m_run.count) {
+    if (m_run.lastStep()) {
         s.SeriesNo += 1;
         timerend();
         if (s.SeriesNo == kSeriesCount)
             m_ui->consGraph->setEnabled(false);
     }
-    ++cur;
-    s.CurIndex = cur;
+    m_run.advance();
 }
 
 void SchedulePage::timerend()
 {
-    if (!m_run.active)
+    if (!m_run.active())
         return;
-    Timer1->stop();
-    m_clock.stop();
-    m_run.active = false;
-    m_run.values = TArray();
+    m_run.end();
+    m_drawn.values = TArray();
 
     const Smoothing smoothing = selectedSmoothing();
     m_ui->ProgressBar1->setValue(0);
@@ -461,41 +413,25 @@ void SchedulePage::timerend()
     giveControlsBack();
     m_ui->UpDown2->setEnabled(smoothing == Smoothing::Lsm);
 
-    // The end of the run gives back every Construct button (Schedule's only
+    // The end of the run gave back every Construct button (Schedule's only
     // below six series); Undo and Redo follow the run's outcome.
-    form().runControl().end(RunControl::Page::Schedule);
     form().enableConstructButtons();
     form().workspace().scheduleRunEnded();
 }
 
 void SchedulePage::SSActionExecute()
 {
-    if (!m_run.active)
+    if (!m_run.active())
         return;
-    if (Timer1->isActive()) {
-        Timer1->stop();
-        m_clock.pause();
-    } else {
-        Timer1->start(AnimationClock::timerIntervalMs(m_ui->TrackBar1->value()));
-        m_clock.resume();
-    }
-    QAction *ss = form().SSAction;
-    const QString caption = ss->text();
-    if (caption == kStop)
-        ss->setText(tr("Start"));
-    else if (caption == kStart)
-        ss->setText(tr("Stop"));
-    else if (caption == kStopRu)
-        ss->setText(kStartRu);
-    else if (caption == kStartRu)
-        ss->setText(kStopRu);
+    m_run.pauseOrResume();
+    m_run.toggleCaption();
 }
 
 void SchedulePage::AbortActionExecute()
 {
-    if (!m_run.active)
+    if (!m_run.active())
         return;
-    const bool recorded = m_run.recorded;
+    const bool recorded = m_drawn.recorded;
     timerend();
     m_ui->Label4->clear();
     m_ui->Label5->clear();
@@ -504,11 +440,7 @@ void SchedulePage::AbortActionExecute()
     m_ui->Chart1->setSeriesTitle(s.SeriesNo, QStringLiteral(" "));
     m_ui->Chart1->requestReplot();
 
-    QAction *ss = form().SSAction;
-    if (ss->text() == kStop || ss->text() == kStart)
-        ss->setText(tr("Stop"));
-    else if (ss->text() == kStopRu || ss->text() == kStartRu)
-        ss->setText(kStopRu);
+    m_run.resetCaption();
 
     if (s.SeriesNo == 0)
         form().ClearAction->setEnabled(false);
@@ -519,7 +451,7 @@ void SchedulePage::AbortActionExecute()
 void SchedulePage::ClearActionExecute()
 {
     // The series of a run stay until it ends or is aborted.
-    if (m_run.active)
+    if (m_run.active())
         return;
     MainState &s = state();
     for (int k = s.SeriesNo; k >= 1; --k) {
@@ -540,23 +472,21 @@ void SchedulePage::ClearActionExecute()
 void SchedulePage::TrackBar1Change()
 {
     const int position = m_ui->TrackBar1->value();
-    Timer1->setInterval(AnimationClock::timerIntervalMs(position));
-    m_clock.setMsPerStep(position);
+    m_run.setSpeed(position);
     m_ui->Label12->setText(tr("%1 ms/p").arg(position));
 }
 
-void SchedulePage::animationTick()
+void SchedulePage::animationTick() { m_run.tick(); }
+
+void SchedulePage::clearCharts()
 {
-    if (!m_run.active || !m_clock.isRunning())
-        return;
-    const std::uint64_t due = m_clock.stepsDue();
-    std::uint64_t done = 0;
-    while (done < due && m_run.active) {
-        Timer1Timer();
-        ++done;
+    for (int k = 0; k < kSeriesCount; ++k) {
+        m_ui->Chart1->clearSeries(k);
+        m_ui->Chart1->setSeriesTitle(k, QStringLiteral(" "));
     }
-    m_clock.markDone(done);
-    m_ui->Chart1->requestReplot();
+    m_ui->Label4->clear();
+    m_ui->Label5->clear();
+    m_ui->Chart1->replotNow();
 }
 
 // --- options -----------------------------------------------------------------------
@@ -564,7 +494,7 @@ void SchedulePage::animationTick()
 void SchedulePage::RadioButton1Click()
 {
     // During a run the choices stay locked; the run's end enables them.
-    if (!m_run.active) {
+    if (!m_run.active()) {
         m_ui->CheckBox5->setEnabled(true);
         m_ui->UpDown2->setEnabled(true);
     }
@@ -573,10 +503,10 @@ void SchedulePage::RadioButton1Click()
 
 void SchedulePage::RadioButton2Click()
 {
-    if (!m_run.active)
+    if (!m_run.active())
         m_ui->CheckBox5->setEnabled(true);
     m_ui->UpDown2->setEnabled(false);
-    setLabelColor(m_ui->Label11, QColor(128, 128, 128));
+    setLabelColor(m_ui->Label11, greyTextColor());
 }
 
 void SchedulePage::RadioButton3Click()
@@ -584,7 +514,7 @@ void SchedulePage::RadioButton3Click()
     m_ui->CheckBox5->setEnabled(false);
     m_ui->CheckBox5->setChecked(false);
     m_ui->UpDown2->setEnabled(false);
-    setLabelColor(m_ui->Label11, QColor(128, 128, 128));
+    setLabelColor(m_ui->Label11, greyTextColor());
 }
 
 void SchedulePage::UpDown2MouseDown()

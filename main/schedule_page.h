@@ -1,8 +1,8 @@
 #pragma once
 // The "Schedule" page: up to six time curves on Chart1 and their controls.
-#include "main/charts/animation_clock.h"
 #include "main/main_state.h"
 #include "main/page.h"
+#include "main/page_run.h"
 
 #include <cstddef>
 #include <memory>
@@ -59,9 +59,14 @@ public:
     // The slot of Timer1's timeout: performs as many steps as the clock says
     // are due (stopping when the run ends), then asks for one redraw.
     void animationTick();
-    AnimationClock &animationClock() { return m_clock; }
+    AnimationClock &animationClock() { return m_run.clock(); }
     // An animated run is going or paused.
-    bool runActive() const { return m_run.active; }
+    bool runActive() const { return m_run.active(); }
+
+    // Empties Chart1's six series, their titles and the name and time
+    // labels, and redraws at once (a new table was opened).  SeriesNo and
+    // the history are Clear's.
+    void clearCharts();
 
     // --- options ---------------------------------------------------------------
     void RadioButton1Click(); // "LSM"
@@ -80,13 +85,11 @@ protected:
 private:
     // What an animated run draws, copied for the run so that nothing else
     // can change it under the animation.
-    struct Run {
-        bool active = false;
+    struct Drawn {
         Smoothing smoothing = Smoothing::No;
         TArray values;         // the array drawn
         double obmax = 0.0;    // its normaliser
         std::size_t count = 0; // PointCount, or SplineCount for a spline run
-        std::size_t cursor = 0;
         bool recorded = false; // the construction appended a history record
     };
 
@@ -99,8 +102,8 @@ private:
     void setSpeedLabel();
 
     std::unique_ptr<Ui::SchedulePage> m_ui;
-    AnimationClock m_clock;
-    Run m_run;
+    PageRun m_run;
+    Drawn m_drawn;
     int m_groupBox3Top = 0; // GroupBox3's top while "Animate:" is unticked
 };
 

@@ -261,6 +261,9 @@ void ChartView::clearSeries(int index)
         s.points->clear();
         s.graph->dataChangedFrom(0);
     }
+    // The emptied curve must not stay on screen until something else asks
+    // for a redraw.
+    requestReplot();
 }
 
 void ChartView::clearAllSeries()

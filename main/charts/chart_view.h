@@ -64,6 +64,7 @@ public:
     void appendValue(int series, double y);
     // Bulk form of addPoint; xs and ys must have the same length.
     void addPoints(int series, const std::vector<double> &xs, const std::vector<double> &ys);
+    // Empties a series and asks for a redraw.
     void clearSeries(int series);
     void clearAllSeries();
 

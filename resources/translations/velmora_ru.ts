@@ -504,20 +504,8 @@
         <translation>В столбце нет ни одного числа!</translation>
     </message>
     <message>
-        <source>A spline needs at least two values; the column &quot;%1&quot; has one.</source>
-        <translation>Для сплайна нужно не меньше двух значений; в столбце &quot;%1&quot; одно.</translation>
-    </message>
-    <message>
         <source>T= %1 s.</source>
         <translation>T= %1 с.</translation>
-    </message>
-    <message>
-        <source>Start</source>
-        <translation>Возобн.</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Пауза</translation>
     </message>
     <message>
         <source>T= 0 s.</source>
@@ -972,14 +960,25 @@
     </message>
     <message>
         <source>A spline needs at least two values; the column has %1.</source>
-        <translation>Для сплайна нужно не меньше двух значений; в столбце их %1.</translation>
+        <translation>Для сплайна нужно не меньше двух значений; в столбце значений: %1.</translation>
     </message>
 </context>
 <context>
-    <name>velmora::PhasePage</name>
+    <name>velmora::PageRules</name>
     <message>
-        <source>%1 ms/p</source>
-        <translation>%1 мс/т</translation>
+        <source>A spline needs at least two values; the column has %1.</source>
+        <translation>Для сплайна нужно не меньше двух значений; в столбце значений: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::PageRun</name>
+    <message>
+        <source>Stop</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Возобн.</translation>
     </message>
 </context>
 <context>
@@ -989,14 +988,6 @@
         <translation>В столбце нет ни одного числа!</translation>
     </message>
     <message>
-        <source>Start</source>
-        <translation>Возобн.</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Пауза</translation>
-    </message>
-    <message>
         <source>T= %1 s.</source>
         <translation>T= %1 с.</translation>
     </message>
@@ -1004,13 +995,9 @@
         <source> max= </source>
         <translation> макс= </translation>
     </message>
-    <message>
-        <source>A spline needs at least two values; the column holds one.</source>
-        <translation>Для сплайна нужно не меньше двух значений; в столбце одно.</translation>
-    </message>
 </context>
 <context>
-    <name>velmora::PseudoPhasePage</name>
+    <name>velmora::PortraitPage</name>
     <message>
         <source>%1 ms/p</source>
         <translation>%1 мс/т</translation>
@@ -1030,10 +1017,6 @@
         <translation>В столбце нет ни одного числа!</translation>
     </message>
     <message>
-        <source>A spline needs at least two values; the column has %1.</source>
-        <translation>Для сплайна нужно не меньше двух значений; в столбце их %1.</translation>
-    </message>
-    <message>
         <source>&apos;%1&apos; is not a valid floating point value</source>
         <translation>&apos;%1&apos; — недопустимое число с плавающей точкой</translation>
     </message>
@@ -1044,14 +1027,6 @@
     <message>
         <source>%1 max= %2</source>
         <translation>%1 макс= %2</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Пауза</translation>
-    </message>
-    <message>
-        <source>Start</source>
-        <translation>Возобн.</translation>
     </message>
     <message>
         <source>%1 ms/p</source>

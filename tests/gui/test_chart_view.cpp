@@ -238,31 +238,89 @@ private slots:
         QCOMPARE(chart->axisMaximum(Axis::Bottom), 24.0);
     }
 
-    void axisStyleSettings()
+    // What the axis settings draw: the background, the axis lines in their
+    // colour, the tick labels in theirs, the grid in its pen, the title
+    // above the plot; hiding an axis or its labels takes them off the
+    // picture and leaves the other axis as it was.
+    void axisStyleIsDrawn()
     {
-        ChartView chart;
-        QVERIFY(chart.axisVisible(Axis::Left));
-        chart.setAxisVisible(Axis::Bottom, false);
-        QVERIFY(!chart.axisVisible(Axis::Bottom));
-        QVERIFY(chart.axisVisible(Axis::Left));
-        chart.setAxisLabelsVisible(Axis::Bottom, false);
-        chart.setAxisTicksVisible(Axis::Bottom, false);
-        QVERIFY(!chart.axisLabelsVisible(Axis::Bottom));
-        QVERIFY(!chart.axisTicksVisible(Axis::Bottom));
-        QVERIFY(chart.axisLabelsVisible(Axis::Left));
-        chart.setGridStyle(Axis::Left, Qt::DashDotLine);
-        QCOMPARE(chart.gridStyle(Axis::Left), Qt::DashDotLine);
-        chart.setAxisLineColor(Qt::yellow);
-        QCOMPARE(chart.axisLineColor(), QColor(Qt::yellow));
-        chart.setBackgroundColor(Qt::black);
-        QCOMPARE(chart.backgroundColor(), QColor(Qt::black));
-        chart.setAxisCentered(Axis::Bottom, true);
-        QVERIFY(chart.axisCentered(Axis::Bottom));
-        QVERIFY(!chart.axisCentered(Axis::Left));
-        chart.setTitle(QStringLiteral("Run"));
-        chart.setTitleVisible(true);
-        QVERIFY(chart.titleVisible());
-        QCOMPARE(chart.title(), QStringLiteral("Run"));
+        auto chart = shownChart();
+        const QRgb yellow = QColor(Qt::yellow).rgb(), cyan = QColor(Qt::cyan).rgb(), green = QColor(Qt::green).rgb();
+        chart->setBackgroundColor(Qt::black);
+        chart->setAxisLineColor(Qt::yellow);
+        chart->setGridStyle(Axis::Left, Qt::NoPen);
+        chart->setGridStyle(Axis::Bottom, Qt::NoPen);
+        chart->setAxisLabelStyle(Axis::Left, Qt::cyan, false);
+        chart->setAxisLabelStyle(Axis::Bottom, Qt::cyan, false);
+        chart->replotNow();
+
+        // Pixels of a colour in a part of the picture.
+        const auto count = [&](QRect area, QRgb color) {
+            const QImage image = chart->renderImage();
+            area = area.intersected(image.rect());
+            return countColor(image.copy(area), color);
+        };
+        const auto leftOfPlot = [&] { const QRect r = chart->plotRect(); return QRect(0, r.top(), r.left() - 1, r.height()); };
+        const auto belowPlot = [&] {
+            const QRect r = chart->plotRect();
+            return QRect(r.left(), r.bottom() + 2, r.width(), chart->height() - r.bottom() - 2);
+        };
+        // The edges less their ends, where the other axis' ticks stand.
+        const auto leftEdge = [&] { const QRect r = chart->plotRect(); return QRect(r.left() - 1, r.top() + 8, 3, r.height() - 16); };
+        const auto bottomEdge = [&] { const QRect r = chart->plotRect(); return QRect(r.left() + 8, r.bottom() - 1, r.width() - 16, 3); };
+        // The plot less the ticks, which point inwards.
+        const auto inside = [&] { return chart->plotRect().adjusted(8, 8, -8, -8); };
+
+        QRect r = chart->plotRect();
+        QCOMPARE(chart->renderImage().pixel(r.center()) & 0xffffff, QColor(Qt::black).rgb() & 0xffffff);
+        QVERIFY(count(leftEdge(), yellow) >= r.height() - 16);
+        QVERIFY(count(bottomEdge(), yellow) >= r.width() - 16);
+        QVERIFY(count(leftOfPlot(), cyan) > 10);
+        QVERIFY(count(belowPlot(), cyan) > 10);
+        QCOMPARE(count(inside(), yellow), 0);
+
+        // The bottom axis hidden: no line, no labels there; the left stays.
+        chart->setAxisVisible(Axis::Bottom, false);
+        chart->replotNow();
+        QCOMPARE(count(bottomEdge(), yellow), 0);
+        QCOMPARE(count(belowPlot(), cyan), 0);
+        QVERIFY(count(leftEdge(), yellow) >= chart->plotRect().height() - 16);
+        QVERIFY(count(leftOfPlot(), cyan) > 10);
+
+        // The left axis' labels hidden: its line stays.
+        chart->setAxisLabelsVisible(Axis::Left, false);
+        chart->replotNow();
+        QCOMPARE(count(leftOfPlot(), cyan), 0);
+        QVERIFY(count(leftEdge(), yellow) >= chart->plotRect().height() - 16);
+
+        // A dash-dot grid: green lines across the plot, broken by gaps.
+        chart->setGridStyle(Axis::Left, Qt::DashDotLine, Qt::green);
+        chart->replotNow();
+        const QImage image = chart->renderImage();
+        r = chart->plotRect();
+        int gridRows = 0;
+        for (int y = r.top() + 3; y < r.bottom() - 3; ++y) {
+            int greens = 0;
+            for (int x = r.left() + 3; x < r.right() - 3; ++x)
+                greens += (image.pixel(x, y) & 0xffffff) == (green & 0xffffff);
+            if (greens > r.width() / 4) {
+                ++gridRows;
+                QVERIFY2(greens < r.width() - 20, "a dash-dot line has gaps");
+            }
+        }
+        QVERIFY(gridRows >= 2);
+
+        // The title takes a row above the plot, in the legend's readable
+        // colour on the black.
+        const int plotTop = r.top();
+        chart->setTitle(QStringLiteral("Run"));
+        chart->setTitleVisible(true);
+        chart->replotNow();
+        QVERIFY(chart->plotRect().top() > plotTop);
+        QVERIFY(count(QRect(0, 0, chart->width(), chart->plotRect().top() - 1), QColor(Qt::white).rgb()) > 10);
+        chart->setTitleVisible(false);
+        chart->replotNow();
+        QCOMPARE(chart->plotRect().top(), plotTop);
     }
 
     void centeredTimeAxisIsDrawnAcrossTheMiddle()

@@ -336,7 +336,7 @@ private slots:
             << "Least squares of degree 1 needs at least 2 values; the column has 1.";
         QTest::newRow("a spline of one value")
             << "five_mixed.ksdb" << int(FiveFixture::Spline) << 7 << std::vector<int>{1, 0, 4}
-            << "A spline needs at least two values; the column \"single\" has one.";
+            << "A spline needs at least two values; the column has 1.";
     }
     void failureGivesControlsBack()
     {

@@ -292,7 +292,8 @@ private slots:
 
     void timers()
     {
-        const int intervals[] = {0, 1000, 1, 1, 1};
+        // Every page timer starts at its speed slider's interval.
+        const int intervals[] = {50, 50, 50, 50, 50};
         for (int n = 1; n <= 5; ++n) {
             QTimer *t = form->timer(n);
             QVERIFY(t);

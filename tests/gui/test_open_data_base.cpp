@@ -267,7 +267,9 @@ private slots:
         QSignalSpy cleared(form->action("ClearAction"), &QAction::triggered);
         open(data("gui_speed.txt"), 3);
         QCOMPARE(cleared.count(), 0);
-        QCOMPARE(form->schedulePage()->Chart1()->pointCount(0), std::size_t(1));
+        // The chart is emptied all the same: nothing of the old table stays
+        // on screen.
+        QCOMPARE(form->schedulePage()->Chart1()->pointCount(0), std::size_t(0));
     }
 
     // A table loaded without DataLoaded (the demonstration start) is replaced

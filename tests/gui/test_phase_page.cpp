@@ -1,8 +1,9 @@
 // The phase portrait page: constructions at once and animated, the order of
-// the portrait's points, Stop and Abort, the recorded settings, bad columns
-// and the option handlers.
+// the portrait's points, a caption outside the Stop pairs, and the option
+// handlers.  What both portrait pages do alike is in test_portrait_pages.
 #include "common/test_registry.h"
 #include "gui/scripted_dialogs.h"
+#include "gui/test_portrait_fixture.h"
 
 #include "database/number_syntax.h"
 #include "kvt/kvt.h"
@@ -27,34 +28,17 @@ using namespace velmora;
 
 namespace {
 
-// Columns of portrait_columns.ksdb.
-enum Column { S21 = 0, L11 = 1, Empty = 2, C21 = 3, One = 4, L3 = 5, W101 = 6 };
+using namespace velmora::test;
 
-// The points a construction must draw, computed from the table's column
-// without the page: value against derivative, each divided by its largest
-// absolute value.
+// The points a construction must draw: value against derivative.
 struct Expected {
     std::vector<double> x, y;
 };
 
 Expected expectedPoints(const TableStore &table, int column, bool lsm, int degree = 7)
 {
-    const CmResult c = CM(table.column(std::size_t(column)));
-    Expected e;
-    if (lsm) {
-        const LsmResult r = mnk(c.Values, degree);
-        for (std::size_t k = 0; k < r.LsmValues.size(); ++k) {
-            e.x.push_back(r.LsmValues[k] / r.LsmMax);
-            e.y.push_back(r.LsmDerivs[k] / r.LsmDerivMax);
-        }
-    } else {
-        const SplineResult r = spline(c.Values);
-        for (std::size_t k = 0; k < r.SplineCount; ++k) {
-            e.x.push_back(r.SplineValues[k] / r.SplineMax);
-            e.y.push_back(r.SplineDerivs[k] / r.SplineDerivMax);
-        }
-    }
-    return e;
+    SmoothedColumn s = smoothedColumn(table, column, lsm, degree);
+    return {std::move(s.value), std::move(s.derivative)};
 }
 
 } // namespace
@@ -237,40 +221,6 @@ private slots:
         QVERIFY(minIt > maxIt); // the maximum comes first
     }
 
-    void stopTwiceResumes_data()
-    {
-        QTest::addColumn<QString>("stop");
-        QTest::addColumn<QString>("start");
-        QTest::newRow("English") << "Stop" << "Start";
-        QTest::newRow("Russian") << QStringLiteral("Пауза") << QStringLiteral("Возобн.");
-    }
-    void stopTwiceResumes()
-    {
-        QFETCH(QString, stop);
-        QFETCH(QString, start);
-        ui->Button3->setText(stop);
-        construct(L11, true, true);
-        const Expected e = expectedPoints(form->state().Table, L11, true);
-        page->Timer2Timer();
-        page->Timer2Timer();
-
-        QTest::mouseClick(ui->Button3, Qt::LeftButton);
-        QCOMPARE(ui->Button3->text(), start);
-        QVERIFY(!Timer()->isActive());
-        QVERIFY(page->clock().isPaused());
-        // Paused is still a run: Construct stays disabled.
-        QVERIFY(page->running());
-        QVERIFY(!ui->Button5->isEnabled());
-        QVERIFY(ui->Button4->isEnabled());
-
-        QTest::mouseClick(ui->Button3, Qt::LeftButton);
-        QCOMPARE(ui->Button3->text(), stop);
-        QVERIFY(Timer()->isActive());
-        QVERIFY(page->clock().isRunning());
-        page->Timer2Timer();
-        compareDrawn(e, {0, 1, 2});
-    }
-
     void otherCaptionStays()
     {
         ui->Button3->setText("Hold");
@@ -280,128 +230,6 @@ private slots:
         QVERIFY(!Timer()->isActive());
         ui->Button4->click();
         QCOMPARE(ui->Button3->text(), QStringLiteral("Hold"));
-    }
-
-    void abortWhilePausedClears_data()
-    {
-        QTest::addColumn<QString>("stop");
-        QTest::addColumn<QString>("start");
-        QTest::newRow("English") << "Stop" << "Start";
-        QTest::newRow("Russian") << QStringLiteral("Пауза") << QStringLiteral("Возобн.");
-    }
-    void abortWhilePausedClears()
-    {
-        QFETCH(QString, stop);
-        QFETCH(QString, start);
-        ui->Button3->setText(stop);
-        construct(S21, false, true);
-        for (int t = 0; t < 3; ++t)
-            page->Timer2Timer();
-        QCOMPARE(ui->Chart2->pointCount(PhasePage::Series6), std::size_t(3 * 49));
-        ui->Button3->click();
-        QCOMPARE(ui->Button3->text(), start);
-
-        QTest::mouseClick(ui->Button4, Qt::LeftButton);
-        QCOMPARE(ui->Button3->text(), stop);
-        QCOMPARE(ui->Chart2->pointCount(PhasePage::Series6), std::size_t(0));
-        QCOMPARE(ui->Chart2->seriesTitle(PhasePage::Series6), QStringLiteral(" "));
-        QCOMPARE(ui->Chart9->pointCount(PhasePage::LineSeries32), std::size_t(0));
-        QCOMPARE(ui->Chart9->pointCount(PhasePage::LineSeries36), std::size_t(0));
-        QCOMPARE(ui->Label32->text(), QString());
-        QCOMPARE(ui->Label33->text(), QString());
-        QCOMPARE(ui->Label2->text(), QStringLiteral("T= 0 s."));
-        verifyReady();
-        QVERIFY(!page->clock().isActive());
-        // The construction stays recorded.
-        QVERIFY(form->state().PhaseBuilt);
-        QCOMPARE(form->state().PhaseSmoothing, Smoothing::Spline);
-        // Stopped for good: a tick draws nothing.
-        page->Timer2Timer();
-        QCOMPARE(ui->Chart2->pointCount(PhasePage::Series6), std::size_t(0));
-    }
-
-    // The settings are recorded at the end of the construction handler, for
-    // an animated construction at the start of its run.
-    void recordedSettings_data()
-    {
-        QTest::addColumn<int>("column");
-        QTest::addColumn<bool>("lsm");
-        QTest::addColumn<bool>("animate");
-        QTest::addColumn<int>("degree");
-        QTest::newRow("LSM at once, degree 4") << int(W101) << true << false << 4;
-        QTest::newRow("LSM animated, degree 10") << int(L11) << true << true << 10;
-        QTest::newRow("spline at once") << int(C21) << false << false << 7;
-        QTest::newRow("spline animated") << int(S21) << false << true << 2;
-    }
-    void recordedSettings()
-    {
-        QFETCH(int, column);
-        QFETCH(bool, lsm);
-        QFETCH(bool, animate);
-        QFETCH(int, degree);
-        MainState &st = form->state();
-        QVERIFY(!st.PhaseBuilt);
-        QVERIFY(!form->action("SaveProjectAction")->isEnabled());
-        ui->UpDown3->setPosition(degree);
-        QCOMPARE(ui->Label13->text(), QString::number(degree));
-        construct(column, lsm, animate);
-        QVERIFY(dialogs->log->errors.isEmpty());
-        QVERIFY(st.PhaseBuilt);
-        QCOMPARE(st.PhaseColumn, column);
-        QCOMPARE(st.PhaseSmoothing, lsm ? Smoothing::Lsm : Smoothing::Spline);
-        QCOMPARE(st.PhaseDegree, degree);
-        QVERIFY(form->action("SaveProjectAction")->isEnabled());
-        QCOMPARE(page->running(), animate);
-        if (lsm) {
-            // The fit is of the chosen degree.
-            QCOMPARE(st.CoefB.size(), std::size_t(degree + 1));
-            QCOMPARE(st.LsmValues.size(), st.Values.size());
-        }
-    }
-
-    // A column that cannot be drawn: a clear message, every control given
-    // back, the previous portrait and the recorded settings kept.
-    void badColumn_data()
-    {
-        QTest::addColumn<int>("column");
-        QTest::addColumn<bool>("lsm");
-        QTest::addColumn<QString>("badCell"); // written into row 2 of the column
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no number") << int(Empty) << true << QString() << "There is no number in column!";
-        QTest::newRow("no chosen item") << -1 << true << QString() << "There is no number in column!";
-        QTest::newRow("not a number") << int(W101) << false << "1,2,3"
-                                      << "'1,2,3' is not a valid floating point value";
-        QTest::newRow("too few for the degree")
-            << int(L3) << true << QString() << "Least squares of degree 7 needs at least 8 values; the column has 3.";
-        QTest::newRow("spline of one value") << int(One) << false << QString()
-                                             << "A spline needs at least two values; the column holds one.";
-    }
-    void badColumn()
-    {
-        QFETCH(int, column);
-        QFETCH(bool, lsm);
-        QFETCH(QString, badCell);
-        QFETCH(QString, message);
-        construct(S21, true, false);
-        const auto before = ui->Chart2->seriesData(PhasePage::Series6);
-        const QString title = ui->Chart2->seriesTitle(PhasePage::Series6);
-        const QString label = ui->Label32->text();
-        QCOMPARE(before.size(), std::size_t(21));
-        if (!badCell.isEmpty())
-            form->state().Table.setCell(std::size_t(column), 2, badCell.toStdString());
-
-        construct(column, lsm, true);
-        QCOMPARE(dialogs->log->errors, QStringList{message});
-        verifyReady(lsm);
-        QCOMPARE(ui->Chart2->seriesData(PhasePage::Series6), before);
-        QCOMPARE(ui->Chart2->seriesTitle(PhasePage::Series6), title);
-        QCOMPARE(ui->Label32->text(), label);
-        QCOMPARE(form->state().PhaseColumn, int(S21));
-        QCOMPARE(form->state().PhaseSmoothing, Smoothing::Lsm);
-        // Every Construct button is there for the next try.
-        QVERIFY(form->schedulePage()->consGraphButton()->isEnabled());
-        QVERIFY(form->pseudoPhasePage()->constructButton()->isEnabled());
-        QVERIFY(form->fiveSchedulesPage()->constructButton()->isEnabled());
     }
 
     void smoothingChoice()
@@ -450,17 +278,6 @@ private slots:
         QCOMPARE(chart->lineWidth(series), initial);
     }
 
-    void animateBoxShowsSpeedControls()
-    {
-        const int labelTop = ui->Label2->y();
-        ui->CheckBox2->setChecked(true);
-        QCOMPARE(ui->GroupBox1->height(), 142);
-        QCOMPARE(ui->Label2->y(), labelTop + 48);
-        ui->CheckBox2->setChecked(false);
-        QCOMPARE(ui->GroupBox1->height(), 94);
-        QCOMPARE(ui->Label2->y(), labelTop);
-    }
-
     // The slider sets the milliseconds per point of the clock, at once also
     // during a run; its label follows.
     void speedSlider()
@@ -472,33 +289,6 @@ private slots:
         QCOMPARE(page->clock().msPerStep(), 7);
         QCOMPARE(Timer()->interval(), 7);
         QVERIFY(Timer()->isActive());
-    }
-
-    // The page's timer drives the run through the clock: at 1 ms a point
-    // an 11-point run is over within moments, with every point drawn once.
-    void timerDrivesTheRun_data()
-    {
-        QTest::addColumn<bool>("lsm");
-        QTest::addColumn<int>("column");
-        QTest::addColumn<int>("points");
-        QTest::newRow("LSM") << true << int(L11) << 11;
-        QTest::newRow("spline") << false << int(S21) << 980;
-    }
-    void timerDrivesTheRun()
-    {
-        QFETCH(bool, lsm);
-        QFETCH(int, column);
-        QFETCH(int, points);
-        ui->TrackBar2->setValue(1);
-        construct(column, lsm, true);
-        QVERIFY(Timer()->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
-        QCOMPARE(ui->Chart2->pointCount(PhasePage::Series6), std::size_t(points));
-        QCOMPARE(ui->Chart9->pointCount(PhasePage::LineSeries36), std::size_t(points));
-        QCOMPARE(ui->Label2->text(), lsm ? QStringLiteral("T= 5 s.") : QStringLiteral("T= 9 s."));
-        verifyReady();
-        // The charts were redrawn after the points came.
-        QTRY_VERIFY(!ui->Chart2->replotPending());
     }
 
     // Zooming hides the portrait's axes, undoing shows them; a construction

@@ -1,9 +1,10 @@
 // The pseudo-phase portrait page: one smoothed column against another, at
 // once and animated, the title, the same column on both axes, columns of
-// different lengths, bad columns, Stop and Abort, the recorded settings and
-// the option handlers.
+// different lengths and the option handlers.  What both portrait pages do
+// alike is in test_portrait_pages.
 #include "common/test_registry.h"
 #include "gui/scripted_dialogs.h"
+#include "gui/test_portrait_fixture.h"
 
 #include "database/number_syntax.h"
 #include "kvt/kvt.h"
@@ -28,25 +29,12 @@ using namespace velmora;
 
 namespace {
 
-// Columns of portrait_columns.ksdb.
-enum Column { S21 = 0, L11 = 1, Empty = 2, C21 = 3, One = 4, L3 = 5, W101 = 6 };
+using namespace velmora::test;
 
-// One column smoothed and divided by its largest absolute value, computed
-// without the page.
+// One column smoothed and divided by its largest absolute value.
 std::vector<double> expectedColumn(const TableStore &table, int column, bool lsm, int degree = 7)
 {
-    const CmResult c = CM(table.column(std::size_t(column)));
-    std::vector<double> out;
-    if (lsm) {
-        const LsmResult r = mnk(c.Values, degree);
-        for (double v : r.LsmValues)
-            out.push_back(v / r.LsmMax);
-    } else {
-        const SplineResult r = spline(c.Values);
-        for (double v : r.SplineValues)
-            out.push_back(v / r.SplineMax);
-    }
-    return out;
+    return smoothedColumn(table, column, lsm, degree).value;
 }
 
 QString maxLabel(const TableStore &table, int column, const QString &name)
@@ -279,174 +267,8 @@ private slots:
         verifyIdle(lsm);
     }
 
-    // A column that cannot be drawn: a clear message, the charts empty, the
-    // controls given back, nothing recorded.
-    void badColumn_data()
-    {
-        QTest::addColumn<int>("x");
-        QTest::addColumn<int>("y");
-        QTest::addColumn<bool>("lsm");
-        QTest::addColumn<QString>("badCell"); // written into row 3 of the Y column
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("xLabel"); // the X column's maximum stands
-        const QString noNumber = "There is no number in column!";
-        QTest::newRow("X without numbers") << int(Empty) << int(S21) << true << QString() << noNumber << false;
-        QTest::newRow("Y without numbers") << int(S21) << int(Empty) << false << QString() << noNumber << true;
-        QTest::newRow("X not chosen") << -1 << int(S21) << true << QString() << noNumber << false;
-        QTest::newRow("Y not chosen") << int(S21) << -1 << true << QString() << noNumber << true;
-        QTest::newRow("not a number") << int(S21) << int(C21) << true << "x7"
-                                      << "'x7' is not a valid floating point value" << true;
-        QTest::newRow("too few for the degree")
-            << int(L3) << int(L3) << true << QString()
-            << "Least squares of degree 7 needs at least 8 values; the column has 3." << true;
-        QTest::newRow("spline of one value") << int(S21) << int(One) << false << QString()
-                                             << "A spline needs at least two values; the column holds one." << true;
-    }
-    void badColumn()
-    {
-        QFETCH(int, x);
-        QFETCH(int, y);
-        QFETCH(bool, lsm);
-        QFETCH(QString, badCell);
-        QFETCH(QString, message);
-        QFETCH(bool, xLabel);
-        // A portrait stands from before.
-        construct(W101, W101, true, false);
-        QCOMPARE(ui->Chart3->pointCount(PseudoPhasePage::LineSeries1), std::size_t(101));
-        MainState &st = form->state();
-        st.PseudoBuilt = false; // as if never recorded
-        if (!badCell.isEmpty())
-            st.Table.setCell(std::size_t(y), 3, badCell.toStdString());
-
-        construct(x, y, lsm, true);
-        QCOMPARE(dialogs->log->errors, QStringList{message});
-        QCOMPARE(ui->Chart3->pointCount(PseudoPhasePage::LineSeries1), std::size_t(0));
-        QCOMPARE(ui->Chart10->pointCount(PseudoPhasePage::LineSeries33), std::size_t(0));
-        QCOMPARE(ui->Chart10->pointCount(PseudoPhasePage::LineSeries34), std::size_t(0));
-        verifyIdle(lsm);
-        QVERIFY(!st.PseudoBuilt);
-        QCOMPARE(st.PseudoColumnX, int(W101));
-        QCOMPARE(ui->Label34->text().startsWith(ui->ComboBox3->itemText(x) + " max= "), xLabel);
-    }
-
-    void stopTwiceResumes_data()
-    {
-        QTest::addColumn<QString>("stop");
-        QTest::addColumn<QString>("start");
-        QTest::newRow("English") << "Stop" << "Start";
-        QTest::newRow("Russian") << QStringLiteral("Пауза") << QStringLiteral("Возобн.");
-    }
-    void stopTwiceResumes()
-    {
-        QFETCH(QString, stop);
-        QFETCH(QString, start);
-        ui->Button8->setText(stop);
-        construct(L11, C21, true, true);
-        const TableStore &table = form->state().Table;
-        const auto ex = expectedColumn(table, L11, true), ey = expectedColumn(table, C21, true);
-        page->Timer3Timer();
-        QTest::mouseClick(ui->Button8, Qt::LeftButton);
-        QCOMPARE(ui->Button8->text(), start);
-        QVERIFY(!page->Timer3->isActive());
-        QVERIFY(page->clock().isPaused());
-        QVERIFY(!ui->Button6->isEnabled());
-        QVERIFY(ui->Button7->isEnabled());
-        QTest::mouseClick(ui->Button8, Qt::LeftButton);
-        QCOMPARE(ui->Button8->text(), stop);
-        QVERIFY(page->Timer3->isActive());
-        QVERIFY(page->clock().isRunning());
-        page->Timer3Timer();
-        compareDrawn(ex, ey, {0, 1});
-    }
-
-    void abortWhilePausedClears_data()
-    {
-        QTest::addColumn<QString>("stop");
-        QTest::addColumn<QString>("start");
-        QTest::newRow("English") << "Stop" << "Start";
-        QTest::newRow("Russian") << QStringLiteral("Пауза") << QStringLiteral("Возобн.");
-    }
-    void abortWhilePausedClears()
-    {
-        QFETCH(QString, stop);
-        QFETCH(QString, start);
-        ui->Button8->setText(stop);
-        construct(S21, C21, false, true);
-        page->Timer3Timer();
-        page->Timer3Timer();
-        ui->Button8->click();
-        QCOMPARE(ui->Button8->text(), start);
-        QTest::mouseClick(ui->Button7, Qt::LeftButton);
-        QCOMPARE(ui->Button8->text(), stop);
-        QVERIFY(!page->Timer3->isActive());
-        QVERIFY(!page->clock().isActive());
-        QCOMPARE(ui->Chart3->pointCount(PseudoPhasePage::LineSeries1), std::size_t(0));
-        QCOMPARE(ui->Chart3->seriesTitle(PseudoPhasePage::LineSeries1), QStringLiteral(" "));
-        QCOMPARE(ui->Chart10->pointCount(PseudoPhasePage::LineSeries33), std::size_t(0));
-        QCOMPARE(ui->Chart10->pointCount(PseudoPhasePage::LineSeries34), std::size_t(0));
-        QCOMPARE(ui->Label34->text(), QString());
-        QCOMPARE(ui->Label35->text(), QString());
-        QCOMPARE(ui->Label1->text(), QStringLiteral("T= 0 s."));
-        // Spline stays chosen, so the degree spinner stays off.
-        verifyIdle(false);
-        QVERIFY(form->state().PseudoBuilt);
-        page->Timer3Timer();
-        QCOMPARE(ui->Chart3->pointCount(PseudoPhasePage::LineSeries1), std::size_t(0));
-    }
-
-    void recordedSettings_data()
-    {
-        QTest::addColumn<int>("x");
-        QTest::addColumn<int>("y");
-        QTest::addColumn<bool>("lsm");
-        QTest::addColumn<bool>("animate");
-        QTest::addColumn<int>("degree");
-        QTest::newRow("LSM at once, degree 3") << int(W101) << int(S21) << true << false << 3;
-        QTest::newRow("LSM animated, degree 10") << int(L11) << int(L11) << true << true << 10;
-        QTest::newRow("spline at once") << int(C21) << int(S21) << false << false << 7;
-        QTest::newRow("spline animated") << int(S21) << int(C21) << false << true << 5;
-    }
-    void recordedSettings()
-    {
-        QFETCH(int, x);
-        QFETCH(int, y);
-        QFETCH(bool, lsm);
-        QFETCH(bool, animate);
-        QFETCH(int, degree);
-        MainState &st = form->state();
-        QVERIFY(!st.PseudoBuilt);
-        QVERIFY(!form->action("SaveProjectAction")->isEnabled());
-        ui->UpDown1->setPosition(degree);
-        QCOMPARE(ui->Label15->text(), QString::number(degree));
-        construct(x, y, lsm, animate);
-        QVERIFY(dialogs->log->errors.isEmpty());
-        QVERIFY(st.PseudoBuilt);
-        QCOMPARE(st.PseudoColumnX, x);
-        QCOMPARE(st.PseudoColumnY, y);
-        QCOMPARE(st.PseudoSmoothing, lsm ? Smoothing::Lsm : Smoothing::Spline);
-        QCOMPARE(st.PseudoDegree, degree);
-        QVERIFY(form->action("SaveProjectAction")->isEnabled());
-        QCOMPARE(page->running(), animate);
-        if (lsm)
-            QCOMPARE(st.CoefB.size(), std::size_t(degree + 1));
-        if (animate) {
-            ui->Button7->click();
-            QVERIFY(st.PseudoBuilt);
-            QCOMPARE(st.PseudoColumnY, y);
-        }
-    }
-
     void optionHandlers()
     {
-        // "Animate" uncovers the speed slider and the progress bar.
-        const int labelTop = ui->Label1->y();
-        ui->CheckBox3->setChecked(true);
-        QCOMPARE(ui->GroupBox4->height(), 138);
-        QCOMPARE(ui->Label1->y(), labelTop + 45);
-        ui->CheckBox3->setChecked(false);
-        QCOMPARE(ui->GroupBox4->height(), 93);
-        QCOMPARE(ui->Label1->y(), labelTop);
-
         ui->RadioButton7->setChecked(true);
         QVERIFY(!ui->UpDown1->isEnabled());
         for (QLabel *l : {ui->Label15, ui->Label8})
@@ -489,18 +311,6 @@ private slots:
         QCOMPARE(ui->Label15->text(), QStringLiteral("2"));
     }
 
-    // The page's timer drives a run through the clock to its end.
-    void timerDrivesTheRun()
-    {
-        ui->TrackBar3->setValue(1);
-        construct(S21, C21, false, true);
-        QVERIFY(page->Timer3->isActive());
-        QCOMPARE(page->Timer3->interval(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
-        QCOMPARE(ui->Chart3->pointCount(PseudoPhasePage::LineSeries1), std::size_t(980));
-        QCOMPARE(ui->Label1->text(), QStringLiteral("T= 9 s."));
-        verifyIdle(false);
-    }
 };
 
 VELMORA_TEST(PseudoPhasePageTest)

@@ -1,0 +1,393 @@
+#include "main/portrait_page.h"
+
+#include "kvt/kvt.h"
+#include "main/charts/chart_view.h"
+#include "main/main_window.h"
+#include "main/message_text.h"
+#include "main/page_rules.h"
+#include "main/up_down.h"
+#include "numeric/cm.h"
+#include "numeric/graphspostr.h"
+#include "numeric/lsm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kSeries = 0;          // the portrait's one series
+constexpr int kRed = 0, kBlue = 1;  // the strip chart's two
+// Spline samples one tick draws: the interval's 50th, on the data node, is
+// passed over.
+constexpr int kAnimatedSplinePoints = 49;
+constexpr int kLabelPixels = 19;
+
+} // namespace
+
+PortraitPage::PortraitPage(TForm1 &form, RunControl::Page owner, const char *timerName, QWidget *parent)
+    : Page(form, parent), m_run(*this, owner, {timerName})
+{
+    m_run.setSteps([this] { step(); }, [this] { replot(); });
+}
+
+void PortraitPage::configure(const PortraitControls &controls, const PortraitRecord &record)
+{
+    m_c = controls;
+    m_record = record;
+    m_run.setSpeed(m_c.speed->value());
+
+    configurePortraitChart(m_c.portrait);
+    configureStripChart(m_c.strip);
+    for (QLabel *label : {m_c.redLabel, m_c.blueLabel, m_c.timeLabel}) {
+        QFont f = label->font();
+        f.setPixelSize(kLabelPixels);
+        label->setFont(f);
+    }
+    setLabelColor(m_c.redLabel, Qt::red);
+    setLabelColor(m_c.blueLabel, Qt::blue);
+
+    // The degree label always shows the spinner's position.
+    connect(m_c.degree, &UpDown::positionChanged, m_c.degreeValue,
+            [this](int position) { m_c.degreeValue->setText(QString::number(position)); });
+    connect(m_c.degree, &UpDown::mousePressed, this, &PortraitPage::degreePressed);
+
+    connect(m_c.construct, &QPushButton::clicked, this, &PortraitPage::construct);
+    m_run.connectControls(m_c.stop, m_c.abort, [this] { pauseOrResume(); }, [this] { abortRun(); });
+    connect(m_c.lsm, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            lsmChosen();
+    });
+    connect(m_c.spline, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            splineChosen();
+    });
+    connect(m_c.animate, &QCheckBox::toggled, this, &PortraitPage::animateToggled);
+    for (QCheckBox *box : {m_c.fatPortrait, m_c.fatRed, m_c.fatBlue})
+        connect(box, &QCheckBox::toggled, this, &PortraitPage::lineWidthsChanged);
+    connect(m_c.speed, &QSlider::valueChanged, this, &PortraitPage::speedChanged);
+    connect(m_c.portrait, &ChartView::zoomed, this, [this] { zoomChanged(true); });
+    connect(m_c.portrait, &ChartView::undoZoomed, this, [this] { zoomChanged(false); });
+}
+
+// --- construction -------------------------------------------------------------
+
+void PortraitPage::show(QLabel *label, const QString &text)
+{
+    if (twoColumns())
+        label->setText(text);
+    else
+        m_pendingLabels.emplace_back(label, text);
+}
+
+bool PortraitPage::readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm)
+{
+    MainState &st = state();
+    if (!extractColumn(*this, index))
+        return false;
+    show(maximumLabel, maximumLabelText(name, kvt::Maxm(st.Values, st.PointCount)));
+    if (!smoothValues(st, !lsm, m_c.degree->position())) {
+        form().dialogs().error(this, singleValueSplineMessage(st.PointCount));
+        return false;
+    }
+    return true;
+}
+
+void PortraitPage::keepColumn(bool lsm, std::vector<double> &into, double &max)
+{
+    const MainState &st = state();
+    const std::size_t n = lsm ? st.PointCount : st.SplineCount;
+    into.assign(n, 0.0);
+    graphspostr(into, lsm ? st.LsmValues : st.SplineValues, n);
+    max = kvt::Maxa(into, n);
+}
+
+void PortraitPage::construct()
+{
+    // One run at a time: nothing may change the arrays and the cursor of a
+    // run in progress (every Construct button is disabled meanwhile).
+    if (form().runInProgress())
+        return;
+    MainState &st = state();
+    const bool lsm = m_c.lsm->isChecked();
+    const bool two = twoColumns();
+    const int columnX = m_c.columnX->currentIndex();
+    const int columnY = two ? m_c.columnY->currentIndex() : columnX;
+    const QString nameX = m_c.columnX->itemText(columnX);
+    const QString nameY = two ? m_c.columnY->itemText(columnY) : nameX;
+    const QString title = two ? nameY + QStringLiteral(" (") + nameX + QStringLiteral(")")
+                              : nameX + (lsm ? QStringLiteral("-LSM") : QStringLiteral("-Spline"));
+
+    // Undoing the zoom redraws the chart: only when there is one to undo.
+    if (m_c.portrait->isZoomed())
+        m_c.portrait->undoZoom();
+    m_run.setSpeed(m_c.speed->value());
+    m_c.lsm->setEnabled(false);
+    m_c.spline->setEnabled(false);
+    m_pendingLabels.clear();
+    if (two) {
+        m_c.portrait->setSeriesTitle(kSeries, title);
+        emptyCharts();
+        replot();
+    }
+
+    std::size_t rows = 0;
+    bool read = false;
+    try {
+        read = readColumn(columnX, nameX, m_c.redLabel, lsm);
+        if (read) {
+            if (two)
+                keepColumn(lsm, st.PseudoX, st.PseudoXMax);
+            show(m_c.timeLabel, timeLabelText(lsm ? st.PointCount / 2 : st.SplineCount / 100));
+            rows = st.PointCount;
+            if (two)
+                read = readColumn(columnY, nameY, m_c.blueLabel, lsm);
+            else
+                show(m_c.blueLabel, QStringLiteral("d(") + nameX + QStringLiteral(")"));
+        }
+        if (read && two) {
+            keepColumn(lsm, st.PseudoY, st.PseudoYMax);
+            rows = std::min(rows, st.PointCount);
+        }
+    } catch (const InvalidNumberError &e) {
+        form().dialogs().error(this, errorText(e));
+        read = false;
+    } catch (const FitError &e) {
+        form().dialogs().error(this, errorText(e));
+        read = false;
+    }
+    if (!read) {
+        m_pendingLabels.clear();
+        giveControlsBack();
+        return;
+    }
+
+    for (const auto &[label, text] : m_pendingLabels)
+        label->setText(text);
+    m_pendingLabels.clear();
+    // No run is going on (see above), so the page's points are free.
+    std::size_t count = 0;
+    if (two) {
+        // Columns of different lengths: the portrait ends with the shorter one.
+        count = std::min(st.PseudoX.size(), st.PseudoY.size());
+        normalise(st.PseudoX, count, st.PseudoXMax, m_points.x);
+        normalise(st.PseudoY, count, st.PseudoYMax, m_points.y);
+    } else if (lsm) {
+        count = st.PointCount;
+        normalise(st.LsmValues, count, st.LsmMax, m_points.x);
+        normalise(st.LsmDerivs, count, st.LsmDerivMax, m_points.y);
+    } else {
+        count = st.SplineCount;
+        normalise(st.SplineValues, count, st.SplineMax, m_points.x);
+        normalise(st.SplineDerivs, count, st.SplineDerivMax, m_points.y);
+    }
+    m_c.progress->setMaximum(progressValue(two ? rows : count));
+    emptyCharts();
+    m_c.portrait->setSeriesTitle(kSeries, title);
+    m_c.strip->setAxisMaximum(ChartView::Axis::Bottom, double(count));
+
+    if (m_c.animate->isChecked()) {
+        m_runSpline = !lsm;
+        // An animated spline run leaves its sample count in PointCount.
+        if (!lsm)
+            st.PointCount = count;
+        m_c.degree->setEnabled(false);
+        m_c.animate->setEnabled(false);
+        m_c.stop->setEnabled(true);
+        m_c.abort->setEnabled(true);
+        m_run.start(count, m_c.speed->value());
+    } else {
+        drawPortraitPoints(m_c.portrait, m_c.strip, m_points);
+        m_points.clear();
+        st.CurIndex = count;
+        giveControlsBack();
+    }
+    replot();
+
+    *m_record.built = true;
+    *m_record.columnX = columnX;
+    if (m_record.columnY)
+        *m_record.columnY = columnY;
+    *m_record.smoothing = lsm ? Smoothing::Lsm : Smoothing::Spline;
+    *m_record.degree = m_c.degreeValue->text().toInt();
+    form().workspace().constructed();
+}
+
+void PortraitPage::giveControlsBack(bool runEnded)
+{
+    // The phase portrait's spinner comes back at the end of every run and
+    // otherwise keeps what the smoothing choice gave it.
+    if (twoColumns())
+        m_c.degree->setEnabled(m_c.lsm->isChecked());
+    else if (runEnded)
+        m_c.degree->setEnabled(true);
+    m_c.animate->setEnabled(true);
+    m_c.stop->setEnabled(false);
+    m_c.abort->setEnabled(false);
+    m_c.progress->setValue(0);
+    m_c.lsm->setEnabled(true);
+    m_c.spline->setEnabled(true);
+    // Every Construct button comes back unless a run of another page holds
+    // them.
+    form().enableConstructButtons();
+}
+
+// --- the run ------------------------------------------------------------------------
+
+void PortraitPage::step()
+{
+    if (!m_run.active())
+        return;
+    if (m_runSpline) {
+        for (int sub = 0; sub < kAnimatedSplinePoints; ++sub) {
+            drawPortraitPoint(m_c.portrait, m_c.strip, m_points, m_run.cursor());
+            m_run.advance();
+        }
+        m_c.timeLabel->setText(timeLabelText(m_run.cursor() / 100));
+    } else {
+        drawPortraitPoint(m_c.portrait, m_c.strip, m_points, m_run.cursor());
+        m_c.timeLabel->setText(timeLabelText(m_run.cursor() / 2));
+    }
+    QProgressBar *bar = m_c.progress;
+    const int progress = twoColumns() ? bar->value() + 1 : progressValue(m_run.cursor());
+    bar->setValue(std::min(progress, bar->maximum()));
+    if (m_run.lastStep())
+        finishRun();
+    m_run.advance();
+}
+
+void PortraitPage::finishRun()
+{
+    m_run.end();
+    m_points.clear();
+    giveControlsBack(true);
+}
+
+void PortraitPage::pauseOrResume()
+{
+    m_run.pauseOrResume();
+    m_run.toggleCaption();
+}
+
+void PortraitPage::abortRun()
+{
+    m_run.end();
+    m_points.clear();
+    emptyCharts();
+    m_c.portrait->setSeriesTitle(kSeries, QStringLiteral(" "));
+    m_c.redLabel->clear();
+    m_c.blueLabel->clear();
+    m_run.resetCaption();
+    m_c.timeLabel->setText(timeLabelText(0));
+    giveControlsBack(true);
+    replot();
+}
+
+void PortraitPage::emptyCharts()
+{
+    m_c.portrait->clearSeries(kSeries);
+    m_c.strip->clearSeries(kRed);
+    m_c.strip->clearSeries(kBlue);
+}
+
+void PortraitPage::clearCharts()
+{
+    emptyCharts();
+    m_c.portrait->setSeriesTitle(kSeries, QStringLiteral(" "));
+    m_c.redLabel->clear();
+    m_c.blueLabel->clear();
+    m_c.timeLabel->setText(timeLabelText(0));
+    m_c.portrait->replotNow();
+    m_c.strip->replotNow();
+}
+
+void PortraitPage::replot()
+{
+    m_c.portrait->requestReplot();
+    m_c.strip->requestReplot();
+}
+
+// --- options ----------------------------------------------------------------------
+
+void PortraitPage::lsmChosen()
+{
+    setLabelColor(m_c.degreeValue, Qt::black);
+    setLabelColor(m_c.degreeCaption, Qt::black);
+    m_c.degree->setEnabled(true);
+}
+
+void PortraitPage::splineChosen()
+{
+    setLabelColor(m_c.degreeValue, greyTextColor());
+    setLabelColor(m_c.degreeCaption, greyTextColor());
+    m_c.degree->setEnabled(false);
+}
+
+void PortraitPage::degreePressed() { m_c.degreeValue->setText(QString::number(m_c.degree->position())); }
+
+void PortraitPage::animateToggled()
+{
+    // "Animate" uncovers the speed slider and the progress bar, which stand
+    // between the time label's two places.
+    const bool on = m_c.animate->isChecked();
+    const int shift = m_c.runBoxAnimatedHeight - m_c.runBoxHeight;
+    m_c.runBox->resize(m_c.runBox->width(), on ? m_c.runBoxAnimatedHeight : m_c.runBoxHeight);
+    m_c.timeLabel->move(m_c.timeLabel->x(), m_c.timeLabel->y() + (on ? shift : -shift));
+}
+
+void PortraitPage::lineWidthsChanged()
+{
+    m_c.portrait->setLineWidth(kSeries, m_c.fatPortrait->isChecked() ? 2 : 1);
+    m_c.strip->setLineWidth(kRed, m_c.fatRed->isChecked() ? 2 : 1);
+    m_c.strip->setLineWidth(kBlue, m_c.fatBlue->isChecked() ? 2 : 1);
+    replot();
+}
+
+void PortraitPage::speedChanged()
+{
+    const int ms = m_c.speed->value();
+    m_run.setSpeed(ms);
+    m_c.speedLabel->setText(tr("%1 ms/p").arg(ms));
+}
+
+void PortraitPage::zoomChanged(bool zoomed)
+{
+    // The axes stand through the middle: hidden while zoomed in.
+    m_c.portrait->setAxisVisible(ChartView::Axis::Left, !zoomed);
+    m_c.portrait->setAxisVisible(ChartView::Axis::Bottom, !zoomed);
+}
+
+// --- layout -------------------------------------------------------------------------
+
+void PortraitPage::layoutPage()
+{
+    ChartView *portrait = m_c.portrait;
+    if (!portrait)
+        return; // not configured yet
+    const PortraitLayout l = portraitLayout(height(), portrait->x());
+    portrait->setGeometry(portrait->x(), portrait->y(), l.portraitWidth, l.portraitHeight);
+    // The strip chart stands along the bottom edge, the page's full width.
+    m_c.strip->setGeometry(0, height() - l.stripHeight, width(), l.stripHeight);
+    m_c.redLabel->move(l.labelLeft, m_c.redLabel->y());
+    m_c.blueLabel->move(m_c.redLabel->x(), m_c.blueLabel->y());
+    m_c.lineBox->move(l.groupLeft, m_c.lineBox->y());
+}
+
+void PortraitPage::resizeEvent(QResizeEvent *event)
+{
+    Page::resizeEvent(event);
+    layoutPage();
+}
+
+} // namespace velmora

@@ -1,0 +1,149 @@
+#pragma once
+// PortraitPage: everything the two portrait pages do.  Configured with one
+// column it is the phase portrait (the column's smoothed value against its
+// derivative); with two, the pseudo-phase portrait (the X column's smoothed
+// value against the Y column's).  Above stands the portrait, beneath it the
+// strip chart of the same two quantities against the point number, red and
+// blue.
+//
+// Where the two pages differ, the column count decides:
+//  - one column: a construction that fails keeps the previous drawing and
+//    labels, and the degree spinner comes back at the end of every run
+//    (else it follows the smoothing choice); the progress bar counts
+//    samples (the cursor);
+//  - two columns: the old portrait goes before the columns are read (a
+//    failed construction leaves the charts empty and shows what was read),
+//    the degree spinner comes back only for "LSM"; the progress bar counts
+//    ticks over the table rows.
+#include "main/page.h"
+#include "main/page_run.h"
+#include "main/portrait_charts.h"
+#include "numeric/smoothing.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+namespace velmora {
+
+class ChartView;
+class UpDown;
+
+// The controls of a portrait page, from its generated form.
+struct PortraitControls {
+    QComboBox *columnX = nullptr; // the column, or the X column
+    QComboBox *columnY = nullptr; // the Y column; none for the phase portrait
+    QRadioButton *lsm = nullptr;
+    QRadioButton *spline = nullptr;
+    UpDown *degree = nullptr;
+    QLabel *degreeValue = nullptr;   // shows the degree
+    QLabel *degreeCaption = nullptr; // "LSM degree"
+    QPushButton *construct = nullptr;
+    QPushButton *stop = nullptr;
+    QPushButton *abort = nullptr;
+    QCheckBox *animate = nullptr;
+    QGroupBox *runBox = nullptr; // grows while "Animate" is ticked
+    int runBoxHeight = 0;
+    int runBoxAnimatedHeight = 0;
+    QSlider *speed = nullptr;
+    QLabel *speedLabel = nullptr;
+    QProgressBar *progress = nullptr;
+    QLabel *timeLabel = nullptr;
+    ChartView *portrait = nullptr;
+    ChartView *strip = nullptr;
+    QLabel *redLabel = nullptr;  // the X quantity: its column's maximum
+    QLabel *blueLabel = nullptr; // the Y quantity: "d(<column>)" or its column's maximum
+    QGroupBox *lineBox = nullptr; // the line-width boxes beside the portrait
+    QCheckBox *fatPortrait = nullptr;
+    QCheckBox *fatRed = nullptr;
+    QCheckBox *fatBlue = nullptr;
+};
+
+// Where a construction is recorded for the project file.
+struct PortraitRecord {
+    bool *built = nullptr;
+    int *columnX = nullptr;
+    int *columnY = nullptr; // none for the phase portrait
+    Smoothing *smoothing = nullptr;
+    int *degree = nullptr;    // the number the degree label shows
+};
+
+class PortraitPage : public Page {
+    Q_OBJECT
+public:
+    // A run is going on or paused.
+    bool running() const { return m_run.active(); }
+    QPushButton *constructButton() const { return m_c.construct; }
+    QPushButton *abortButton() const { return m_c.abort; }
+    ChartView *portraitChart() const { return m_c.portrait; }
+    ChartView *stripChart() const { return m_c.strip; }
+    AnimationClock &clock() { return m_run.clock(); }
+
+    // Empties both charts, the series title and the maximum labels, sets
+    // the time label to "T= 0 s." and redraws at once (a new table was
+    // opened).
+    void clearCharts();
+
+    void layoutPage() override;
+
+protected:
+    PortraitPage(TForm1 &form, RunControl::Page owner, const char *timerName, QWidget *parent);
+    // Takes the page's controls; called once the form is set up.
+    void configure(const PortraitControls &controls, const PortraitRecord &record);
+    QTimer *runTimer() const { return m_run.timer(); }
+
+    // What the page's handlers do.
+    void construct();
+    void step(); // one tick of a run
+    void pauseOrResume();
+    void abortRun();
+    // Puts the controls back after a construction, a failed one, the end of
+    // a run (`runEnded`) or an abort.
+    void giveControlsBack(bool runEnded = false);
+    void lsmChosen();
+    void splineChosen();
+    void degreePressed();
+    void animateToggled();
+    void lineWidthsChanged();
+    void speedChanged();
+    void zoomChanged(bool zoomed);
+
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool twoColumns() const { return m_c.columnY != nullptr; }
+    // Extracts and smooths one column, its maximum label shown; false with
+    // the message shown when it cannot be drawn.
+    bool readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm);
+    // The smoothed values of the column just read, copied for the pseudo
+    // portrait (PseudoX, PseudoY) with their normaliser.
+    void keepColumn(bool lsm, std::vector<double> &into, double &max);
+    // A label text of the construction: shown at once when the page empties
+    // first, else once the construction has succeeded.
+    void show(QLabel *label, const QString &text);
+    void emptyCharts();
+    void finishRun();
+    void replot();
+
+    PortraitControls m_c;
+    PortraitRecord m_record;
+    PageRun m_run;
+    // The run's points, its own copy: nothing done elsewhere during a run
+    // changes what it draws.
+    PortraitPoints m_points;
+    bool m_runSpline = false;
+    std::vector<std::pair<QLabel *, QString>> m_pendingLabels;
+};
+
+} // namespace velmora
