@@ -6,17 +6,16 @@
 #include "main/main_window.h"
 #include "main/phase_page.h"
 #include "main/pseudo_phase_page.h"
+#include "main/page_settings.h"
 #include "ui_demo_window.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSlider>
+#include <QCheckBox>
 #include <QTabWidget>
+
+#include <optional>
 
 namespace velmora {
 
@@ -55,36 +54,18 @@ int TForm2::chosenItem(const QComboBox *box)
 
 namespace {
 
-// A control of one of the main window's pages, by its own name.
-template <class Control> Control *control(QWidget *page, const char *name)
+// The smoothing a demonstration choice of "LSM" (item 0) or "Spline" (item 1)
+// stands for; no item changes nothing.
+std::optional<Smoothing> portraitSmoothing(int item)
 {
-    auto *c = page->findChild<Control *>(QString::fromLatin1(name));
-    Q_ASSERT(c);
-    return c;
-}
-
-void check(QWidget *page, const char *name)
-{
-    if (auto *b = control<QAbstractButton>(page, name))
-        b->setChecked(true);
-}
-
-void setItem(QWidget *page, const char *name, int index)
-{
-    if (auto *box = control<QComboBox>(page, name))
-        box->setCurrentIndex(index);
-}
-
-void press(QWidget *page, const char *name)
-{
-    if (auto *b = control<QPushButton>(page, name))
-        b->click();
-}
-
-void setSpeed(QWidget *page, const char *name, int msPerPoint)
-{
-    if (auto *bar = control<QSlider>(page, name))
-        bar->setValue(msPerPoint);
+    switch (item) {
+    case 0:
+        return Smoothing::Lsm;
+    case 1:
+        return Smoothing::Spline;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -100,21 +81,14 @@ void TForm2::Button1Click()
     // One run at a time: a run still going on or paused (started before
     // the start window was opened again) gives way to the demonstration.
     m_main->abortRun();
-    QWidget *page = m_main->phasePage();
-    switch (chosenItem(ui->ComboBox9)) {
-    case 0:
-        check(page, "RadioButton4"); // "LSM"
-        break;
-    case 1:
-        check(page, "RadioButton5"); // "Spline"
-        break;
-    default:
-        break;
-    }
-    setItem(page, "ComboBox2", chosenItem(ui->ComboBox1) + 1);
-    check(page, "CheckBox2"); // "Animate:"
-    press(page, "Button5");
-    setSpeed(page, "TrackBar2", 1);
+    PhasePage *page = m_main->phasePage();
+    PortraitSettings settings;
+    settings.smoothing = portraitSmoothing(chosenItem(ui->ComboBox9));
+    settings.columnX = chosenItem(ui->ComboBox1) + 1;
+    settings.animate = true;
+    page->applySettings(settings);
+    page->construct();
+    page->setSpeed(1);
     handOver(2);
 }
 
@@ -123,14 +97,15 @@ void TForm2::Button2Click()
     if (!m_main)
         return;
     m_main->abortRun();
-    QWidget *page = m_main->fiveSchedulesPage();
-    check(page, ui->CheckBox3->isChecked() ? "RadioButton9" : "RadioButton8"); // "LSM" / "No"
+    FiveSchedulesPage *page = m_main->fiveSchedulesPage();
+    FiveSettings settings;
+    settings.smoothing = ui->CheckBox3->isChecked() ? Smoothing::Lsm : Smoothing::No;
     const QComboBox *columns[] = {ui->ComboBox4, ui->ComboBox5, ui->ComboBox6, ui->ComboBox7, ui->ComboBox8};
-    const char *selectors[] = {"ComboBox5", "ComboBox6", "ComboBox7", "ComboBox8", "ComboBox9"};
-    for (int k = 0; k < 5; ++k)
-        setItem(page, selectors[k], chosenItem(columns[k]) + 2);
-    press(page, "Button9");
-    setSpeed(page, "TrackBar4", 1);
+    for (std::size_t k = 0; k < 5; ++k)
+        settings.columns[k] = chosenItem(columns[k]) + 2;
+    page->applySettings(settings);
+    page->construct();
+    page->setSpeed(1);
     handOver(4);
 }
 
@@ -139,22 +114,15 @@ void TForm2::Button3Click()
     if (!m_main)
         return;
     m_main->abortRun();
-    QWidget *page = m_main->pseudoPhasePage();
-    switch (chosenItem(ui->ComboBox10)) {
-    case 0:
-        check(page, "RadioButton6"); // "LSM"
-        break;
-    case 1:
-        check(page, "RadioButton7"); // "Spline"
-        break;
-    default:
-        break;
-    }
-    setItem(page, "ComboBox3", chosenItem(ui->ComboBox2) + 1);
-    setItem(page, "ComboBox4", chosenItem(ui->ComboBox3) + 1);
-    check(page, "CheckBox3"); // "Animate"
-    press(page, "Button6");
-    setSpeed(page, "TrackBar3", 1);
+    PseudoPhasePage *page = m_main->pseudoPhasePage();
+    PortraitSettings settings;
+    settings.smoothing = portraitSmoothing(chosenItem(ui->ComboBox10));
+    settings.columnX = chosenItem(ui->ComboBox2) + 1;
+    settings.columnY = chosenItem(ui->ComboBox3) + 1;
+    settings.animate = true;
+    page->applySettings(settings);
+    page->construct();
+    page->setSpeed(1);
     handOver(3);
 }
 

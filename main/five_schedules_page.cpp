@@ -475,4 +475,29 @@ void FiveSchedulesPage::resizeEvent(QResizeEvent *event)
     layoutPage();
 }
 
+
+void FiveSchedulesPage::applySettings(const FiveSettings &settings)
+{
+    if (settings.smoothing) {
+        switch (*settings.smoothing) {
+        case Smoothing::No:
+            m_ui->RadioButton8->setChecked(true);
+            break;
+        case Smoothing::Lsm:
+            m_ui->RadioButton9->setChecked(true);
+            break;
+        case Smoothing::Spline:
+            m_ui->RadioButton10->setChecked(true);
+            break;
+        }
+    }
+    for (int k = 1; k <= 5; ++k)
+        selector(k)->setCurrentIndex(settings.columns[std::size_t(k - 1)]);
+}
+
+// A disabled Construct (during a run) is not pressed.
+void FiveSchedulesPage::construct() { m_ui->Button9->click(); }
+
+void FiveSchedulesPage::setSpeed(int msPerPoint) { m_ui->TrackBar4->setValue(msPerPoint); }
+
 } // namespace velmora

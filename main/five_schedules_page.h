@@ -10,6 +10,7 @@
 // end of its own array.
 #include "main/page.h"
 #include "main/page_run.h"
+#include "main/page_settings.h"
 
 #include <array>
 #include <cstddef>
@@ -63,6 +64,13 @@ public:
     // Empties the five charts and their name and maximum labels, sets the
     // time label to "T= 0 s." and redraws at once (a new table was opened).
     void clearCharts();
+
+    // Sets the page's controls as a user would (their handlers run), then
+    // construct() presses Construct.  Used by the demonstration.
+    void applySettings(const FiveSettings &settings);
+    void construct();
+    // The speed slider's milliseconds per point, as a user would set it.
+    void setSpeed(int msPerPoint);
 
     // --- handlers -----------------------------------------------------------
     void Button9Click();  // Construct

@@ -37,7 +37,7 @@ public:
     bool runPaused() const { return running(); }
 
     // Handlers
-    void Button5Click() { construct(); }     // "Construct"
+    void Button5Click() { constructPortrait(); }     // "Construct"
     void Timer2Timer() { step(); }           // one step of the animation
     void Button3Click() { pauseOrResume(); } // "Stop" / "Start"
     void Button4Click() { abortRun(); }      // "Abort"

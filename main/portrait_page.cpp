@@ -63,7 +63,7 @@ void PortraitPage::configure(const PortraitControls &controls, const PortraitRec
             [this](int position) { m_c.degreeValue->setText(QString::number(position)); });
     connect(m_c.degree, &UpDown::mousePressed, this, &PortraitPage::degreePressed);
 
-    connect(m_c.construct, &QPushButton::clicked, this, &PortraitPage::construct);
+    connect(m_c.construct, &QPushButton::clicked, this, &PortraitPage::constructPortrait);
     m_run.connectControls(m_c.stop, m_c.abort, [this] { pauseOrResume(); }, [this] { abortRun(); });
     connect(m_c.lsm, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -113,7 +113,7 @@ void PortraitPage::keepColumn(bool lsm, std::vector<double> &into, double &max)
     max = kvt::Maxa(into, n);
 }
 
-void PortraitPage::construct()
+void PortraitPage::constructPortrait()
 {
     // One run at a time: nothing may change the arrays and the cursor of a
     // run in progress (every Construct button is disabled meanwhile).
@@ -389,5 +389,31 @@ void PortraitPage::resizeEvent(QResizeEvent *event)
     Page::resizeEvent(event);
     layoutPage();
 }
+
+void PortraitPage::applySettings(const PortraitSettings &settings)
+{
+    setAnimated(settings.animate);
+    if (settings.smoothing)
+        (*settings.smoothing == Smoothing::Spline ? m_c.spline : m_c.lsm)->setChecked(true);
+    if (settings.degree)
+        applyDegree(m_c.degree, m_c.degreeValue, *settings.degree);
+    m_c.columnX->setCurrentIndex(settings.columnX);
+    if (m_c.columnY)
+        m_c.columnY->setCurrentIndex(settings.columnY);
+}
+
+// A disabled Construct (during a run) is not pressed.
+void PortraitPage::construct() { m_c.construct->click(); }
+
+void PortraitPage::setAnimated(bool animate) { m_c.animate->setChecked(animate); }
+
+void PortraitPage::selectSecondColumns()
+{
+    for (QComboBox *box : {m_c.columnX, m_c.columnY})
+        if (box && box->count() > 1)
+            box->setCurrentIndex(1);
+}
+
+void PortraitPage::setSpeed(int msPerPoint) { m_c.speed->setValue(msPerPoint); }
 
 } // namespace velmora

@@ -17,6 +17,7 @@
 //    ticks over the table rows.
 #include "main/page.h"
 #include "main/page_run.h"
+#include "main/page_settings.h"
 #include "main/portrait_charts.h"
 #include "numeric/smoothing.h"
 
@@ -95,6 +96,18 @@ public:
     // opened).
     void clearCharts();
 
+    // Sets the page's controls as a user would (their handlers run), then
+    // construct() presses Construct.  Used by the project replay and the
+    // demonstration.
+    void applySettings(const PortraitSettings &settings);
+    void construct();
+    void setAnimated(bool animate);
+    // Each column selector at its second item, where it has one (the
+    // replay's choice when the project holds no such portrait).
+    void selectSecondColumns();
+    // The speed slider's milliseconds per point, as a user would set it.
+    void setSpeed(int msPerPoint);
+
     void layoutPage() override;
 
 protected:
@@ -104,7 +117,7 @@ protected:
     QTimer *runTimer() const { return m_run.timer(); }
 
     // What the page's handlers do.
-    void construct();
+    void constructPortrait();
     void step(); // one tick of a run
     void pauseOrResume();
     void abortRun();

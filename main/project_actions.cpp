@@ -6,15 +6,12 @@
 
 #include "main/charts/chart_view.h"
 #include "main/five_schedules_page.h"
-#include "main/page_ui.h"
 #include "main/phase_page.h"
 #include "main/pseudo_phase_page.h"
 #include "main/schedule_page.h"
-#include "main/up_down.h"
 #include "project/project_file.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,34 +26,39 @@ std::filesystem::path localPath(const QString &fileName)
     return std::filesystem::path(QFile::encodeName(fileName).toStdString());
 }
 
-// Sets a spinner to a degree read from a project and its label to the
-// degree's text.  The label always shows the spinner's value: a text that
-// names another number (a degree the spinner cannot take) gives way to the
-// spinner's own.
-void setDegree(UpDown *upDown, QLabel *label, int degree, const std::string &text)
+// The settings of a replayed Schedule record.  The degree is set whatever
+// the smoothing: the construction records the label's text, so the history
+// comes back as the file holds it.  "Derivative" is ticked only with a
+// smoothing that has one.
+ScheduleSettings scheduleSettings(const ReplayRecord &record)
 {
-    upDown->setPosition(degree);
-    const QString shown = QString::fromStdString(text);
-    bool ok = false;
-    const int value = shown.trimmed().toInt(&ok);
-    label->setText(ok && value == upDown->position() ? shown : QString::number(upDown->position()));
+    ScheduleSettings s;
+    s.column = int(record.column);
+    s.smoothing = record.smoothing;
+    s.derivative = record.smoothing && *record.smoothing != Smoothing::No && record.derivative == 1;
+    s.degree = DegreeSetting{record.degree, QString::fromStdString(record.degreeText)};
+    return s;
 }
 
-// The same for a degree line that only a least-squares construction reads:
-// a line that is no integer leaves the spinner as it is.
-void setDegreeText(UpDown *upDown, QLabel *label, const std::string &text)
+// The settings of a replayed portrait.  With a spline the degree line is
+// only kept for the next save: a line that is no integer leaves the spinner
+// as it is.
+template <class Replay> PortraitSettings portraitSettings(const Replay &p, int columnX, int columnY)
 {
-    bool ok = false;
-    const int value = QString::fromStdString(text).trimmed().toInt(&ok);
-    if (ok)
-        setDegree(upDown, label, value, text);
-}
-
-// Item 1 where the selector has one; a one-column table keeps item 0.
-void selectSecondItem(QComboBox *box)
-{
-    if (box->count() > 1)
-        box->setCurrentIndex(1);
+    PortraitSettings s;
+    s.columnX = columnX;
+    s.columnY = columnY;
+    s.smoothing = p.smoothing;
+    const QString text = QString::fromStdString(p.degreeText);
+    if (p.smoothing == Smoothing::Lsm) {
+        s.degree = DegreeSetting{p.degree, text};
+    } else if (p.smoothing == Smoothing::Spline) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        if (ok)
+            s.degree = DegreeSetting{value, text};
+    }
+    return s;
 }
 
 } // namespace
@@ -168,73 +170,40 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
     if (state().SeriesNo != 0)
         TabSheet2->ClearActionExecute();
 
-    Ui::SchedulePage &schedule = *TabSheet2->ui();
-    Ui::PhasePage &phase = *TabSheet3->ui();
-    Ui::PseudoPhasePage &pseudo = *TabSheet4->ui();
     // Every replayed construction is drawn at once.
-    schedule.CheckBox1->setChecked(false);
-    phase.CheckBox2->setChecked(false);
-    pseudo.CheckBox3->setChecked(false);
+    TabSheet2->setAnimated(false);
+    TabSheet3->setAnimated(false);
+    TabSheet4->setAnimated(false);
 
     // A construction that fails (a cell that is not a number, too few values
     // for the degree) has shown its message; the replay stops there and the
     // table stays as the file gave it.
     for (const ReplayRecord &record : replay.records) {
-        schedule.CheckBox5->setChecked(false);
-        // The degree is set whatever the smoothing: the construction records
-        // the label's text, so the history comes back as the file holds it.
-        setDegree(schedule.UpDown2, schedule.Label11, record.degree, record.degreeText);
-        // A code that is no smoothing leaves the page's smoothing as it is.
-        if (record.smoothing) {
-            const Smoothing smoothing = *record.smoothing;
-            (smoothing == Smoothing::No    ? schedule.RadioButton3
-             : smoothing == Smoothing::Lsm ? schedule.RadioButton1
-                                           : schedule.RadioButton2)
-                ->setChecked(true);
-            if (smoothing != Smoothing::No && record.derivative == 1)
-                schedule.CheckBox5->setChecked(true);
-        }
-        schedule.ComboBox1->setCurrentIndex(int(record.column));
+        TabSheet2->applySettings(scheduleSettings(record));
         const int before = state().SeriesNo;
-        schedule.consGraph->click();
+        TabSheet2->construct();
         if (state().SeriesNo != before + 1)
             return false;
     }
 
     if (replay.phase) {
         const ReplayPhase &p = *replay.phase;
-        phase.ComboBox2->setCurrentIndex(int(p.column));
-        if (p.smoothing == Smoothing::Lsm) {
-            phase.RadioButton4->setChecked(true);
-            setDegree(phase.UpDown3, phase.Label13, p.degree, p.degreeText);
-        } else if (p.smoothing == Smoothing::Spline) {
-            phase.RadioButton5->setChecked(true);
-            setDegreeText(phase.UpDown3, phase.Label13, p.degreeText); // kept for the next save
-        }
-        phase.Button5->click();
+        TabSheet3->applySettings(portraitSettings(p, int(p.column), 0));
+        TabSheet3->construct();
         if (!state().PhaseBuilt)
             return false;
     } else {
-        selectSecondItem(phase.ComboBox2);
+        TabSheet3->selectSecondColumns();
     }
 
     if (replay.pseudo) {
         const ReplayPseudo &p = *replay.pseudo;
-        pseudo.ComboBox3->setCurrentIndex(int(p.columnX));
-        pseudo.ComboBox4->setCurrentIndex(int(p.columnY));
-        if (p.smoothing == Smoothing::Lsm) {
-            pseudo.RadioButton6->setChecked(true);
-            setDegree(pseudo.UpDown1, pseudo.Label15, p.degree, p.degreeText);
-        } else if (p.smoothing == Smoothing::Spline) {
-            pseudo.RadioButton7->setChecked(true);
-            setDegreeText(pseudo.UpDown1, pseudo.Label15, p.degreeText); // kept for the next save
-        }
-        pseudo.Button6->click();
+        TabSheet4->applySettings(portraitSettings(p, int(p.columnX), int(p.columnY)));
+        TabSheet4->construct();
         if (!state().PseudoBuilt)
             return false;
     } else {
-        selectSecondItem(pseudo.ComboBox3);
-        selectSecondItem(pseudo.ComboBox4);
+        TabSheet4->selectSecondColumns();
     }
     return true;
 }

@@ -6,7 +6,7 @@
 namespace velmora {
 
 // The handlers, by the page's own names.
-void PseudoPhasePage::Button6Click() { construct(); }
+void PseudoPhasePage::Button6Click() { constructPortrait(); }
 void PseudoPhasePage::Timer3Timer() { step(); }
 void PseudoPhasePage::Button8Click() { pauseOrResume(); }
 void PseudoPhasePage::Button7Click() { abortRun(); }

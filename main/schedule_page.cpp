@@ -552,4 +552,34 @@ void SchedulePage::Chart1UndoZoom()
     m_ui->Chart1->requestReplot();
 }
 
+
+void SchedulePage::setAnimated(bool animate) { m_ui->CheckBox1->setChecked(animate); }
+
+void SchedulePage::applySettings(const ScheduleSettings &settings)
+{
+    setAnimated(settings.animate);
+    m_ui->CheckBox5->setChecked(false);
+    if (settings.degree)
+        applyDegree(m_ui->UpDown2, m_ui->Label11, *settings.degree);
+    if (settings.smoothing) {
+        switch (*settings.smoothing) {
+        case Smoothing::Lsm:
+            m_ui->RadioButton1->setChecked(true);
+            break;
+        case Smoothing::Spline:
+            m_ui->RadioButton2->setChecked(true);
+            break;
+        case Smoothing::No:
+            m_ui->RadioButton3->setChecked(true);
+            break;
+        }
+    }
+    m_ui->CheckBox5->setChecked(settings.derivative);
+    m_ui->ComboBox1->setCurrentIndex(settings.column);
+}
+
+// A disabled Construct (during a run, or with six series drawn) is not
+// pressed.
+void SchedulePage::construct() { m_ui->consGraph->click(); }
+
 } // namespace velmora

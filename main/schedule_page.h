@@ -2,6 +2,7 @@
 // The "Schedule" page: up to six time curves on Chart1 and their controls.
 #include "main/main_state.h"
 #include "main/page.h"
+#include "main/page_settings.h"
 #include "main/page_run.h"
 
 #include <cstddef>
@@ -67,6 +68,12 @@ public:
     // labels, and redraws at once (a new table was opened).  SeriesNo and
     // the history are Clear's.
     void clearCharts();
+
+    // Sets the page's controls as a user would (their handlers run), then
+    // construct() presses Construct.  Used by the project replay and Redo.
+    void applySettings(const ScheduleSettings &settings);
+    void construct();
+    void setAnimated(bool animate);
 
     // --- options ---------------------------------------------------------------
     void RadioButton1Click(); // "LSM"

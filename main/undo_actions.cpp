@@ -4,13 +4,10 @@
 #include "main/main_window.h"
 
 #include "main/charts/chart_view.h"
-#include "main/page_ui.h"
 #include "main/schedule_page.h"
-#include "main/up_down.h"
 #include "project/history.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QPushButton>
 
 namespace velmora {
@@ -48,24 +45,15 @@ void TForm1::RedoActionExecute()
 {
     if (!m_workspace.canRedo())
         return;
-    Ui::SchedulePage &ui = *TabSheet2->ui();
-    ui.CheckBox1->setChecked(false); // drawn at once
-    switch (state().LastSmoothing) {
-    case Smoothing::Lsm:
-        ui.RadioButton1->setChecked(true);
-        break;
-    case Smoothing::Spline:
-        ui.RadioButton2->setChecked(true);
-        break;
-    case Smoothing::No:
-        ui.RadioButton3->setChecked(true);
-        break;
-    }
-    ui.CheckBox5->setChecked(state().LastDerivative);
-    ui.ComboBox1->setCurrentIndex(state().LastColumn);
-    ui.UpDown2->setPosition(state().LastDegree);
-    ui.Label11->setText(QString::number(ui.UpDown2->position()));
-    ui.consGraph->click();
+    // The newest construction again, with the settings it had, drawn at once.
+    const MainState &st = state();
+    ScheduleSettings again;
+    again.column = st.LastColumn;
+    again.smoothing = st.LastSmoothing;
+    again.derivative = st.LastDerivative;
+    again.degree = DegreeSetting{st.LastDegree, QString()};
+    TabSheet2->applySettings(again);
+    TabSheet2->construct();
     m_workspace.redone();
 }
 
