@@ -113,13 +113,6 @@ std::vector<double> &FiveSchedulesPage::channel(int k)
     return *arrays[k - 1];
 }
 
-double &FiveSchedulesPage::channelMax(int k)
-{
-    MainState &st = state();
-    double *maxima[] = {&st.ChannelMax1, &st.ChannelMax2, &st.ChannelMax3, &st.ChannelMax4, &st.ChannelMax5};
-    return *maxima[k - 1];
-}
-
 void FiveSchedulesPage::configureCharts()
 {
     const QColor further[] = {QColor(255, 128, 0), Qt::green, Qt::black, Qt::blue, Qt::magenta};
@@ -249,16 +242,15 @@ void FiveSchedulesPage::Button9Click()
                 fail(errorText(e));
                 return;
             }
-            const std::size_t count = splined ? st.SplineCount : n;
+            const std::size_t count = splined ? st.Spline.SplineCount : n;
             lane.values.assign(count, 0.0);
-            graphspostr(lane.values, splined ? st.SplineValues : st.LsmValues, count);
+            graphspostr(lane.values, splined ? st.Spline.SplineValues : st.Lsm.LsmValues, count);
             break;
         }
         }
         lane.max = kvt::Maxa(lane.values, lane.values.size());
         lane.chosen = true;
         channel(k) = lane.values;
-        channelMax(k) = lane.max;
 
         nameLabel(k)->setText(box->itemText(item));
         maximumLabel(k)->setText(numberText(kvt::Maxm(cm.Values, n)));

@@ -117,7 +117,6 @@ private:
     void showPair(int k);
     void replotCharts();
     std::vector<double> &channel(int k);
-    double &channelMax(int k);
 
     std::unique_ptr<Ui::FiveSchedulesPage> m_ui;
     std::array<Lane, 5> m_lanes;

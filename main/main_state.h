@@ -3,7 +3,9 @@
 // Counts are std::size_t, so no column, row or sample count is limited to
 // 16 bits.
 #include "database/table_store.h"
+#include "numeric/lsm.h"
 #include "numeric/smoothing.h"
+#include "numeric/spline.h"
 
 #include <cstddef>
 #include <string>
@@ -25,22 +27,19 @@ struct MainState {
     TArray Values;
     std::size_t PointCount = 0;
     double ValuesMax = 0.0;
-    std::string CellText;
     bool NoNumber = false;
 
-    // Smoothing results
-    TArray LsmValues, LsmDerivs;
-    double LsmMax = 0.0, LsmDerivMax = 0.0;
-    TArray CoefA, CoefB, CoefC, CoefD;
-    TArray SplineValues, SplineDerivs;
-    std::size_t SplineCount = 0;
-    double SplineMax = 0.0, SplineDerivMax = 0.0;
+    // Smoothing results, each kept whole as its routine returned it: the last
+    // least-squares fit (Lsm.LsmValues, LsmDerivs, LsmMax, LsmDerivMax,
+    // CoefB) and the last spline (Spline.SplineValues, SplineDerivs,
+    // SplineCount, SplineMax, SplineDerivMax, CoefA .. CoefD).
+    LsmResult Lsm;
+    SplineResult Spline;
 
     // Page arrays
     TArray PseudoX, PseudoY;
     double PseudoXMax = 0.0, PseudoYMax = 0.0;
     TArray Channel1, Channel2, Channel3, Channel4, Channel5;
-    double ChannelMax1 = 0.0, ChannelMax2 = 0.0, ChannelMax3 = 0.0, ChannelMax4 = 0.0, ChannelMax5 = 0.0;
     bool FiveSplineRun = false;
 
     // Schedule page

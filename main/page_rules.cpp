@@ -26,24 +26,12 @@ void setLabelColor(QWidget *label, const QColor &color)
 
 void storeLsmResult(MainState &st, LsmResult &&fit)
 {
-    st.CoefB = std::move(fit.CoefB);
-    st.LsmValues = std::move(fit.LsmValues);
-    st.LsmDerivs = std::move(fit.LsmDerivs);
-    st.LsmMax = fit.LsmMax;
-    st.LsmDerivMax = fit.LsmDerivMax;
+    st.Lsm = std::move(fit);
 }
 
 void storeSplineResult(MainState &st, SplineResult &&sp)
 {
-    st.CoefA = std::move(sp.CoefA);
-    st.CoefB = std::move(sp.CoefB);
-    st.CoefC = std::move(sp.CoefC);
-    st.CoefD = std::move(sp.CoefD);
-    st.SplineValues = std::move(sp.SplineValues);
-    st.SplineDerivs = std::move(sp.SplineDerivs);
-    st.SplineCount = sp.SplineCount;
-    st.SplineMax = sp.SplineMax;
-    st.SplineDerivMax = sp.SplineDerivMax;
+    st.Spline = std::move(sp);
 }
 
 bool smoothValues(MainState &st, bool spline, int degree)

@@ -107,9 +107,9 @@ bool PortraitPage::readColumn(int index, const QString &name, QLabel *maximumLab
 void PortraitPage::keepColumn(bool lsm, std::vector<double> &into, double &max)
 {
     const MainState &st = state();
-    const std::size_t n = lsm ? st.PointCount : st.SplineCount;
+    const std::size_t n = lsm ? st.PointCount : st.Spline.SplineCount;
     into.assign(n, 0.0);
-    graphspostr(into, lsm ? st.LsmValues : st.SplineValues, n);
+    graphspostr(into, lsm ? st.Lsm.LsmValues : st.Spline.SplineValues, n);
     max = kvt::Maxa(into, n);
 }
 
@@ -149,7 +149,7 @@ void PortraitPage::constructPortrait()
         if (read) {
             if (two)
                 keepColumn(lsm, st.PseudoX, st.PseudoXMax);
-            show(m_c.timeLabel, timeLabelText(lsm ? st.PointCount / 2 : st.SplineCount / 100));
+            show(m_c.timeLabel, timeLabelText(lsm ? st.PointCount / 2 : st.Spline.SplineCount / 100));
             rows = st.PointCount;
             if (two)
                 read = readColumn(columnY, nameY, m_c.blueLabel, lsm);
@@ -185,12 +185,12 @@ void PortraitPage::constructPortrait()
         normalise(st.PseudoY, count, st.PseudoYMax, m_points.y);
     } else if (lsm) {
         count = st.PointCount;
-        normalise(st.LsmValues, count, st.LsmMax, m_points.x);
-        normalise(st.LsmDerivs, count, st.LsmDerivMax, m_points.y);
+        normalise(st.Lsm.LsmValues, count, st.Lsm.LsmMax, m_points.x);
+        normalise(st.Lsm.LsmDerivs, count, st.Lsm.LsmDerivMax, m_points.y);
     } else {
-        count = st.SplineCount;
-        normalise(st.SplineValues, count, st.SplineMax, m_points.x);
-        normalise(st.SplineDerivs, count, st.SplineDerivMax, m_points.y);
+        count = st.Spline.SplineCount;
+        normalise(st.Spline.SplineValues, count, st.Spline.SplineMax, m_points.x);
+        normalise(st.Spline.SplineDerivs, count, st.Spline.SplineDerivMax, m_points.y);
     }
     m_c.progress->setMaximum(progressValue(two ? rows : count));
     emptyCharts();

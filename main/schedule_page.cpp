@@ -216,22 +216,22 @@ void SchedulePage::consGraphClick()
 
     const int column = m_ui->ComboBox1->currentIndex();
     const Smoothing smoothing = selectedSmoothing();
+    ConstructionPoints points;
     try {
         CmResult cm = column >= 0 ? CM(s.Table.column(std::size_t(column))) : CmResult{{}, 0.0, true};
-        s.Values = std::move(cm.Values);
-        s.PointCount = s.Values.size();
-        if (!cm.NoNumber)
-            s.ValuesMax = cm.ValuesMax;
         s.NoNumber = cm.NoNumber;
         if (s.NoNumber) {
+            s.Values.clear();
+            s.PointCount = 0;
             failConstruction(tr("There is no number in column!"), clearWasEnabled);
             return;
         }
-        if (smoothing != Smoothing::No
-            && !smoothValues(s, smoothing == Smoothing::Spline, m_ui->UpDown2->position())) {
-            failConstruction(singleValueSplineMessage(s.PointCount), clearWasEnabled);
-            return;
-        }
+        s.Values = cm.Values;
+        s.PointCount = s.Values.size();
+        s.ValuesMax = cm.ValuesMax;
+        // The points velmora-batch's series gives for the same column.
+        points = constructionPoints(std::move(cm.Values), smoothing, m_ui->UpDown2->position(),
+                                    m_ui->CheckBox5->isChecked());
     } catch (const InvalidNumberError &e) {
         failConstruction(tr("'%1' is not a valid floating point value").arg(QString::fromStdString(e.cellText())),
                          clearWasEnabled);
@@ -253,7 +253,12 @@ void SchedulePage::consGraphClick()
     s.LastSmoothing = smoothing;
     s.LastDerivative = m_ui->CheckBox5->isChecked();
 
-    graph();
+    graph(points);
+    // The state keeps the smoothing as its routine gave it.
+    if (smoothing == Smoothing::Lsm)
+        storeLsmResult(s, std::move(points.lsm));
+    else if (smoothing == Smoothing::Spline)
+        storeSplineResult(s, std::move(points.spline));
 
     if (s.DataLoaded) {
         HistoryRecord record;
@@ -268,11 +273,11 @@ void SchedulePage::consGraphClick()
     form().workspace().constructed();
 }
 
-void SchedulePage::graph()
+void SchedulePage::graph(const ConstructionPoints &points)
 {
     MainState &s = state();
     const int k = s.SeriesNo;
-    const Smoothing smoothing = selectedSmoothing();
+    const Smoothing smoothing = points.smoothing;
     const bool derivative = m_ui->CheckBox5->isChecked();
 
     QString title = m_ui->ComboBox1->currentText();
@@ -288,24 +293,12 @@ void SchedulePage::graph()
         // The run draws from its own copy of the array.
         m_drawn = Drawn{};
         m_drawn.smoothing = smoothing;
-        switch (smoothing) {
-        case Smoothing::No:
-            m_drawn.values = s.Values;
-            m_drawn.obmax = s.ValuesMax;
-            m_drawn.count = s.PointCount;
-            break;
-        case Smoothing::Lsm:
-            m_drawn.values = derivative ? s.LsmDerivs : s.LsmValues;
-            m_drawn.obmax = derivative ? s.LsmDerivMax : s.LsmMax;
-            m_drawn.count = s.PointCount;
-            break;
-        case Smoothing::Spline:
-            m_drawn.values = derivative ? s.SplineDerivs : s.SplineValues;
-            m_drawn.obmax = derivative ? s.SplineDerivMax : s.SplineMax;
-            m_drawn.count = s.SplineCount;
-            s.PointCount = s.SplineCount;
-            break;
-        }
+        m_drawn.values = points.drawn();
+        m_drawn.obmax = points.obmax();
+        m_drawn.count = points.count();
+        // A spline run leaves its sample count in PointCount.
+        if (smoothing == Smoothing::Spline)
+            s.PointCount = m_drawn.count;
         m_ui->consGraph->setEnabled(false);
         QAction *ss = form().SSAction;
         ss->setEnabled(true);
@@ -317,7 +310,7 @@ void SchedulePage::graph()
         return;
     }
 
-    drawAtOnce(smoothing, derivative);
+    drawAtOnce(points);
     s.SeriesNo += 1;
     if (s.SeriesNo > 5)
         m_ui->consGraph->setEnabled(false);
@@ -325,34 +318,15 @@ void SchedulePage::graph()
     giveControlsBack();
 }
 
-void SchedulePage::drawAtOnce(Smoothing smoothing, bool derivative)
+void SchedulePage::drawAtOnce(const ConstructionPoints &points)
 {
-    const MainState &s = state();
-    const TArray *mass = &s.Values;
-    double obmax = s.ValuesMax;
-    if (smoothing == Smoothing::Lsm) {
-        mass = derivative ? &s.LsmDerivs : &s.LsmValues;
-        obmax = derivative ? s.LsmDerivMax : s.LsmMax;
-    } else if (smoothing == Smoothing::Spline) {
-        mass = derivative ? &s.SplineDerivs : &s.SplineValues;
-        obmax = derivative ? s.SplineDerivMax : s.SplineMax;
-    }
-    const std::size_t count = smoothing == Smoothing::Spline ? s.SplineCount : s.PointCount;
-    const std::size_t n = std::min(count, mass->size());
-
+    const std::size_t n = std::min(points.count(), points.drawn().size());
     std::vector<double> xs(n), ys(n);
-    if (smoothing == Smoothing::Spline) {
-        // Sample k lies at k / SplineCount.
-        for (std::size_t k = 0; k < n; ++k)
-            xs[k] = double(k) / double(count);
-    } else {
-        // The samples span 0 .. 1; a single value stands at 0.
-        for (std::size_t i = 0; i < n; ++i)
-            xs[i] = count > 1 ? double(i) / double(count - 1) : 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        xs[i] = points.x(i);
+        ys[i] = points.y(i);
     }
-    for (std::size_t i = 0; i < n; ++i)
-        ys[i] = kvt::Normir(*mass, i, obmax);
-    m_ui->Chart1->addPoints(s.SeriesNo, xs, ys);
+    m_ui->Chart1->addPoints(state().SeriesNo, xs, ys);
     m_ui->Chart1->requestReplot();
 }
 

@@ -3,6 +3,7 @@
 #include "main/main_state.h"
 #include "main/page.h"
 #include "main/page_settings.h"
+#include "numeric/construction_points.h"
 #include "main/page_run.h"
 
 #include <cstddef>
@@ -40,9 +41,9 @@ public:
     // The Construct button.  Redo and the project replay press it after
     // setting the page's controls.
     void consGraphClick();
-    // Titles series SeriesNo and draws the construction at once, or starts
-    // its animation.
-    void graph();
+    // Titles series SeriesNo and draws the construction's points at once, or
+    // starts their animation.
+    void graph(const ConstructionPoints &points);
     // Adds point i of mass to series SeriesNo at x = i / (n - 1) (x = 0 for
     // a single value), y = mass[i] / obmax.
     void postroenie(const TArray &mass, double obmax, std::size_t i, std::size_t n);
@@ -105,7 +106,7 @@ private:
     // Gives back the controls that a construction takes at its start.
     void giveControlsBack();
     void failConstruction(const QString &message, bool clearWasEnabled);
-    void drawAtOnce(Smoothing smoothing, bool derivative);
+    void drawAtOnce(const ConstructionPoints &points);
     void setSpeedLabel();
 
     std::unique_ptr<Ui::SchedulePage> m_ui;

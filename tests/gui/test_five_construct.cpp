@@ -197,7 +197,7 @@ private slots:
             QCOMPARE(f.page()->maximumLabel(k)->text(), maxText(raw));
         }
         QCOMPARE(f.drawnX(2).back(), 999.0);
-        QCOMPARE(f.form->state().SplineCount, std::size_t(1000));
+        QCOMPARE(f.form->state().Spline.SplineCount, std::size_t(1000));
     }
 
     void lsmDegreeFromUpDown4_data()
@@ -416,10 +416,9 @@ private slots:
         MainState &st = f.form->state();
         st.Channel1.clear();
         st.Channel3.assign(2, 9.0);
-        st.ChannelMax2 = 0;
         st.CurIndex = 0;
         st.PointCount = 2;
-        st.SplineCount = 0;
+        st.Spline.SplineCount = 0;
         for (int t = 3; t < 11; ++t) {
             QVERIFY(f.page()->runActive());
             f.page()->Timer4Timer();

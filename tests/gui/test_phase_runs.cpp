@@ -118,10 +118,10 @@ private slots:
 
         // The run draws from its own copies.
         const auto drawnSoFar = portrait->seriesData(0);
-        st.LsmValues.clear();
-        st.LsmDerivs.clear();
-        st.SplineValues.clear();
-        st.SplineDerivs.clear();
+        st.Lsm.LsmValues.clear();
+        st.Lsm.LsmDerivs.clear();
+        st.Spline.SplineValues.clear();
+        st.Spline.SplineDerivs.clear();
         st.PseudoX.clear();
         st.PseudoY.clear();
         st.PointCount = 0;

@@ -288,7 +288,7 @@ private slots:
         QVERIFY(form->action("SaveProjectAction")->isEnabled());
         QCOMPARE(p.page->running(), animate);
         if (lsm)
-            QCOMPARE(st.CoefB.size(), std::size_t(degree + 1)); // the fit is of the chosen degree
+            QCOMPARE(st.Lsm.CoefB.size(), std::size_t(degree + 1)); // the fit is of the chosen degree
         if (animate) {
             p.abort->click();
             QVERIFY(*p.built);
