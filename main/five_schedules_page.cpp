@@ -470,19 +470,8 @@ void FiveSchedulesPage::resizeEvent(QResizeEvent *event)
 
 void FiveSchedulesPage::applySettings(const FiveSettings &settings)
 {
-    if (settings.smoothing) {
-        switch (*settings.smoothing) {
-        case Smoothing::No:
-            m_ui->RadioButton8->setChecked(true);
-            break;
-        case Smoothing::Lsm:
-            m_ui->RadioButton9->setChecked(true);
-            break;
-        case Smoothing::Spline:
-            m_ui->RadioButton10->setChecked(true);
-            break;
-        }
-    }
+    if (settings.smoothing)
+        checkSmoothing(*settings.smoothing, m_ui->RadioButton8, m_ui->RadioButton9, m_ui->RadioButton10);
     for (int k = 1; k <= 5; ++k)
         selector(k)->setCurrentIndex(settings.columns[std::size_t(k - 1)]);
 }

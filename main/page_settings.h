@@ -12,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QRadioButton;
 
 namespace velmora {
 
@@ -25,6 +26,10 @@ struct DegreeSetting {
     QString label; // empty: the position's number
 };
 void applyDegree(UpDown *upDown, QLabel *label, const DegreeSetting &degree);
+
+// Checks the radio button of `smoothing` among a page's three ("No" may be
+// absent: a portrait is always smoothed, and No then checks nothing).
+void checkSmoothing(Smoothing smoothing, QRadioButton *no, QRadioButton *lsm, QRadioButton *spline);
 
 // "Schedule": one curve of Chart1.
 struct ScheduleSettings {

@@ -394,7 +394,7 @@ void PortraitPage::applySettings(const PortraitSettings &settings)
 {
     setAnimated(settings.animate);
     if (settings.smoothing)
-        (*settings.smoothing == Smoothing::Spline ? m_c.spline : m_c.lsm)->setChecked(true);
+        checkSmoothing(*settings.smoothing, nullptr, m_c.lsm, m_c.spline);
     if (settings.degree)
         applyDegree(m_c.degree, m_c.degreeValue, *settings.degree);
     m_c.columnX->setCurrentIndex(settings.columnX);

@@ -535,19 +535,8 @@ void SchedulePage::applySettings(const ScheduleSettings &settings)
     m_ui->CheckBox5->setChecked(false);
     if (settings.degree)
         applyDegree(m_ui->UpDown2, m_ui->Label11, *settings.degree);
-    if (settings.smoothing) {
-        switch (*settings.smoothing) {
-        case Smoothing::Lsm:
-            m_ui->RadioButton1->setChecked(true);
-            break;
-        case Smoothing::Spline:
-            m_ui->RadioButton2->setChecked(true);
-            break;
-        case Smoothing::No:
-            m_ui->RadioButton3->setChecked(true);
-            break;
-        }
-    }
+    if (settings.smoothing)
+        checkSmoothing(*settings.smoothing, m_ui->RadioButton3, m_ui->RadioButton1, m_ui->RadioButton2);
     m_ui->CheckBox5->setChecked(settings.derivative);
     m_ui->ComboBox1->setCurrentIndex(settings.column);
 }
