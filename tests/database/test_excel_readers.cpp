@@ -483,7 +483,7 @@ private slots:
         // what the single pass itself gives for a few cells of the long sheet
         const LoadedTable t = onePass(fixture("xlsx_blocks.xlsx"));
         QCOMPARE(cellText(t.table, 0, 1), QString("-9419,89543432771")); // rounded to 15 digits
-        QCOMPARE(cellText(t.table, 2, 1), QString("06.07.2009"));
+        QCOMPARE(cellText(t.table, 2, 1), QString("06.07.2009 06:00:00")); // the time the date format hides stays
         QCOMPARE(cellText(t.table, 2, 2), QString("0"));
         QCOMPARE(cellText(t.table, 0, 4), QString("1,5"));
         QCOMPARE(cellText(t.table, 1, 4), QString("7"));
