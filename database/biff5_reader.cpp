@@ -156,6 +156,8 @@ bool readOlderBiff(std::string_view stream, const std::filesystem::path &file, c
             }
             if (global(rec))
                 continue;
+            if (rec.type == 0x00FC) // SST: Excel 97's shared strings, which no older workbook has
+                damaged();
             if (rec.type == 0x0085 && rec.data.size() >= 6) { // BOUNDSHEET: offset, visibility, type, name
                 if (sheetPos < 0 && rec.u8(5) == 0)
                     sheetPos = rec.u32(0);
@@ -330,6 +332,9 @@ bool readOlderBiff(std::string_view stream, const std::filesystem::path &file, c
                 for (std::size_t i = 0; 4 + i * 2 + 2 <= n - 2; ++i)
                     blank(row, first + unsigned(i));
             }
+            break;
+        case 0x00FD: // LABELSST: a string of a table that no older workbook has
+            damaged();
             break;
         case 0x0006: // FORMULA (BIFF2 and BIFF5), 0x0206 of BIFF3, 0x0406 of BIFF4
         case 0x0206:
