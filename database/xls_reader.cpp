@@ -17,7 +17,6 @@
 #include "database/compound_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -38,8 +37,6 @@ using biff::Record;
 using biff::RecordReader;
 using biff::errorText;
 using biff::rkValue;
-
-// ---- BIFF records --------------------------------------------------------------
 
 // ---- BIFF8 records --------------------------------------------------------------
 
