@@ -31,12 +31,18 @@ QByteArray codePageName(unsigned cp)
     case 0x8001: // Windows-1252 in the older versions
         return "windows-1252";
     case 0x8000:
-    case 10000: return "macintosh";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    default: break;
+    case 10000:
+        return "macintosh";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    default:
+        break;
     }
     if (cp == 874 || (cp >= 1250 && cp <= 1258))
         return "windows-" + QByteArray::number(cp);
@@ -85,9 +91,15 @@ bool readOlderBiff(std::string_view stream, const std::filesystem::path &file, c
     // BIFF2 ... BIFF4 by the BOF's type; BIFF5 by its version field.
     unsigned version = 0;
     switch (rec.type) {
-    case 0x0009: version = 2; break;
-    case 0x0209: version = 3; break;
-    case 0x0409: version = 4; break;
+    case 0x0009:
+        version = 2;
+        break;
+    case 0x0209:
+        version = 3;
+        break;
+    case 0x0409:
+        version = 4;
+        break;
     default:
         if (rec.u16(0) != 0x0500)
             return false;
@@ -112,8 +124,9 @@ bool readOlderBiff(std::string_view stream, const std::filesystem::path &file, c
     auto global = [&](const Record &r) {
         const std::size_t n = r.data.size();
         switch (r.type) {
-        case 0x002F: throw ReadError(Message(msg::PasswordProtected, label)); // FILEPASS
-        case 0x0042:                                                          // CODEPAGE
+        case 0x002F:
+            throw ReadError(Message(msg::PasswordProtected, label)); // FILEPASS
+        case 0x0042:                                                 // CODEPAGE
             if (n >= 2)
                 codePage.select(r.u16(0));
             return true;
@@ -141,7 +154,8 @@ bool readOlderBiff(std::string_view stream, const std::filesystem::path &file, c
             if (n >= 2)
                 xfFormats.push_back(r.u8(1));
             return true;
-        default: return false;
+        default:
+            return false;
         }
     };
 
@@ -185,7 +199,7 @@ bool readOlderBiff(std::string_view stream, const std::filesystem::path &file, c
 
     // The sheet's cells in the order of the records, sorted afterwards.
     struct Cell {
-        std::uint32_t key; // row << 8 | column
+        std::uint32_t key;    // row << 8 | column
         std::uint32_t length; // kUsedOnly: a formatted blank
         std::uint64_t offset;
     };
@@ -342,7 +356,8 @@ bool readOlderBiff(std::string_view stream, const std::filesystem::path &file, c
             if (n >= head + 8)
                 formula(rec, head);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 

@@ -41,8 +41,7 @@ public:
     RecordReader(std::string_view stream, std::size_t pos) : m_s(stream), m_pos(pos) {}
     // False at the end of the stream; calls fail (which throws) for a record
     // that runs past it.
-    template <typename Fail>
-    bool next(Record &r, Fail fail)
+    template <typename Fail> bool next(Record &r, Fail fail)
     {
         if (m_pos >= m_s.size())
             return false;
@@ -61,8 +60,7 @@ public:
     // has just been read, up to and including its own EOF; substreams inside
     // it are passed over whole.  A substream that the stream's end cuts off
     // is damage.
-    template <typename Fail>
-    void skipSubstream(Fail fail)
+    template <typename Fail> void skipSubstream(Fail fail)
     {
         Record r;
         std::size_t depth = 1;
@@ -75,8 +73,7 @@ public:
         fail();
     }
     // Adds the CONTINUE records that follow to seg (which takes string_views).
-    template <typename Segments, typename Fail>
-    void continues(Segments &seg, Fail fail)
+    template <typename Segments, typename Fail> void continues(Segments &seg, Fail fail)
     {
         Record more;
         std::size_t after = m_pos;
@@ -97,14 +94,22 @@ private:
 inline const char *errorText(unsigned code)
 {
     switch (code) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    default: return "#N/A";
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    case 0x2A:
+        return "#N/A";
+    default:
+        return "#N/A";
     }
 }
 

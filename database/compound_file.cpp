@@ -31,7 +31,8 @@ bool CompoundFile::hasStream(const char *name)
     std::vector<Entry> entries;
     if (!readDirectory(entries))
         return false;
-    return std::any_of(entries.begin(), entries.end(), [&](const Entry &e) { return e.type == 2 && sameName(e.name, name); });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const Entry &e) { return e.type == 2 && sameName(e.name, name); });
 }
 
 CompoundFile::Lookup CompoundFile::stream(std::initializer_list<const char *> names, std::string &out)

@@ -77,8 +77,22 @@ inline std::string formulaNumber(unsigned row, unsigned col, double v, unsigned 
 // kind 0 text (a STRING record follows), 1 boolean, 2 error, 3 empty text.
 inline std::string formulaSpecial(unsigned row, unsigned col, unsigned kind, unsigned value = 0)
 {
-    return record(0x0006, Body().u16(row).u16(col).u16(kXf).u8(kind).u8(0).u8(value).u8(0).u8(0).u8(0).u16(0xFFFF)
-                              .u16(0).u32(0).u16(3).u8(0x1E).u16(1));
+    return record(0x0006, Body()
+                              .u16(row)
+                              .u16(col)
+                              .u16(kXf)
+                              .u8(kind)
+                              .u8(0)
+                              .u8(value)
+                              .u8(0)
+                              .u8(0)
+                              .u8(0)
+                              .u16(0xFFFF)
+                              .u16(0)
+                              .u32(0)
+                              .u16(3)
+                              .u8(0x1E)
+                              .u16(1));
 }
 inline std::string stringResult(std::string_view bytes)
 {

@@ -79,8 +79,8 @@ std::string loopingDirectory()
     file[29] = char(0xFF);
     file[30] = 12;
     file[32] = 6;
-    put32(44, kSectors);   // FAT sectors
-    put32(48, 1);          // the directory starts in sector 1
+    put32(44, kSectors); // FAT sectors
+    put32(48, 1);        // the directory starts in sector 1
     put32(56, 4096);
     put32(60, 0xFFFFFFFE); // no mini FAT
     for (int i = 0; i < 109; ++i)
