@@ -25,7 +25,8 @@ inline constexpr std::uint32_t kMaxSheetColumns = 16384;
 // Which parts a date number format shows.
 enum DateParts : std::uint8_t { NoDate = 0, DatePart = 1, TimePart = 2, DateTimeParts = 3 };
 
-// The date parts a number format shows: built-in ids 14-22 and 45-47, or a
+// The date parts a number format shows: built-in ids 14-22 and 45-47, the
+// ones Excel keeps per locale (27-36, 50-58), or a
 // custom format code with d/m/y/h/s codes (quoted text, escaped characters,
 // fill and padding codes and bracketed colours, conditions and locales do not
 // count; the first section decides).  NoDate for every other format.
@@ -33,7 +34,10 @@ DateParts builtinDateParts(unsigned id);
 DateParts customDateParts(std::string_view code);
 
 // A date serial number (days since the workbook's epoch, fraction = time of
-// day) as "dd.mm.yyyy", "hh:mm:ss" or "dd.mm.yyyy hh:mm:ss".  The 1900 date
+// day) as "dd.mm.yyyy", "hh:mm:ss" or "dd.mm.yyyy hh:mm:ss": the parts the
+// format shows, and besides them the day of a serial of 1 or more and the
+// time of a serial with a fraction (so a date-only format keeps the time,
+// a duration its whole days).  The 1900 date
 // system keeps the spreadsheet's fictitious 29 February 1900 (serial 60).
 // Returns false for serials the spreadsheet cannot show as a date (negative
 // or beyond 31.12.9999).

@@ -88,7 +88,12 @@ bool formatDateSerial(double serial, bool date1904, DateParts parts, std::string
         seconds -= 86400;
     }
     out.clear();
-    if (parts & DatePart) {
+    // The format only tells that the number is a date: its text keeps the
+    // day when there is one and the time of day when there is one, as a
+    // date-time value turns into text, whatever of them the format shows.
+    const bool showDate = (parts & DatePart) || whole != 0;
+    const bool showTime = (parts & TimePart) || seconds != 0;
+    if (showDate) {
         if (!date1904 && whole == 0) {
             out = "00.01.1900"; // the spreadsheet's day before 1 January 1900
         } else if (!date1904 && whole == 60) {
@@ -101,7 +106,7 @@ bool formatDateSerial(double serial, bool date1904, DateParts parts, std::string
             appendDate(out, unsigned(ymd.day()), unsigned(ymd.month()), int(ymd.year()));
         }
     }
-    if (parts & TimePart) {
+    if (showTime) {
         if (!out.empty())
             out.push_back(' ');
         appendTime(out, unsigned(seconds / 3600), unsigned(seconds / 60 % 60), unsigned(seconds % 60));
@@ -161,6 +166,12 @@ DateParts builtinDateParts(unsigned id)
         return TimePart;
     if (id == 22)
         return DateTimeParts;
+    // the formats Excel keeps per locale (Chinese, Japanese, Korean, Thai):
+    // eras, years, months and days, or hours and minutes
+    if ((id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
+        return DatePart;
+    if (id == 32 || id == 33)
+        return TimePart;
     return NoDate;
 }
 

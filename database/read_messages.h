@@ -109,7 +109,9 @@
     X(XmlUnknownEncoding, QT_TRANSLATE_NOOP("velmora::Messages", "unknown encoding")) \
     X(XmlWrongEncoding, QT_TRANSLATE_NOOP("velmora::Messages", "encoding specified in XML declaration is incorrect")) \
     X(XmlUnclosedCdata, QT_TRANSLATE_NOOP("velmora::Messages", "unclosed CDATA section")) \
-    X(XmlBadDeclaration, QT_TRANSLATE_NOOP("velmora::Messages", "XML declaration not well-formed"))
+    X(XmlBadDeclaration, QT_TRANSLATE_NOOP("velmora::Messages", "XML declaration not well-formed")) \
+    /* workbooks, continued */ \
+    X(WorkbookEncrypted, QT_TRANSLATE_NOOP("velmora::Messages", "%1 is encrypted with a password and cannot be read"))
 // clang-format on
 
 namespace velmora {

@@ -8,7 +8,14 @@
 # Corpora grow in fuzz/corpus-<target>/; crashing, leaking, slow or
 # memory-hungry inputs land in fuzz/findings-<target>/; logs in
 # build-fuzz/fuzz-logs/.  VELMORA_FUZZ_WORKERS sets the processes per target
-# (default: the cores less three, shared out among the targets).
+# (default: the cores less three, shared out among the targets),
+# VELMORA_FUZZ_JOBS the build's parallel jobs (default: every core).
+#
+# The inputs are small (the seeds stay below 256 KB), so an input that makes
+# a reader allocate more than VELMORA_FUZZ_MALLOC_MB in one block (default
+# 512) or grow the process beyond VELMORA_FUZZ_RSS_MB (default 1024, the
+# sanitizers' own overhead included) costs more than its size can justify:
+# libFuzzer keeps it as a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +33,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMORA_FUZZ=ON -DVELMORA_BUILD_GUI=OFF -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$BUILD" --parallel "$(nproc)"
+cmake --build "$BUILD" --parallel "${VELMORA_FUZZ_JOBS:-$(nproc)}"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -52,7 +59,8 @@ pids=()
 for t in "${targets[@]}"; do
   mkdir -p "fuzz/corpus-$t" "fuzz/findings-$t"
   args=(-fork="$workers" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1
-        -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024
+        -max_total_time="$SECONDS_PER_TARGET" -timeout=10
+        -rss_limit_mb="${VELMORA_FUZZ_RSS_MB:-1024}" -malloc_limit_mb="${VELMORA_FUZZ_MALLOC_MB:-512}"
         -print_final_stats=1 -artifact_prefix="fuzz/findings-$t/")
   [ -f "fuzz/dict/$t.dict" ] && args+=(-dict="fuzz/dict/$t.dict")
   before=$(find "fuzz/findings-$t" -type f | wc -l)

@@ -962,6 +962,10 @@
         <source>A spline needs at least two values; the column has %1.</source>
         <translation>Для сплайна нужно не меньше двух значений; в столбце значений: %1.</translation>
     </message>
+    <message>
+        <source>%1 is encrypted with a password and cannot be read</source>
+        <translation>%1 зашифрована паролем, её не прочитать</translation>
+    </message>
 </context>
 <context>
     <name>velmora::PageRules</name>

@@ -4,10 +4,12 @@
 // Workbook stream inside a minimal OLE2 compound file (version 3, 512-byte
 // sectors, the stream padded to the 4096 bytes that keep it out of the mini
 // stream).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora::biff8 {
@@ -75,9 +77,9 @@ inline std::uint32_t rkFloat(double v, bool times100 = false)
     return (std::uint32_t(bits >> 32) & ~3u) | (times100 ? 1u : 0u);
 }
 
-inline std::string number(unsigned row, unsigned col, double v)
+inline std::string number(unsigned row, unsigned col, double v, unsigned xf = kXf)
 {
-    return record(0x0203, Body().u16(row).u16(col).u16(kXf).f64(v));
+    return record(0x0203, Body().u16(row).u16(col).u16(xf).f64(v));
 }
 inline std::string rk(unsigned row, unsigned col, std::uint32_t value)
 {
@@ -147,11 +149,12 @@ inline std::string filePass() { return record(0x002F, Body().u16(1).u16(1).u16(1
 
 // ---- the workbook --------------------------------------------------------------------
 
-// The Workbook stream: globals (BOF, the 16 cell formats, `extraGlobals`, a
-// shared string table of `sst`, one BOUNDSHEET, EOF), then the worksheet
-// (BOF, `cells`, EOF).
+// The Workbook stream: globals (BOF, `extraGlobals`, the 16 cell formats,
+// cell formats 16, 17 ... of the number formats `xfFormats`, a shared string
+// table of `sst`, one BOUNDSHEET, EOF), then the worksheet (BOF, `cells`,
+// EOF).
 inline std::string workbookStream(const std::string &cells, const std::vector<std::u16string> &sst = {},
-                                  const std::string &extraGlobals = {})
+                                  const std::string &extraGlobals = {}, const std::vector<unsigned> &xfFormats = {})
 {
     auto bof = [](unsigned kind) {
         return record(0x0809, Body().u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(0x06));
@@ -159,6 +162,8 @@ inline std::string workbookStream(const std::string &cells, const std::vector<st
     std::string globals = bof(0x0005) + extraGlobals;
     for (int i = 0; i < 16; ++i)
         globals += record(0x00E0, Body().u16(0).u16(0).u16(i < 15 ? 0xFFF5 : 0x0001).bytes(std::string(14, '\0')));
+    for (unsigned format : xfFormats)
+        globals += record(0x00E0, Body().u16(0).u16(format).u16(0x0001).bytes(std::string(14, '\0')));
     if (!sst.empty()) {
         Body b;
         b.u32(std::uint32_t(sst.size())).u32(std::uint32_t(sst.size()));
@@ -180,15 +185,19 @@ inline std::string workbookStream(const std::string &cells, const std::vector<st
     return globals + bof(0x0010) + cells + record(0x000A, Body());
 }
 
-// A compound file holding `stream` as its "Workbook" stream.
-inline std::string compoundFile(std::string stream)
+// A compound file holding each of `streams` (name, bytes) in the order
+// given, every one padded to the 4096 bytes that keep it out of the mini
+// stream; empty when they need more than the one FAT sector maps.
+inline std::string compoundFileOf(std::vector<std::pair<std::u16string, std::string>> streams)
 {
     constexpr std::uint32_t kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD, kFree = 0xFFFFFFFF;
     constexpr std::size_t kSector = 512;
-    stream.resize(std::max<std::size_t>(4096, (stream.size() + kSector - 1) / kSector * kSector), '\0');
-    const std::size_t streamSectors = stream.size() / kSector;
-    // sector 0: the FAT, sector 1: the directory, sectors 2...: the stream
-    if (2 + streamSectors > kSector / 4)
+    std::size_t sectors = 2; // sector 0: the FAT, sector 1: the directory, then the streams
+    for (auto &[name, bytes] : streams) {
+        bytes.resize(std::max<std::size_t>(4096, (bytes.size() + kSector - 1) / kSector * kSector), '\0');
+        sectors += bytes.size() / kSector;
+    }
+    if (sectors > kSector / 4 || streams.size() > 3)
         return {};
     auto put16 = [](std::string &b, std::size_t at, unsigned v) {
         b[at] = char(v & 0xFF);
@@ -214,20 +223,13 @@ inline std::string compoundFile(std::string stream)
         put32(header, 76 + 4 * i, i == 0 ? 0 : kFree);
 
     std::string fat(kSector, '\0');
-    for (std::size_t i = 0; i < kSector / 4; ++i) {
-        std::uint32_t v = kFree;
-        if (i == 0)
-            v = kFatSector;
-        else if (i == 1)
-            v = kEnd;
-        else if (i < 2 + streamSectors)
-            v = i + 1 < 2 + streamSectors ? std::uint32_t(i + 1) : kEnd;
-        put32(fat, 4 * i, v);
-    }
-
+    for (std::size_t i = 0; i < kSector / 4; ++i)
+        put32(fat, 4 * i, kFree);
+    put32(fat, 0, kFatSector);
+    put32(fat, 4, kEnd);
     std::string dir(kSector, '\0');
-    auto entry = [&](std::size_t index, std::u16string_view name, unsigned type, std::uint32_t child,
-                     std::uint32_t start, std::uint32_t size) {
+    auto entry = [&](std::size_t index, std::u16string_view name, unsigned type, std::uint32_t right,
+                     std::uint32_t child, std::uint32_t start, std::uint32_t size) {
         const std::size_t at = index * 128;
         for (std::size_t i = 0; i < name.size(); ++i)
             put16(dir, at + 2 * i, name[i]);
@@ -235,16 +237,30 @@ inline std::string compoundFile(std::string stream)
         dir[at + 66] = char(type);
         dir[at + 67] = 1;
         put32(dir, at + 68, kFree);
-        put32(dir, at + 72, kFree);
+        put32(dir, at + 72, right);
         put32(dir, at + 76, child);
         put32(dir, at + 116, start);
         put32(dir, at + 120, size);
     };
-    entry(0, u"Root Entry", 5, 1, kEnd, 0);
-    entry(1, u"Workbook", 2, kFree, 2, std::uint32_t(stream.size()));
-    entry(2, u"", 0, kFree, 0, 0);
-    entry(3, u"", 0, kFree, 0, 0);
-    return header + fat + dir + stream;
+    entry(0, u"Root Entry", 5, kFree, streams.empty() ? kFree : 1, kEnd, 0);
+    std::string body;
+    std::uint32_t next = 2;
+    for (std::size_t k = 0; k < streams.size(); ++k) {
+        const auto &[name, bytes] = streams[k];
+        const std::uint32_t count = std::uint32_t(bytes.size() / kSector);
+        for (std::uint32_t i = 0; i < count; ++i)
+            put32(fat, 4 * (next + i), i + 1 < count ? next + i + 1 : kEnd);
+        entry(k + 1, name, 2, k + 1 < streams.size() ? std::uint32_t(k + 2) : kFree, kFree, next,
+              std::uint32_t(bytes.size()));
+        next += count;
+        body += bytes;
+    }
+    for (std::size_t k = streams.size() + 1; k < 4; ++k)
+        entry(k, u"", 0, kFree, kFree, 0, 0);
+    return header + fat + dir + body;
 }
+
+// A compound file holding `stream` as its "Workbook" stream.
+inline std::string compoundFile(std::string stream) { return compoundFileOf({{u"Workbook", std::move(stream)}}); }
 
 } // namespace velmora::biff8

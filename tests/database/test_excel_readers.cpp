@@ -158,6 +158,12 @@ private slots:
         QTest::newRow("last day") << 2958465.0 << false << int(DatePart) << "31.12.9999";
         QTest::newRow("1904 day 0") << 0.0 << true << int(DatePart) << "01.01.1904";
         QTest::newRow("1904 2000") << 35064.0 << true << int(DatePart) << "01.01.2000";
+        // the format tells a date; the text keeps what the format hides
+        QTest::newRow("date format keeps the time") << 38200.5214 << false << int(DatePart) << "01.08.2004 12:30:49";
+        QTest::newRow("time format keeps the day") << 38200.5214 << false << int(TimePart) << "01.08.2004 12:30:49";
+        QTest::newRow("duration keeps its whole days") << 1.5 << false << int(TimePart) << "01.01.1900 12:00:00";
+        QTest::newRow("midnight under a time format") << 0.0 << false << int(TimePart) << "00:00:00";
+        QTest::newRow("whole day under a date-time format") << 45000.0 << false << int(DateTimeParts) << "15.03.2023 00:00:00";
     }
     void dates()
     {
@@ -168,6 +174,28 @@ private slots:
         std::string out;
         QVERIFY(formatDateSerial(serial, date1904, DateParts(parts), out));
         QCOMPARE(QString::fromStdString(out), expected);
+    }
+    // Built-in formats without a FORMAT record or numFmt: the general ones
+    // and those Excel keeps per locale.
+    void builtinDateFormats_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("parts");
+        for (int id = 0; id < 14; ++id)
+            QTest::newRow(qPrintable(QString::number(id))) << id << int(NoDate);
+        for (int id : {14, 15, 16, 17, 27, 28, 29, 30, 31, 34, 35, 36, 50, 51, 52, 53, 54, 55, 56, 57, 58})
+            QTest::newRow(qPrintable(QString::number(id))) << id << int(DatePart);
+        for (int id : {18, 19, 20, 21, 32, 33, 45, 46, 47})
+            QTest::newRow(qPrintable(QString::number(id))) << id << int(TimePart);
+        QTest::newRow("22") << 22 << int(DateTimeParts);
+        for (int id : {23, 26, 37, 44, 48, 49, 59, 81, 164})
+            QTest::newRow(qPrintable(QString::number(id))) << id << int(NoDate);
+    }
+    void builtinDateFormats()
+    {
+        QFETCH(int, id);
+        QFETCH(int, parts);
+        QCOMPARE(int(builtinDateParts(unsigned(id))), parts);
     }
     void datesOutsideTheCalendar()
     {
@@ -483,7 +511,7 @@ private slots:
         // what the single pass itself gives for a few cells of the long sheet
         const LoadedTable t = onePass(fixture("xlsx_blocks.xlsx"));
         QCOMPARE(cellText(t.table, 0, 1), QString("-9419,89543432771")); // rounded to 15 digits
-        QCOMPARE(cellText(t.table, 2, 1), QString("06.07.2009"));
+        QCOMPARE(cellText(t.table, 2, 1), QString("06.07.2009 06:00:00")); // the time the date format hides stays
         QCOMPARE(cellText(t.table, 2, 2), QString("0"));
         QCOMPARE(cellText(t.table, 0, 4), QString("1,5"));
         QCOMPARE(cellText(t.table, 1, 4), QString("7"));

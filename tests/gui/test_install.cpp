@@ -182,7 +182,7 @@ private slots:
         QString depends;
         QCOMPARE(run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Depends")}, &depends), 0);
         for (const char *package : {"libqt6widgets6", "libqt6printsupport6", "libqt6svg6", "libqcustomplot2.1-qt6",
-                                    "libfreexl1", "libzip4", "libexpat1", "qt6-qpa-plugins"})
+                                    "libzip4", "libexpat1", "qt6-qpa-plugins"})
             QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(QStringLiteral("%1 not in %2").arg(package, depends)));
     }
 };

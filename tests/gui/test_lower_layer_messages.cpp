@@ -397,6 +397,7 @@ class LowerLayerMessagesTest : public QObject {
         add("xls column 256", read(path("column256.xls"), DataBaseKind::Excel));
         add("xls missing string", read(path("nostring.xls"), DataBaseKind::Excel));
         add("xls no workbook stream", read(path("nostream.xls"), DataBaseKind::Excel));
+        add("xlsx encrypted with a password", read(path("encrypted.xls"), DataBaseKind::Excel));
         add("xlsx row name", read(path("rowname.xlsx"), DataBaseKind::Excel));
         add("xlsx row outside", read(path("rowoutside.xlsx"), DataBaseKind::Excel));
         add("xlsx cell name", read(path("cellname.xlsx"), DataBaseKind::Excel));
@@ -476,6 +477,7 @@ private slots:
         write("column256.xls", compoundFile("Workbook", biff8("", numberRecord(0, 256))));
         write("nostring.xls", compoundFile("Workbook", biff8("", record(0x00FD, le16(0) + le16(0) + le16(0) + le32(7)))));
         write("nostream.xls", compoundFile("Other", biff8("", numberRecord(0, 0))));
+        write("encrypted.xls", compoundFile("EncryptedPackage", std::string(200, '\x5A')));
 
         zipFile("rowname.xlsx", package("<row r=\"x\"><c r=\"A1\"><v>1</v></c></row>"));
         zipFile("rowoutside.xlsx", package("<row r=\"1048577\"/>"));
