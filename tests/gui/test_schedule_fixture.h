@@ -20,7 +20,8 @@
 
 namespace velmora::test {
 
-enum class Smooth { No, Lsm, Spline };
+// The program's own smoothing, under the tests' short name.
+using Smooth = Smoothing;
 
 struct ScheduleFixture {
     std::unique_ptr<TForm1> form;
