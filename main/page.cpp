@@ -35,6 +35,5 @@ bool Page::event(QEvent *event)
     return QWidget::event(event);
 }
 
-QAction *Page::action(const QString &objectName) const { return m_form.action(objectName); }
 
 } // namespace velmora

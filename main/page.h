@@ -1,9 +1,7 @@
 #pragma once
 // The base of the five tab sheets: each page knows the main window, its
-// state and its actions.
+// state and, through the window, its typed actions.
 #include <QWidget>
-
-class QAction;
 
 namespace velmora {
 
@@ -17,7 +15,6 @@ public:
 
     TForm1 &form() const { return m_form; }
     MainState &state() const;
-    QAction *action(const QString &objectName) const;
 
     // The page's share of the window's layout, on the page's current size.
     virtual void layoutPage() {}
