@@ -7,6 +7,38 @@
 
 namespace velmora {
 
+bool exceedsCellLength(std::string_view utf8)
+{
+    if (utf8.size() <= kMaxCellCharacters)
+        return false;
+    // Every byte that starts a character counts one unit, a four-byte
+    // sequence (a surrogate pair) two.
+    std::size_t units = 0;
+    for (const char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        units += (c & 0xC0) != 0x80;
+        units += c >= 0xF0;
+        if (units > kMaxCellCharacters)
+            return true;
+    }
+    return false;
+}
+
+std::string quotedStart(std::string_view text)
+{
+    constexpr std::size_t kMaxCharacters = 60;
+    std::size_t cut = 0, characters = 0;
+    while (cut < text.size() && characters < kMaxCharacters) {
+        ++cut;
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            ++cut; // not inside a UTF-8 sequence
+        ++characters;
+    }
+    if (cut >= text.size())
+        return std::string(text);
+    return std::string(text.substr(0, cut)) + "...";
+}
+
 TableStore::TableStore() { reset(); }
 
 void TableStore::reset()

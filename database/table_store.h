@@ -15,6 +15,18 @@
 
 namespace velmora {
 
+// The most characters (UTF-16 code units, as the spreadsheet application
+// counts them) one cell may hold; readers refuse longer cells.
+inline constexpr std::size_t kMaxCellCharacters = 32767;
+// The most decoded text one table may hold; readers refuse a larger table.
+inline constexpr std::uint64_t kMaxTableTextBytes = std::uint64_t(4) << 30;
+
+// Whether a UTF-8 text holds more than kMaxCellCharacters characters.
+bool exceedsCellLength(std::string_view utf8);
+// The first 60 characters of a text, with "..." when it goes on: how a cell
+// or line is quoted in a message.
+std::string quotedStart(std::string_view utf8);
+
 class TableStore {
 public:
     TableStore();                // one column, one row, one empty cell

@@ -49,6 +49,7 @@ LoadedTable readTxt(const std::filesystem::path &file, const ReadProgress &progr
     while (lines.next(line)) {
         if (k >= detail::kMaxTableRows)
             throw detail::tooManyAt(file, k, false);
+        detail::requireCellLength(line, file, k);
         writer.appendWithin(line, text);
         ++k;
         report.filled(lines.position());

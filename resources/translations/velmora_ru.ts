@@ -974,6 +974,26 @@
         <source>A spline needs at least two values; the column has %1.</source>
         <translation>Для сплайна нужно не меньше двух значений; в столбце их %1.</translation>
     </message>
+    <message>
+        <source>cell %1 holds more than 32767 characters, the most one cell may hold (it begins &quot;%2&quot;)</source>
+        <translation>ячейка %1 содержит больше 32767 символов, больше, чем вмещает одна ячейка (она начинается с &quot;%2&quot;)</translation>
+    </message>
+    <message>
+        <source>%1 is too large to open as a table: its cells hold more than %2 GB of text</source>
+        <translation>Файл %1 слишком велик, чтобы открыть его как таблицу: в его ячейках больше %2 ГБ текста</translation>
+    </message>
+    <message>
+        <source>the line holds more than 32767 characters, the most one cell may hold (it begins &quot;%1&quot;)</source>
+        <translation>в строке больше 32767 символов, больше, чем вмещает одна ячейка (она начинается с &quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>the part %1 nests its XML elements more than %2 deep</source>
+        <translation>в части %1 элементы XML вложены глубже %2 уровней</translation>
+    </message>
+    <message>
+        <source>the part %1 holds an XML tag longer than %2 MB</source>
+        <translation>часть %1 содержит тег XML длиннее %2 МБ</translation>
+    </message>
 </context>
 <context>
     <name>velmora::PhasePage</name>

@@ -412,6 +412,10 @@ class LowerLayerMessagesTest : public QObject {
         add("xlsx inconsistent archive", read(path("inconsistent.xlsx"), DataBaseKind::Excel));
         add("xlsx damaged deflate", read(path("deflate.xlsx"), DataBaseKind::Excel));
         add("xls empty workbook stream", read(path("emptystream.xls"), DataBaseKind::Excel));
+        add("xlsx cell too long", read(path("longcell.xlsx"), DataBaseKind::Excel));
+        add("txt line too long", read(path("longline.txt"), DataBaseKind::Txt));
+        add("xlsx nested too deep", read(path("deep.xlsx"), DataBaseKind::Excel));
+        add("xlsx tag too long", read(path("longtag.xlsx"), DataBaseKind::Excel));
 
         // project files
         add("empty project", parse(""));
@@ -489,6 +493,23 @@ private slots:
             zipFile(QStringLiteral("xml-%1.xlsx").arg(name), parts);
         }
         write("emptystream.xls", compoundFile("Workbook", ""));
+        // A cell and a line one character longer than a cell may be, a sheet
+        // nested deeper than a workbook part is and a tag of megabytes.
+        const std::string tooLong(32768, 'x');
+        zipFile("longcell.xlsx", package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + tooLong + "</t></is></c></row>"));
+        write("longline.txt", "A\n" + tooLong + "\n");
+        {
+            std::string deep;
+            for (int i = 0; i < 300; ++i)
+                deep += "<x>";
+            for (int i = 0; i < 300; ++i)
+                deep += "</x>";
+            std::vector<Part> parts = package("");
+            parts[2].text = "<worksheet>" + deep + "</worksheet>";
+            zipFile("deep.xlsx", parts);
+            parts[2].text = "<worksheet><" + std::string(5u << 20, 'a') + "/></worksheet>";
+            zipFile("longtag.xlsx", parts);
+        }
         // An archive whose local header names another part than its
         // directory does (patched in a stored archive), and one whose sheet
         // does not inflate.
@@ -626,7 +647,7 @@ private slots:
         }
         const QSet<const MessageTemplate *> beyondSmallInputs = {
             // more than 4 GB of text
-            &msg::TextTooLargeForTable, &msg::ColumnTextFull, &msg::ProjectFileTooLarge,
+            &msg::TextTooLargeForTable, &msg::ColumnTextFull, &msg::ProjectFileTooLarge, &msg::TableTextTooLarge,
             // a workbook that vanishes between the first look and the read
             &msg::WorkbookCannotBeOpened, &msg::XlsCannotBeOpened,
             // FreeXL reads only workbooks of Excel 95 and older, after the
