@@ -52,9 +52,12 @@ QByteArray ksdbBytes(const LoadedTable &loaded, const std::string &fileName)
     for (std::size_t c = 0; c < cols; ++c)
         if (!table.cell(c, 0).empty() || table.storedCells(c) > 0)
             lastFilled = c + 1;
+    // Cells below a column's stored ones are empty and need no look: the
+    // walk costs the stored cells, however large the grid is declared.
     for (std::size_t c = 0; c < cols; ++c) {
         std::size_t end = rows; // first empty cell under the name
-        for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t stored = std::min(rows, std::max<std::size_t>(table.storedCells(c), 1));
+        for (std::size_t r = 0; r < stored; ++r) {
             const std::string_view cell = table.cell(c, r);
             if (r >= end) {
                 if (!cell.empty())
@@ -88,7 +91,7 @@ QByteArray ksdbBytes(const LoadedTable &loaded, const std::string &fileName)
     appendLine(bytes, std::to_string(cols));
     appendLine(bytes, std::to_string(rows));
     for (std::size_t c = 0; c < cols; ++c)
-        for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t r = 0, stored = std::min(rows, table.storedCells(c)); r < stored; ++r)
             if (const std::string_view cell = table.cell(c, r); !cell.empty())
                 appendLine(bytes, cell);
     return bytes;
@@ -97,10 +100,11 @@ QByteArray ksdbBytes(const LoadedTable &loaded, const std::string &fileName)
 QByteArray csvBytes(const LoadedTable &loaded)
 {
     const TableStore &table = loaded.table;
+    const PrintedExtent extent = printedExtent(table, loaded.TableCols, loaded.TableRows);
     QByteArray bytes;
-    bytes.reserve(qsizetype(table.textBytes() + loaded.TableRows * (loaded.TableCols + 1) + 16));
-    for (std::size_t r = 0; r < loaded.TableRows; ++r) {
-        for (std::size_t c = 0; c < loaded.TableCols; ++c) {
+    bytes.reserve(qsizetype(table.textBytes() + extent.rows * (extent.columns + 1) + 16));
+    for (std::size_t r = 0; r < extent.rows; ++r) {
+        for (std::size_t c = 0; c < extent.columns; ++c) {
             if (c)
                 bytes.append(',');
             const std::string_view cell = table.cell(c, r);

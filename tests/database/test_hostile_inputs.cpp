@@ -7,14 +7,12 @@
 #include "database/data_base.h"
 #include "database/number_syntax.h"
 #include "biff8_workbook.h"
+#include "hostile_measure.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
@@ -26,85 +24,10 @@
 #include <vector>
 
 using namespace velmora;
+using velmora::test::measured;
+using velmora::test::Outcome;
 
 namespace {
-
-// What a reader did in the child process.
-struct Outcome {
-    bool finished = false; // the child reported (it did not crash)
-    bool refused = false;
-    std::string text;      // the message, or what was read
-    long peakMb = 0;
-    double seconds = 0;
-};
-
-bool writeAll(int fd, const void *data, std::size_t size)
-{
-    const char *p = static_cast<const char *>(data);
-    while (size) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-// Runs `read` in a child process.  It returns what was read; a thrown
-// error counts as a refusal with its message.
-Outcome measured(const std::function<std::string()> &read)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return {};
-    if (pid == 0) {
-        ::close(fds[0]);
-        const auto start = std::chrono::steady_clock::now();
-        char refused = 0;
-        std::string text;
-        try {
-            text = read();
-        } catch (const std::exception &e) {
-            refused = 1;
-            text = e.what();
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        const long peakMb = usage.ru_maxrss / 1024;
-        const std::uint64_t size = text.size();
-        const bool ok = writeAll(fds[1], &refused, 1) && writeAll(fds[1], &peakMb, sizeof peakMb) &&
-                        writeAll(fds[1], &seconds, sizeof seconds) && writeAll(fds[1], &size, sizeof size) &&
-                        writeAll(fds[1], text.data(), text.size());
-        ::_exit(ok ? 0 : 1); // no exit handlers of the parent's test run
-    }
-    ::close(fds[1]);
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        bytes.append(buf, std::size_t(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Outcome out;
-    const std::size_t head = 1 + sizeof(long) + sizeof(double) + sizeof(std::uint64_t);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.size() < head)
-        return out;
-    out.refused = bytes[0] != 0;
-    std::memcpy(&out.peakMb, bytes.data() + 1, sizeof(long));
-    std::memcpy(&out.seconds, bytes.data() + 1 + sizeof(long), sizeof(double));
-    out.text = bytes.substr(head);
-    out.finished = true;
-    return out;
-}
 
 struct Part {
     std::string name;
