@@ -94,11 +94,12 @@ std::size_t findColumn(const TableStore &table, const QString &nameOrIndex, cons
 // The table (TableCols columns, TableRows rows) as a .ksdb data base: line 0
 // the column count, line 1 the row count, then the non-empty cells column
 // after column, UTF-8, every line ended by CR LF.  The layout keeps a table
-// only when every column reads back as it stands: a non-empty name (a name
-// that is not a number, past column 0) followed by numbers without a gap,
-// and no line break inside a cell; for any other table BatchError names the
-// first cell that would not come back ("<fileName>, column <c>, row <r>: ...",
-// both counted from 1).
+// only when every column reads back as it stands (tableKeepProblem in
+// project/project_file.h: a non-empty name, a name that is not a number past
+// column 0, numbers without a gap below it, no line break, NUL or binary
+// control character in a cell); for any other table TableNotKeepable names
+// the first cell that would not come back ("<fileName>, column <c>, row <r>:
+// ...", both counted from 1).
 QByteArray ksdbBytes(const LoadedTable &table, const std::string &fileName);
 // The same cells as CSV (RFC 4180): one record per printed table row
 // (printedExtent of TableCols x TableRows), fields

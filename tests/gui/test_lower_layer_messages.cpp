@@ -430,6 +430,28 @@ class LowerLayerMessagesTest : public QObject {
         add("project too many rows", parse(project({"1", "1"}, "A\r\n" + m_manyNumbers)));
         add("missing project", readProject(path("missing.ksp")));
         add("saving into no folder", [this] { writeProjectFile(path("none/p.ksp").toStdString(), ProjectData{}); });
+        // tables a project file or a .ksdb data base cannot hold as they stand
+        const auto unkept = [this](std::vector<std::vector<std::string>> columns, bool ksdb) -> Raise {
+            return [this, columns, ksdb] {
+                ProjectData data;
+                for (std::size_t c = 0; c < columns.size(); ++c)
+                    for (std::size_t r = 0; r < columns[c].size(); ++r)
+                        data.table.setCell(c, r, columns[c][r]);
+                data.TableCols = data.table.columnCount();
+                data.TableRows = data.table.rowCount();
+                if (ksdb)
+                    requireKsdbKeepable(data.table, data.TableCols, data.TableRows, NumberSyntax{'.'}, "t.ksdb");
+                else
+                    writeProjectFile(path("kept.ksp").toStdString(), data);
+            };
+        };
+        add("project: text value", unkept({{"v", "1", "abc"}}, false));
+        add("project: gap", unkept({{"v", "1", "", "3"}}, false));
+        add("project: no name", unkept({{"", "1"}, {"w", "2"}}, false));
+        add("project: numeric name", unkept({{"v", "1"}, {"2", "3"}}, false));
+        add("project: NUL", unkept({{std::string("a\0b", 3), "1"}}, false));
+        add("ksdb: line break", unkept({{"a\nb", "1"}}, true));
+        add("ksdb: control character", unkept({{"a\x01b", "1"}}, true));
 
         // columns and least squares
         add("not a number", [] {
