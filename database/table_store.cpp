@@ -139,6 +139,24 @@ void TableStore::ColumnWriter::reserve(std::size_t bytes, std::size_t cells)
     m_offsets.reserve(cells + 1);
 }
 
+std::string_view TableStore::ColumnWriter::adopt(std::string &&text)
+{
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw MessageError<std::length_error>(Message(msg::ColumnTextFull));
+    m_bytes = std::move(text);
+    m_used = 0;
+    m_offsets.assign(1, 0);
+    return m_bytes;
+}
+
+void TableStore::ColumnWriter::appendMoved(std::size_t at, std::size_t length)
+{
+    if (length)
+        std::memmove(m_bytes.data() + m_used, m_bytes.data() + at, length);
+    m_used += length;
+    m_offsets.push_back(std::uint32_t(m_used));
+}
+
 void TableStore::ColumnWriter::grow(std::size_t needed)
 {
     if (m_used + needed - 16 > std::numeric_limits<std::uint32_t>::max())

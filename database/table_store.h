@@ -75,6 +75,13 @@ public:
         // short texts are copied in one move that may read past their end
         // within the buffer.
         void appendWithin(std::string_view text, std::string_view buffer);
+        // Takes `text` as the room to write into, for appendMoved: a reader
+        // that fills the column from its own text keeps one copy of it.
+        // Returns the text where it now lies (valid until finish).
+        std::string_view adopt(std::string &&text);
+        // Appends the bytes at [at, at + length) of the adopted text, moving
+        // them down; at must not lie before bytes().
+        void appendMoved(std::size_t at, std::size_t length);
         std::size_t cells() const { return m_offsets.size() - 1; }
         std::size_t bytes() const { return m_used; }
         void finish();

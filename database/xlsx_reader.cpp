@@ -1000,7 +1000,9 @@ struct SheetHandler : XmlHandler {
 // row, any error at all), the sheet is read again in one plain pass, whose
 // result or message is the one that counts.
 
-constexpr std::size_t kMaxPending = 64u << 20;
+// A row longer than this (or a tag that never ends) is left to the plain
+// pass, which streams it rather than holding it whole.
+constexpr std::size_t kMaxPending = 16u << 20;
 
 XlsxBlockReading &blockReading()
 {

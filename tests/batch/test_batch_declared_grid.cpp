@@ -110,6 +110,7 @@ private slots:
         QVERIFY2(!out.refused, out.text.substr(0, 300).c_str());
         QCOMPARE(QByteArray::fromStdString(out.text), table + '|' + ksdb + '|' + csv);
         const QByteArray cost = QByteArray::number(out.peakMb) + " MB, " + QByteArray::number(out.seconds, 'f', 2) + " s";
+        qInfo("%s", cost.constData());
         QVERIFY2(out.peakMb < 500, cost.constData());
         QVERIFY2(out.seconds < 2.0, cost.constData());
     }

@@ -264,6 +264,7 @@ private slots:
             QCOMPARE(QString::fromStdString(out.text), expected);
         QVERIFY2(out.text.size() < (refused ? 400u : 40000u), "the outcome is longer than it should be");
         const QByteArray cost = QByteArray::number(out.peakMb) + " MB, " + QByteArray::number(out.seconds, 'f', 2) + " s";
+        qInfo("%s", cost.constData());
         QVERIFY2(out.peakMb < 500, cost.constData());
         QVERIFY2(out.seconds < 2.0, cost.constData());
     }
