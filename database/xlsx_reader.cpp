@@ -516,7 +516,7 @@ std::string XlsxReader::resolveTarget(const std::string &base, std::string_view 
 // ---- package structure ---------------------------------------------------
 
 struct Relationship {
-    std::string id, type, target;
+    std::string id, type, target; // type: only its last segment, from the '/' on
 };
 
 struct RelsHandler : XmlHandler {
@@ -527,7 +527,14 @@ struct RelsHandler : XmlHandler {
             return;
         Relationship r;
         if (const char *v = attribute(atts, "Id")) r.id = v;
-        if (const char *v = attribute(atts, "Type")) r.type = v;
+        // The types are long URLs told apart by their last segment: keeping
+        // only that spares an allocation per relationship.
+        if (const char *v = attribute(atts, "Type")) {
+            const std::string_view type(v);
+            const std::size_t slash = type.rfind('/');
+            if (slash != std::string_view::npos)
+                r.type = type.substr(slash);
+        }
         if (const char *v = attribute(atts, "Target")) r.target = v;
         if (const char *mode = attribute(atts, "TargetMode"); mode && std::string_view(mode) == "External")
             return;

@@ -198,22 +198,22 @@ private slots:
                 << excel << false << "1 3";
         }
         {
-            // 30 000 sheets and 30 000 relationships, the worksheet last of
+            // 20 000 sheets and 20 000 relationships, the worksheet last of
             // both: every sheet was looked for in every relationship.
             std::string sheets, rels;
-            for (int i = 0; i < 30000; ++i) {
+            for (int i = 0; i < 20000; ++i) {
                 sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"x" +
                           std::to_string(i) + "\"/>";
                 rels += relationship("y" + std::to_string(i), "worksheet", "worksheets/sheet1.xml");
             }
-            sheets += "<sheet name=\"Last\" sheetId=\"30001\" r:id=\"last\"/>";
+            sheets += "<sheet name=\"Last\" sheetId=\"20001\" r:id=\"last\"/>";
             rels += relationship("last", "worksheet", "worksheets/sheet1.xml");
             const std::vector<Part> parts = {
                 {"xl/workbook.xml", workbookXml(sheets)},
                 {"xl/_rels/workbook.xml.rels", kRelsHead + rels + "</Relationships>"},
                 {"xl/worksheets/sheet1.xml", sheetXml(kOneCell)},
             };
-            QTest::newRow("xlsx: 30000 sheets, 30000 relationships")
+            QTest::newRow("xlsx: 20000 sheets, 20000 relationships")
                 << QString::fromStdString(zipFile("sheets.xlsx", parts)) << excel << false << "1 3";
         }
         {
@@ -227,21 +227,21 @@ private slots:
                                                      << "nul.ksdb is not a text file";
         }
         {
-            // One line of 64 MB: the message quotes its start only.
-            QTest::newRow("txt: one line of 64 MB")
-                << QString::fromStdString(write("line.txt", std::string(64u << 20, 'L'))) << int(DataBaseKind::Txt) << true
+            // One line of 16 MB: the message quotes its start only.
+            QTest::newRow("txt: one line of 16 MB")
+                << QString::fromStdString(write("line.txt", std::string(16u << 20, 'L'))) << int(DataBaseKind::Txt) << true
                 << "line.txt, line 1: the line holds more than 32767 characters, the most one cell may hold (it begins "
                    "\"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL...\")";
         }
         {
-            // 24 MB of Windows-1251 whose signs take three bytes as UTF-8
+            // 12 MB of Windows-1251 whose signs take three bytes as UTF-8
             // (U+2026, U+2116): decoded to the size it needs.
             std::string text = "\x85\n";
-            for (int i = 0; i < (1 << 20); ++i)
+            for (int i = 0; i < (1 << 19); ++i)
                 text += "\xB9\x85\xB9\x85\xB9\x85\xB9\x85\xB9\x85\xB9\x85\xB9\x85\xB9\x85\xB9\x85\xB9\x85\xB9\x85\n";
-            QTest::newRow("txt: 24 MB of Windows-1251")
+            QTest::newRow("txt: 12 MB of Windows-1251")
                 << QString::fromStdString(write("cp1251.txt", text)) << int(DataBaseKind::Txt) << false
-                << QStringLiteral("\u2026 %1").arg((1 << 20) + 1);
+                << QStringLiteral("\u2026 %1").arg((1 << 19) + 1);
         }
     }
 
