@@ -1,11 +1,11 @@
 #pragma once
 // Runs a reader in a child process and reports its outcome, its peak memory
-// (getrusage of the child: what the reading itself touched) and its time.
+// and its processor time (getrusage of the child: what the reading itself
+// touched and spent).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -20,7 +20,7 @@ struct Outcome {
     bool refused = false;
     std::string text;      // the message, or what was read
     long peakMb = 0;
-    double seconds = 0;
+    double seconds = 0;    // processor time, user and system
 };
 
 inline bool writeAll(int fd, const void *data, std::size_t size)
@@ -49,7 +49,6 @@ inline Outcome measured(const std::function<std::string()> &read)
     if (pid == 0) {
         ::close(fds[0]);
         ::alarm(60); // a reader that runs away ends here and fails its row
-        const auto start = std::chrono::steady_clock::now();
         char refused = 0;
         std::string text;
         try {
@@ -58,9 +57,12 @@ inline Outcome measured(const std::function<std::string()> &read)
             refused = 1;
             text = e.what();
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
+        // The processor time the child spent, which other work on a loaded
+        // machine changes far less than the time on the clock.
+        const double seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         const long peakMb = usage.ru_maxrss / 1024;
         const std::uint64_t size = text.size();
         const bool ok = writeAll(fds[1], &refused, 1) && writeAll(fds[1], &peakMb, sizeof peakMb) &&
