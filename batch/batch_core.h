@@ -42,8 +42,21 @@ public:
 std::filesystem::path localPath(const QString &fileName);
 
 // --- table ------------------------------------------------------------------
-// Every grid row, one line each ("\n"), its cells separated by tabs; a tab,
-// CR or LF inside a cell is written as a space, as the project writer does.
+// How much of a grid is written out: the whole grid, but for an empty tail
+// larger than the cells before it.  Below the last row holding a cell at
+// most as many empty rows as there are rows down to it (and at least two,
+// as a workbook's grid keeps two empty rows below its data), and likewise
+// for the columns to the right of the last column holding a cell.  A grid
+// declared far larger than its cells (a .ksdb header's counts, a formatted
+// empty cell far off) so costs in proportion to what its cells reach.
+struct PrintedExtent {
+    std::size_t columns = 0, rows = 0;
+};
+PrintedExtent printedExtent(const TableStore &table, std::size_t columns, std::size_t rows);
+
+// Every printed grid row (printedExtent), one line each ("\n"), its cells
+// separated by tabs; a tab, CR or LF inside a cell is written as a space, as
+// the project writer does.
 void writeGridText(const TableStore &table, std::ostream &out);
 
 // --- series -----------------------------------------------------------------
@@ -81,13 +94,15 @@ std::size_t findColumn(const TableStore &table, const QString &nameOrIndex, cons
 // The table (TableCols columns, TableRows rows) as a .ksdb data base: line 0
 // the column count, line 1 the row count, then the non-empty cells column
 // after column, UTF-8, every line ended by CR LF.  The layout keeps a table
-// only when every column reads back as it stands: a non-empty name (a name
-// that is not a number, past column 0) followed by numbers without a gap,
-// and no line break inside a cell; for any other table BatchError names the
-// first cell that would not come back ("<fileName>, column <c>, row <r>: ...",
-// both counted from 1).
+// only when every column reads back as it stands (tableKeepProblem in
+// project/project_file.h: a non-empty name, a name that is not a number past
+// column 0, numbers without a gap below it, no line break, NUL or binary
+// control character in a cell); for any other table TableNotKeepable names
+// the first cell that would not come back ("<fileName>, column <c>, row <r>:
+// ...", both counted from 1).
 QByteArray ksdbBytes(const LoadedTable &table, const std::string &fileName);
-// The same cells as CSV (RFC 4180): one record per table row, fields
+// The same cells as CSV (RFC 4180): one record per printed table row
+// (printedExtent of TableCols x TableRows), fields
 // quoted where they hold a comma, a quote, CR or LF, records ended by CR LF.
 QByteArray csvBytes(const LoadedTable &table);
 // Writes the whole of `bytes` through AtomicFile (database/atomic_file.h):

@@ -56,7 +56,9 @@ public:
     explicit SheetCollector(const std::filesystem::path &file);
 
     // Cells must come in strictly increasing row-major order; column and row
-    // from 0.  A used cell without text extends the used range only.
+    // from 0.  A used cell without text extends the used range only.  A cell
+    // longer than kMaxCellCharacters, or one that takes the table's text past
+    // kMaxTableTextBytes, is refused with a ReadError.
     void addCell(std::uint32_t column, std::uint32_t row, std::string_view text);
     void markUsed(std::uint32_t column, std::uint32_t row);
     // Whether (column, row) comes after the last cell given.
@@ -73,6 +75,7 @@ private:
     std::uint32_t m_usedRows = 0; // 1-based extent of the used range
     std::uint32_t m_usedCols = 0;
     std::uint64_t m_cells = 0;    // non-empty cells stored
+    std::uint64_t m_textBytes = 0; // their text
     std::uint64_t m_slots = 0;    // cell slots the store keeps (empty ones above a cell included)
     std::vector<std::uint32_t> m_storedRows; // per column: rows the store keeps
 };

@@ -258,6 +258,11 @@ void SheetCollector::addCell(std::uint32_t column, std::uint32_t row, std::strin
     checkPosition(column, row);
     if (text.empty())
         return;
+    if (exceedsCellLength(text))
+        throw ReadError(Message(msg::InFile, fileLabel(m_file), Message(msg::CellTooLong, cellName(column, row), quotedStart(text))));
+    m_textBytes += text.size();
+    if (m_textBytes > kMaxTableTextBytes)
+        throw ReadError(Message(msg::TableTextTooLarge, fileLabel(m_file), kMaxTableTextBytes >> 30));
     if (column >= m_storedRows.size())
         m_storedRows.resize(column + 1, 0);
     m_slots += row + 1 - m_storedRows[column];

@@ -123,6 +123,7 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
         first = false;
         if (writer->cells() >= detail::kMaxTableRows)
             throw detail::tooManyAt(file, k, false);
+        detail::requireCellLength(line, file, k);
         writer->appendWithin(line, text);
         report.filled(lines.position());
     }

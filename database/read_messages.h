@@ -111,7 +111,13 @@
     X(XmlUnclosedCdata, QT_TRANSLATE_NOOP("velmora::Messages", "unclosed CDATA section")) \
     X(XmlBadDeclaration, QT_TRANSLATE_NOOP("velmora::Messages", "XML declaration not well-formed")) \
     /* workbooks, continued */ \
-    X(WorkbookEncrypted, QT_TRANSLATE_NOOP("velmora::Messages", "%1 is encrypted with a password and cannot be read"))
+    X(WorkbookEncrypted, QT_TRANSLATE_NOOP("velmora::Messages", "%1 is encrypted with a password and cannot be read")) \
+    /* bounds on what one table may hold */ \
+    X(CellTooLong, QT_TRANSLATE_NOOP("velmora::Messages", "cell %1 holds more than 32767 characters, the most one cell may hold (it begins \"%2\")")) \
+    X(TableTextTooLarge, QT_TRANSLATE_NOOP("velmora::Messages", "%1 is too large to open as a table: its cells hold more than %2 GB of text")) \
+    X(LineTooLong, QT_TRANSLATE_NOOP("velmora::Messages", "the line holds more than 32767 characters, the most one cell may hold (it begins \"%1\")")) \
+    X(PartTooDeep, QT_TRANSLATE_NOOP("velmora::Messages", "the part %1 nests its XML elements more than %2 deep")) \
+    X(PartTokenTooLong, QT_TRANSLATE_NOOP("velmora::Messages", "the part %1 holds an XML tag longer than %2 MB"))
 // clang-format on
 
 namespace velmora {

@@ -7,6 +7,38 @@
 
 namespace velmora {
 
+bool exceedsCellLength(std::string_view utf8)
+{
+    if (utf8.size() <= kMaxCellCharacters)
+        return false;
+    // Every byte that starts a character counts one unit, a four-byte
+    // sequence (a surrogate pair) two.
+    std::size_t units = 0;
+    for (const char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        units += (c & 0xC0) != 0x80;
+        units += c >= 0xF0;
+        if (units > kMaxCellCharacters)
+            return true;
+    }
+    return false;
+}
+
+std::string quotedStart(std::string_view text)
+{
+    constexpr std::size_t kMaxCharacters = 60;
+    std::size_t cut = 0, characters = 0;
+    while (cut < text.size() && characters < kMaxCharacters) {
+        ++cut;
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            ++cut; // not inside a UTF-8 sequence
+        ++characters;
+    }
+    if (cut >= text.size())
+        return std::string(text);
+    return std::string(text.substr(0, cut)) + "...";
+}
+
 TableStore::TableStore() { reset(); }
 
 void TableStore::reset()
@@ -105,6 +137,24 @@ void TableStore::ColumnWriter::reserve(std::size_t bytes, std::size_t cells)
     if (m_bytes.size() < bytes + 16)
         grow(bytes + 16 - m_used);
     m_offsets.reserve(cells + 1);
+}
+
+std::string_view TableStore::ColumnWriter::adopt(std::string &&text)
+{
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw MessageError<std::length_error>(Message(msg::ColumnTextFull));
+    m_bytes = std::move(text);
+    m_used = 0;
+    m_offsets.assign(1, 0);
+    return m_bytes;
+}
+
+void TableStore::ColumnWriter::appendMoved(std::size_t at, std::size_t length)
+{
+    if (length)
+        std::memmove(m_bytes.data() + m_used, m_bytes.data() + at, length);
+    m_used += length;
+    m_offsets.push_back(std::uint32_t(m_used));
 }
 
 void TableStore::ColumnWriter::grow(std::size_t needed)

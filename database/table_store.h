@@ -15,6 +15,18 @@
 
 namespace velmora {
 
+// The most characters (UTF-16 code units, as the spreadsheet application
+// counts them) one cell may hold; readers refuse longer cells.
+inline constexpr std::size_t kMaxCellCharacters = 32767;
+// The most decoded text one table may hold; readers refuse a larger table.
+inline constexpr std::uint64_t kMaxTableTextBytes = std::uint64_t(4) << 30;
+
+// Whether a UTF-8 text holds more than kMaxCellCharacters characters.
+bool exceedsCellLength(std::string_view utf8);
+// The first 60 characters of a text, with "..." when it goes on: how a cell
+// or line is quoted in a message.
+std::string quotedStart(std::string_view utf8);
+
 class TableStore {
 public:
     TableStore();                // one column, one row, one empty cell
@@ -63,6 +75,13 @@ public:
         // short texts are copied in one move that may read past their end
         // within the buffer.
         void appendWithin(std::string_view text, std::string_view buffer);
+        // Takes `text` as the room to write into, for appendMoved: a reader
+        // that fills the column from its own text keeps one copy of it.
+        // Returns the text where it now lies (valid until finish).
+        std::string_view adopt(std::string &&text);
+        // Appends the bytes at [at, at + length) of the adopted text, moving
+        // them down; at must not lie before bytes().
+        void appendMoved(std::size_t at, std::size_t length);
         std::size_t cells() const { return m_offsets.size() - 1; }
         std::size_t bytes() const { return m_used; }
         void finish();

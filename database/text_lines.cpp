@@ -49,6 +49,9 @@ void appendUtf8(std::string &out, char32_t cp)
     }
 }
 
+// Bytes of a code point in UTF-8.
+std::size_t utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
 // Length of the well-formed UTF-8 sequence at s[i] (no overlong forms, no
 // surrogates, nothing above U+10FFFF), or 0 when there is none.
 std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
@@ -117,8 +120,16 @@ bool isValidUtf8(std::string_view s)
 // UTF-8 with every ill-formed byte replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view s)
 {
+    // The exact size first: an ill-formed byte grows to three, and a buffer
+    // left to double as it fills could take twice the text.
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = utf8SequenceLength(s, i);
+        size += len ? len : 3;
+        i += len ? len : 1;
+    }
     std::string out;
-    out.reserve(s.size());
+    out.reserve(size);
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t len = utf8SequenceLength(s, i);
         if (len == 0) {
@@ -134,13 +145,25 @@ std::string sanitizeUtf8(std::string_view s)
 
 std::string decodeUtf16(std::string_view s, bool bigEndian)
 {
-    std::string out;
-    out.reserve(s.size() + s.size() / 2);
     const auto unit = [&](std::size_t i) -> char16_t {
         const unsigned char a = static_cast<unsigned char>(s[i]);
         const unsigned char b = static_cast<unsigned char>(s[i + 1]);
         return bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
     };
+    // The exact size first (a pair of surrogates gives four bytes, a lone
+    // one the three of the replacement character).
+    std::size_t size = s.size() % 2 ? 3 : 0;
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < s.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+            size += 4;
+            i += 2;
+        } else {
+            size += u >= 0xD800 && u <= 0xDFFF ? 3 : utf8Length(u);
+        }
+    }
+    std::string out;
+    out.reserve(size);
     std::size_t i = 0;
     for (; i + 1 < s.size(); i += 2) {
         const char16_t u = unit(i);
@@ -167,8 +190,15 @@ std::string decodeUtf16(std::string_view s, bool bigEndian)
 
 std::string decodeCp1251(std::string_view s)
 {
+    // The exact size first, so that the text never takes more room than it
+    // needs (most letters take two bytes, some signs three).
+    std::size_t size = 0;
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        size += c < 0x80 ? 1 : c >= 0xC0 ? 2 : utf8Length(kCp1251High[c - 0x80]);
+    }
     std::string out;
-    out.reserve(s.size() * 2);
+    out.reserve(size);
     for (const char ch : s) {
         const unsigned char c = static_cast<unsigned char>(ch);
         if (c < 0x80)
@@ -238,6 +268,11 @@ bool looksLikeText(std::string_view utf8)
 
 std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress)
 {
+    return readTextFileUtf8(file, progress, false);
+}
+
+std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress, bool refuseBinary)
+{
     const std::string name = file.string();
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
@@ -261,8 +296,27 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
 
     constexpr std::size_t kChunk = 64 * 1024;
     std::string bytes;
-    bytes.reserve(std::size_t(size) + 1);
     std::size_t used = 0;
+    if (refuseBinary) {
+        // The first block tells a binary file: it is refused before the rest
+        // is read (UTF-16 holds NUL bytes and is judged once decoded).
+        bytes.resize(kChunk);
+        used = std::fread(bytes.data(), 1, kChunk, f.get());
+        if (used < kChunk && std::ferror(f.get()))
+            throw ReadError(Message(msg::CannotReadFile, name, std::strerror(errno)));
+        const std::string_view head(bytes.data(), used);
+        if (!startsWith(head, "\xFF\xFE") && !startsWith(head, "\xFE\xFF") && !looksLikeText(head))
+            throw ReadError(Message(msg::NotATextFile, file.filename().string()));
+        if (used < kChunk) {
+            bytes.resize(used);
+            if (progress && !progress(used, std::max<std::uint64_t>(size, used)))
+                throw ReadCancelled();
+            return decodeOwned(std::move(bytes));
+        }
+        if (progress && !progress(used, std::max<std::uint64_t>(size, used)))
+            throw ReadCancelled();
+    }
+    bytes.reserve(std::max<std::size_t>(std::size_t(size) + 1, used));
     for (;;) {
         // A special file may report no size or keep on giving bytes: read in
         // chunks and stop at the limit either way.

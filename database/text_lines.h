@@ -27,6 +27,10 @@ std::vector<std::string_view> splitLines(std::string_view utf8);
 // or is larger than kMaxTextFileBytes.  progress gets the bytes read and the
 // file's size after every 64 KB; returning false throws ReadCancelled.
 std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress = {});
+// The same; with refuseBinary, a file whose first 64 KB are plainly not text
+// (see looksLikeText) is refused with "%1 is not a text file" before the rest
+// is read.
+std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress, bool refuseBinary);
 std::string decodeToUtf8(std::string_view bytes);
 
 // Larger text files are refused rather than read into memory.

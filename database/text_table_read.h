@@ -23,7 +23,7 @@ public:
         std::string text = readTextFileUtf8(file, [this](std::uint64_t done, std::uint64_t total) {
             m_fileBytes = total;
             return !m_progress || m_progress(done, 2 * total);
-        });
+        }, true);
         // A table column holds at most 4 GB of text; Windows-1251 may triple
         // in size as UTF-8, so a file under the size limit can still exceed it.
         if (text.size() > std::numeric_limits<std::uint32_t>::max())
@@ -70,6 +70,13 @@ inline ReadError tooManyAt(const std::filesystem::path &file, std::size_t lineIn
     return ReadError(Message(msg::AtLine, displayName(file), lineIndex + 1,
                              columns ? Message(msg::MoreColumnsThan, kMaxTableColumns)
                                      : Message(msg::MoreRowsThan, kMaxTableRows)));
+}
+
+// Refuses a line longer than one cell may be, quoting its start.
+inline void requireCellLength(std::string_view line, const std::filesystem::path &file, std::size_t lineIndex)
+{
+    if (exceedsCellLength(line))
+        throw ReadError(Message(msg::AtLine, displayName(file), lineIndex + 1, Message(msg::LineTooLong, quotedStart(line))));
 }
 
 inline void requireText(const std::string &text, const std::filesystem::path &file)

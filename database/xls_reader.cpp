@@ -248,11 +248,16 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
 
     // The sheet's cells, in the order of the records; sorted afterwards,
     // since writers need not keep rows in order.
+    // A cell's text lies in cellText, or for a shared string in sstBytes
+    // (kShared set in offset): a string used by many cells is kept once.
+    // Offsets are 64-bit, so no total of text can wrap them.
     struct Cell {
         std::uint32_t key; // row << 8 | column
-        std::uint32_t offset, length; // length kUsedOnly: a formatted blank
+        std::uint32_t length; // kUsedOnly: a formatted blank
+        std::uint64_t offset;
     };
     constexpr std::uint32_t kUsedOnly = 0xFFFFFFFFu;
+    constexpr std::uint64_t kShared = std::uint64_t(1) << 63;
     std::vector<Cell> cells;
     std::string cellText;
     const char separator = currentNumberSyntax().decimalSeparator;
@@ -260,13 +265,15 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
     auto put = [&](unsigned row, unsigned col, std::string_view t) {
         if (col >= 256)
             throw ReadError(Message(msg::InFile, label, Message(msg::CellBeyond256Columns)));
-        cells.push_back({std::uint32_t(row) << 8 | col, std::uint32_t(cellText.size()), std::uint32_t(t.size())});
+        if (cellText.size() + t.size() > kMaxTableTextBytes)
+            throw ReadError(Message(msg::TableTextTooLarge, label, kMaxTableTextBytes >> 30));
+        cells.push_back({std::uint32_t(row) << 8 | col, std::uint32_t(t.size()), cellText.size()});
         cellText.append(t);
     };
     auto blank = [&](unsigned row, unsigned col) {
         if (col >= 256)
             throw ReadError(Message(msg::InFile, label, Message(msg::CellBeyond256Columns)));
-        cells.push_back({std::uint32_t(row) << 8 | col, 0, kUsedOnly});
+        cells.push_back({std::uint32_t(row) << 8 | col, kUsedOnly, 0});
     };
     auto number = [&](unsigned row, unsigned col, unsigned xf, double v) {
         const DateParts parts = dateParts(xf);
@@ -278,7 +285,12 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
     auto sharedString = [&](unsigned row, unsigned col, std::uint32_t index) {
         if (index >= sstOffsets.size() - 1)
             throw ReadError(Message(msg::InFile, label, Message(msg::MissingSharedString, cellName(col, row), index)));
-        put(row, col, std::string_view(sstBytes).substr(sstOffsets[index], sstOffsets[index + 1] - sstOffsets[index]));
+        if (col >= 256)
+            throw ReadError(Message(msg::InFile, label, Message(msg::CellBeyond256Columns)));
+        const std::string_view t = std::string_view(sstBytes).substr(sstOffsets[index], sstOffsets[index + 1] - sstOffsets[index]);
+        if (exceedsCellLength(t))
+            throw ReadError(Message(msg::InFile, label, Message(msg::CellTooLong, cellName(col, row), quotedStart(t))));
+        cells.push_back({std::uint32_t(row) << 8 | col, std::uint32_t(t.size()), kShared | sstOffsets[index]});
     };
 
     RecordReader sheet(stream, std::size_t(sheetPos));
@@ -402,7 +414,9 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
         if (c.length == kUsedOnly)
             collector.markUsed(c.key & 0xFF, c.key >> 8);
         else
-            collector.addCell(c.key & 0xFF, c.key >> 8, std::string_view(cellText).substr(c.offset, c.length));
+            collector.addCell(c.key & 0xFF, c.key >> 8,
+                              c.offset & kShared ? std::string_view(sstBytes).substr(c.offset & ~kShared, c.length)
+                                                 : std::string_view(cellText).substr(c.offset, c.length));
     }
     if (progress && !progress(stream.size(), stream.size()))
         throw ReadCancelled();

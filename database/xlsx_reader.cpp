@@ -279,16 +279,33 @@ private:
 
 // ---- XML streaming ----------------------------------------------------------
 
+// Workbook parts nest a few elements deep and their tags are short; deeper
+// nesting or a longer tag (a name or attribute of megabytes) is refused as
+// the part streams, before expat spends memory or time on it.  Text between
+// tags is reported in pieces and may be longer.
+constexpr int kMaxXmlDepth = 256;
+constexpr std::int64_t kMaxXmlTokenBytes = std::int64_t(4) << 20;
+
 struct ParseContext {
     XmlHandler *handler;
     XML_Parser parser;
     std::exception_ptr error;
     bool doctype = false;
+    bool tooDeep = false;
+    bool tooLong = false;
+    int depth = 0;
+    std::int64_t lastEvent = 0; // where the last reported event began
 };
 
 void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **atts)
 {
     auto *ctx = static_cast<ParseContext *>(data);
+    ctx->lastEvent = XML_GetCurrentByteIndex(ctx->parser);
+    if (++ctx->depth > kMaxXmlDepth || XML_GetCurrentByteCount(ctx->parser) > kMaxXmlTokenBytes) {
+        (ctx->depth > kMaxXmlDepth ? ctx->tooDeep : ctx->tooLong) = true;
+        XML_StopParser(ctx->parser, XML_FALSE);
+        return;
+    }
     try {
         ctx->handler->start(localName(name), atts);
     } catch (...) {
@@ -300,6 +317,8 @@ void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **atts)
 void XMLCALL onEnd(void *data, const XML_Char *name)
 {
     auto *ctx = static_cast<ParseContext *>(data);
+    ctx->lastEvent = XML_GetCurrentByteIndex(ctx->parser);
+    --ctx->depth;
     try {
         ctx->handler->end(localName(name));
     } catch (...) {
@@ -311,6 +330,7 @@ void XMLCALL onEnd(void *data, const XML_Char *name)
 void XMLCALL onText(void *data, const XML_Char *s, int len)
 {
     auto *ctx = static_cast<ParseContext *>(data);
+    ctx->lastEvent = XML_GetCurrentByteIndex(ctx->parser);
     try {
         ctx->handler->text(s, len);
     } catch (...) {
@@ -411,10 +431,12 @@ public:
     // or fails with the XML error, naming the part.
     void parseBuffer(const XlsxReader &reader, const std::string &part, int size, bool last)
     {
+        m_fed += size;
         check(reader, part, XML_ParseBuffer(m_parser, size, last));
     }
     void parse(const XlsxReader &reader, const std::string &part, std::string_view data, bool last)
     {
+        m_fed += std::int64_t(data.size());
         check(reader, part, XML_Parse(m_parser, data.data(), int(data.size()), last));
     }
 
@@ -423,12 +445,23 @@ private:
 
     XML_Parser m_parser;
     ParseContext m_ctx;
+    std::int64_t m_fed = 0; // bytes given to expat
 };
 
 void XmlStream::check(const XlsxReader &reader, const std::string &part, XML_Status status)
 {
-    if (status == XML_STATUS_OK)
+    if (status == XML_STATUS_OK) {
+        // Bytes expat holds without an event are an unfinished tag (text is
+        // reported as it comes): a long one is refused here, since expat
+        // would scan it again with every further chunk.
+        if (m_fed - m_ctx.lastEvent > kMaxXmlTokenBytes)
+            reader.fail(Message(msg::PartTokenTooLong, part, kMaxXmlTokenBytes >> 20));
         return;
+    }
+    if (m_ctx.tooDeep)
+        reader.fail(Message(msg::PartTooDeep, part, kMaxXmlDepth));
+    if (m_ctx.tooLong)
+        reader.fail(Message(msg::PartTokenTooLong, part, kMaxXmlTokenBytes >> 20));
     if (m_ctx.error)
         std::rethrow_exception(m_ctx.error);
     if (m_ctx.doctype)
@@ -483,7 +516,7 @@ std::string XlsxReader::resolveTarget(const std::string &base, std::string_view 
 // ---- package structure ---------------------------------------------------
 
 struct Relationship {
-    std::string id, type, target;
+    std::string id, type, target; // type: only its last segment, from the '/' on
 };
 
 struct RelsHandler : XmlHandler {
@@ -494,7 +527,14 @@ struct RelsHandler : XmlHandler {
             return;
         Relationship r;
         if (const char *v = attribute(atts, "Id")) r.id = v;
-        if (const char *v = attribute(atts, "Type")) r.type = v;
+        // The types are long URLs told apart by their last segment: keeping
+        // only that spares an allocation per relationship.
+        if (const char *v = attribute(atts, "Type")) {
+            const std::string_view type(v);
+            const std::size_t slash = type.rfind('/');
+            if (slash != std::string_view::npos)
+                r.type = type.substr(slash);
+        }
         if (const char *v = attribute(atts, "Target")) r.target = v;
         if (const char *mode = attribute(atts, "TargetMode"); mode && std::string_view(mode) == "External")
             return;
@@ -967,7 +1007,9 @@ struct SheetHandler : XmlHandler {
 // row, any error at all), the sheet is read again in one plain pass, whose
 // result or message is the one that counts.
 
-constexpr std::size_t kMaxPending = 64u << 20;
+// A row longer than this (or a tag that never ends) is left to the plain
+// pass, which streams it rather than holding it whole.
+constexpr std::size_t kMaxPending = 16u << 20;
 
 XlsxBlockReading &blockReading()
 {
@@ -992,7 +1034,9 @@ struct BlockSink : CellSink {
     explicit BlockSink(BlockResult &r) : result(r) {}
     void addCell(std::uint32_t column, std::uint32_t row, std::string_view text) override
     {
-        if (result.text.size() + text.size() > 0xFFFFFFF0u)
+        // A cell too long or a block too large is left to the reading in
+        // one pass, which refuses it with its message.
+        if (result.text.size() + text.size() > 0xFFFFFFF0u || exceedsCellLength(text))
             throw std::length_error("block too large");
         result.cells.push_back({column, row, std::uint32_t(result.text.size()), std::uint32_t(text.size())});
         result.text.append(text);
@@ -1152,9 +1196,14 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
     };
     std::deque<Pending> inFlight;
     bool first = true, end = false;
+    // Bytes of pending before this hold no row end: a long row costs one
+    // look at each byte, not one at every block read.
+    std::size_t searched = 0;
     while (!end && !failed) {
         end = readMore() == 0;
-        const std::size_t cut = pending.rfind(rowEnd);
+        std::size_t cut = std::string_view(pending).substr(searched).rfind(rowEnd);
+        if (cut != std::string::npos)
+            cut += searched;
         if (cut != std::string::npos) {
             // The block keeps the bytes read; only the start of the next row
             // (after the cut) is copied over.
@@ -1173,6 +1222,8 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
         } else if (pending.size() > kMaxPending) {
             return false;
         }
+        // A row end may begin in the last bytes and end in the next block.
+        searched = pending.size() >= rowEnd.size() ? pending.size() - rowEnd.size() + 1 : 0;
         while (!failed && (inFlight.size() > threads + 1 || (end && !inFlight.empty()))) {
             merge(inFlight.front().result.get(), inFlight.front().first);
             inFlight.pop_front();
@@ -1258,24 +1309,34 @@ LoadedTable XlsxReader::read()
 
     // The first worksheet in the workbook's own order; chart sheets are no
     // worksheets and are passed over.
+    // Worksheet relationships by id (the first of an id counts), so that
+    // many sheets and relationships cost no more than reading them.
+    std::unordered_map<std::string_view, const Relationship *> worksheets;
+    for (const Relationship &r : rels)
+        if (endsWith(r.type, "/worksheet"))
+            worksheets.emplace(r.id, &r);
     std::string sheetPart;
     for (const std::string &id : book.sheetIds) {
-        for (const Relationship &r : rels)
-            if (r.id == id && endsWith(r.type, "/worksheet")) {
-                sheetPart = resolveTarget(folder, r.target);
-                break;
-            }
+        const auto it = worksheets.find(id);
+        if (it != worksheets.end())
+            sheetPart = resolveTarget(folder, it->second->target);
         if (!sheetPart.empty())
             break;
     }
     if (sheetPart.empty())
         throw ReadError(Message(msg::NoWorksheet, fileLabel(m_file)));
 
+    // The first styles and shared strings relationships name the parts;
+    // each part is read once, however many relationships point at it.
+    bool stylesRead = false, stringsRead = false;
     for (const Relationship &r : rels) {
-        if (endsWith(r.type, "/styles") && m_xfDates.empty())
+        if (endsWith(r.type, "/styles") && !stylesRead) {
+            stylesRead = true;
             readStyles(resolveTarget(folder, r.target));
-        else if (endsWith(r.type, "/sharedStrings") && !m_haveSharedStrings)
+        } else if (endsWith(r.type, "/sharedStrings") && !stringsRead) {
+            stringsRead = true;
             readSharedStrings(resolveTarget(folder, r.target));
+        }
     }
 
     return readSheet(sheetPart);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 
@@ -295,9 +296,95 @@ QByteArray projectBytes(const ProjectContent &project)
     return bytes;
 }
 
+namespace {
+
+// A cell quoted in a message: its first 60 characters, a NUL shown as "?"
+// (it would end the message where it is shown).
+std::string quotedCell(std::string_view text)
+{
+    std::string start = quotedStart(text);
+    std::replace(start.begin(), start.end(), '\0', '?');
+    return "'" + start + "'";
+}
+
+bool breaksLine(char ch) { return ch == '\r' || ch == '\n'; }
+
+// A control character that makes looksLikeText take a file for binary.
+bool binaryControl(char ch)
+{
+    const unsigned char c = static_cast<unsigned char>(ch);
+    return (c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7F;
+}
+
+} // namespace
+
+std::optional<TableKeepProblem> tableKeepProblem(const TableStore &table, std::size_t columns, std::size_t rows,
+                                                 const NumberSyntax &syntax, TableFileKind kind)
+{
+    std::size_t lastFilled = 0; // columns after it may be empty: they stay empty on reading
+    for (std::size_t c = 0; c < columns; ++c)
+        if (table.storedCells(c) > 0)
+            lastFilled = c + 1;
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::size_t end = rows; // first empty cell under the name
+        // Cells below the stored ones are empty and need no look: the walk
+        // costs the stored cells, however large the grid is declared.
+        const std::size_t stored = std::min(rows, std::max<std::size_t>(table.storedCells(c), 1));
+        for (std::size_t r = 0; r < stored; ++r) {
+            const std::string_view cell = table.cell(c, r);
+            const auto problem = [&](Message why) { return TableKeepProblem{c, r, std::move(why)}; };
+            if (r >= end) {
+                if (!cell.empty())
+                    return problem(Message(msg::ValueBelowEmptyCell, quotedCell(cell)));
+                continue;
+            }
+            if (cell.empty()) {
+                if (r == 0) {
+                    if (c < lastFilled)
+                        return problem(Message(msg::ColumnWithoutName));
+                    end = 0;
+                    continue;
+                }
+                end = r;
+                continue;
+            }
+            if (cell.find('\0') != std::string_view::npos)
+                return problem(Message(msg::CellWithNul, quotedCell(cell)));
+            if (kind == TableFileKind::Ksdb) {
+                if (std::find_if(cell.begin(), cell.end(), breaksLine) != cell.end())
+                    return problem(Message(msg::CellWithLineBreak, quotedCell(cell)));
+                if (const auto at = std::find_if(cell.begin(), cell.end(), binaryControl); at != cell.end()) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "U+%04X", unsigned(static_cast<unsigned char>(*at)));
+                    return problem(Message(msg::CellWithControl, quotedCell(cell), std::string(code)));
+                }
+            }
+            if (r == 0 && c > 0 && syntax.isNumber(cell))
+                return problem(Message(msg::NameIsANumber, quotedCell(cell)));
+            if (r > 0 && !syntax.isNumber(cell))
+                return problem(Message(msg::CellNotANumber, quotedCell(cell)));
+        }
+    }
+    return std::nullopt;
+}
+
+void requireKsdbKeepable(const TableStore &table, std::size_t columns, std::size_t rows, const NumberSyntax &syntax,
+                         const std::string &fileName)
+{
+    if (std::optional<TableKeepProblem> problem = tableKeepProblem(table, columns, rows, syntax, TableFileKind::Ksdb))
+        throw TableNotKeepable(
+            Message(msg::KsdbCannotHold, fileName, problem->column + 1, problem->row + 1, std::move(problem->why)));
+}
+
 void writeProjectFile(const std::filesystem::path &file, const ProjectContent &project)
 {
     const std::string name = utf8Name(file);
+    // Refused before the file is touched: the old one stays as it was.
+    if (std::optional<TableKeepProblem> problem = tableKeepProblem(
+            project.table, project.TableCols, project.TableRows, currentNumberSyntax(), TableFileKind::Project))
+        throw ProjectWriteError(Message(msg::CannotSaveProject, name,
+                                        Message(msg::ProjectCannotHold, problem->column + 1, problem->row + 1,
+                                                std::move(problem->why))));
     AtomicFile out(QString::fromStdString(name));
     const auto failure = [&] {
         return ProjectWriteError(name, out.errorString().toStdString());

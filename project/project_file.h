@@ -94,9 +94,38 @@ inline std::vector<std::string> projectLines(const ProjectData &data) { return p
 QByteArray projectBytes(const ProjectContent &project);
 inline QByteArray projectBytes(const ProjectData &data) { return projectBytes(data.content()); }
 
+// Where and why a table would not read back as it stands from the lines of
+// a .ksdb data base or a project file, which both hold each column as its
+// name and then its numbers (a line that is no number starts a new column,
+// empty cells are not written): a column without a name (but for empty
+// ones at the end), a numeric name (but column 0's), a text value inside a
+// column, a value below a gap, a NUL character; in a .ksdb data base also a
+// line break (a project writes it as a space) and a control character other
+// than tab, line and page ends (the file would read as binary).  Walks the
+// stored cells only.
+enum class TableFileKind { Ksdb, Project };
+struct TableKeepProblem {
+    std::size_t column = 0, row = 0; // from 0
+    Message why;
+};
+std::optional<TableKeepProblem> tableKeepProblem(const TableStore &table, std::size_t columns, std::size_t rows,
+                                                 const NumberSyntax &syntax, TableFileKind kind);
+
+// A table that a .ksdb data base cannot hold as it stands.
+class TableNotKeepable : public MessageError<> {
+public:
+    using MessageError::MessageError;
+};
+// Throws TableNotKeepable, "<fileName>, column <c>, row <r>: <why>; a .ksdb
+// data base cannot hold this table (CSV can)" (both counted from 1), when
+// tableKeepProblem finds a problem for a .ksdb data base.
+void requireKsdbKeepable(const TableStore &table, std::size_t columns, std::size_t rows, const NumberSyntax &syntax,
+                         const std::string &fileName);
+
 // Saving failed; what() names the file and gives the system's reason.
 class ProjectWriteError : public MessageError<> {
 public:
+    explicit ProjectWriteError(Message message) : MessageError(std::move(message)) {}
     ProjectWriteError(const std::string &file, const std::string &reason)
         : MessageError(Message(msg::CannotSaveProject, file, reason))
     {
@@ -108,7 +137,9 @@ public:
 // Writes the project through AtomicFile (database/atomic_file.h), streaming
 // the bytes out: the old file is replaced only when the new one has been
 // written completely; on any failure it stays as it was and
-// ProjectWriteError is thrown with the system's reason.
+// ProjectWriteError is thrown with the system's reason.  A table that would
+// not read back as it stands (tableKeepProblem under the current number
+// syntax) is refused with ProjectWriteError before the file is touched.
 void writeProjectFile(const std::filesystem::path &file, const ProjectContent &project);
 inline void writeProjectFile(const std::filesystem::path &file, const ProjectData &data)
 {

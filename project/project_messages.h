@@ -13,7 +13,17 @@
     X(RowCountNegative, QT_TRANSLATE_NOOP("velmora::Messages", "the row count %1 is negative")) \
     X(NoSuchColumnOfOne, QT_TRANSLATE_NOOP("velmora::Messages", "column %1 does not exist (the table has %2 column)")) \
     X(NoSuchColumn, QT_TRANSLATE_NOOP("velmora::Messages", "column %1 does not exist (the table has %2 columns)")) \
-    X(CannotSaveProject, QT_TRANSLATE_NOOP("velmora::Messages", "Cannot save the project to %1: %2"))
+    X(CannotSaveProject, QT_TRANSLATE_NOOP("velmora::Messages", "Cannot save the project to %1: %2")) \
+    /* a table that would not read back as it stands */ \
+    X(KsdbCannotHold, QT_TRANSLATE_NOOP("velmora::Messages", "%1, column %2, row %3: %4; a .ksdb data base cannot hold this table (CSV can)")) \
+    X(ProjectCannotHold, QT_TRANSLATE_NOOP("velmora::Messages", "column %1, row %2: %3; a project file cannot hold this table")) \
+    X(ValueBelowEmptyCell, QT_TRANSLATE_NOOP("velmora::Messages", "the value %1 below an empty cell would move up")) \
+    X(ColumnWithoutName, QT_TRANSLATE_NOOP("velmora::Messages", "the column has no name, so it would merge into its neighbour")) \
+    X(CellWithLineBreak, QT_TRANSLATE_NOOP("velmora::Messages", "the cell %1 holds a line break")) \
+    X(NameIsANumber, QT_TRANSLATE_NOOP("velmora::Messages", "the name %1 is a number, so the column would merge into its neighbour")) \
+    X(CellNotANumber, QT_TRANSLATE_NOOP("velmora::Messages", "the cell %1 is not a number, so it would start a new column")) \
+    X(CellWithNul, QT_TRANSLATE_NOOP("velmora::Messages", "the cell %1 holds a NUL character, which a text file cannot keep")) \
+    X(CellWithControl, QT_TRANSLATE_NOOP("velmora::Messages", "the cell %1 holds the control character %2, which would make the file read as binary"))
 // clang-format on
 
 namespace velmora {

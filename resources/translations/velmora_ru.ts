@@ -966,6 +966,62 @@
         <source>%1 is encrypted with a password and cannot be read</source>
         <translation>%1 зашифрована паролем, её не прочитать</translation>
     </message>
+    <message>
+        <source>cell %1 holds more than 32767 characters, the most one cell may hold (it begins &quot;%2&quot;)</source>
+        <translation>ячейка %1 содержит больше 32767 символов, больше, чем вмещает одна ячейка (она начинается с &quot;%2&quot;)</translation>
+    </message>
+    <message>
+        <source>%1 is too large to open as a table: its cells hold more than %2 GB of text</source>
+        <translation>Файл %1 слишком велик, чтобы открыть его как таблицу: в его ячейках больше %2 ГБ текста</translation>
+    </message>
+    <message>
+        <source>the line holds more than 32767 characters, the most one cell may hold (it begins &quot;%1&quot;)</source>
+        <translation>в строке больше 32767 символов, больше, чем вмещает одна ячейка (она начинается с &quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>the part %1 nests its XML elements more than %2 deep</source>
+        <translation>в части %1 элементы XML вложены глубже %2 уровней</translation>
+    </message>
+    <message>
+        <source>the part %1 holds an XML tag longer than %2 MB</source>
+        <translation>часть %1 содержит тег XML длиннее %2 МБ</translation>
+    </message>
+    <message>
+        <source>%1, column %2, row %3: %4; a .ksdb data base cannot hold this table (CSV can)</source>
+        <translation>%1, столбец %2, строка %3: %4; база данных .ksdb не может хранить эту таблицу (CSV может)</translation>
+    </message>
+    <message>
+        <source>column %1, row %2: %3; a project file cannot hold this table</source>
+        <translation>столбец %1, строка %2: %3; файл проекта не может хранить эту таблицу</translation>
+    </message>
+    <message>
+        <source>the value %1 below an empty cell would move up</source>
+        <translation>значение %1 под пустой ячейкой сместилось бы вверх</translation>
+    </message>
+    <message>
+        <source>the column has no name, so it would merge into its neighbour</source>
+        <translation>у столбца нет имени, поэтому он слился бы с соседним</translation>
+    </message>
+    <message>
+        <source>the cell %1 holds a line break</source>
+        <translation>ячейка %1 содержит перевод строки</translation>
+    </message>
+    <message>
+        <source>the name %1 is a number, so the column would merge into its neighbour</source>
+        <translation>имя %1 является числом, поэтому столбец слился бы с соседним</translation>
+    </message>
+    <message>
+        <source>the cell %1 is not a number, so it would start a new column</source>
+        <translation>ячейка %1 не является числом, поэтому с неё начался бы новый столбец</translation>
+    </message>
+    <message>
+        <source>the cell %1 holds a NUL character, which a text file cannot keep</source>
+        <translation>ячейка %1 содержит символ NUL, который текстовый файл не может хранить</translation>
+    </message>
+    <message>
+        <source>the cell %1 holds the control character %2, which would make the file read as binary</source>
+        <translation>ячейка %1 содержит управляющий символ %2, из-за которого файл читался бы как двоичный</translation>
+    </message>
 </context>
 <context>
     <name>velmora::PageRules</name>

@@ -413,6 +413,10 @@ class LowerLayerMessagesTest : public QObject {
         add("xlsx inconsistent archive", read(path("inconsistent.xlsx"), DataBaseKind::Excel));
         add("xlsx damaged deflate", read(path("deflate.xlsx"), DataBaseKind::Excel));
         add("xls empty workbook stream", read(path("emptystream.xls"), DataBaseKind::Excel));
+        add("xlsx cell too long", read(path("longcell.xlsx"), DataBaseKind::Excel));
+        add("txt line too long", read(path("longline.txt"), DataBaseKind::Txt));
+        add("xlsx nested too deep", read(path("deep.xlsx"), DataBaseKind::Excel));
+        add("xlsx tag too long", read(path("longtag.xlsx"), DataBaseKind::Excel));
 
         // project files
         add("empty project", parse(""));
@@ -427,6 +431,28 @@ class LowerLayerMessagesTest : public QObject {
         add("project too many rows", parse(project({"1", "1"}, "A\r\n" + m_manyNumbers)));
         add("missing project", readProject(path("missing.ksp")));
         add("saving into no folder", [this] { writeProjectFile(path("none/p.ksp").toStdString(), ProjectData{}); });
+        // tables a project file or a .ksdb data base cannot hold as they stand
+        const auto unkept = [this](std::vector<std::vector<std::string>> columns, bool ksdb) -> Raise {
+            return [this, columns, ksdb] {
+                ProjectData data;
+                for (std::size_t c = 0; c < columns.size(); ++c)
+                    for (std::size_t r = 0; r < columns[c].size(); ++r)
+                        data.table.setCell(c, r, columns[c][r]);
+                data.TableCols = data.table.columnCount();
+                data.TableRows = data.table.rowCount();
+                if (ksdb)
+                    requireKsdbKeepable(data.table, data.TableCols, data.TableRows, NumberSyntax{'.'}, "t.ksdb");
+                else
+                    writeProjectFile(path("kept.ksp").toStdString(), data);
+            };
+        };
+        add("project: text value", unkept({{"v", "1", "abc"}}, false));
+        add("project: gap", unkept({{"v", "1", "", "3"}}, false));
+        add("project: no name", unkept({{"", "1"}, {"w", "2"}}, false));
+        add("project: numeric name", unkept({{"v", "1"}, {"2", "3"}}, false));
+        add("project: NUL", unkept({{std::string("a\0b", 3), "1"}}, false));
+        add("ksdb: line break", unkept({{"a\nb", "1"}}, true));
+        add("ksdb: control character", unkept({{"a\x01b", "1"}}, true));
 
         // columns and least squares
         add("not a number", [] {
@@ -491,6 +517,23 @@ private slots:
             zipFile(QStringLiteral("xml-%1.xlsx").arg(name), parts);
         }
         write("emptystream.xls", compoundFile("Workbook", ""));
+        // A cell and a line one character longer than a cell may be, a sheet
+        // nested deeper than a workbook part is and a tag of megabytes.
+        const std::string tooLong(32768, 'x');
+        zipFile("longcell.xlsx", package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + tooLong + "</t></is></c></row>"));
+        write("longline.txt", "A\n" + tooLong + "\n");
+        {
+            std::string deep;
+            for (int i = 0; i < 300; ++i)
+                deep += "<x>";
+            for (int i = 0; i < 300; ++i)
+                deep += "</x>";
+            std::vector<Part> parts = package("");
+            parts[2].text = "<worksheet>" + deep + "</worksheet>";
+            zipFile("deep.xlsx", parts);
+            parts[2].text = "<worksheet><" + std::string(5u << 20, 'a') + "/></worksheet>";
+            zipFile("longtag.xlsx", parts);
+        }
         // An archive whose local header names another part than its
         // directory does (patched in a stored archive), and one whose sheet
         // does not inflate.
@@ -628,7 +671,7 @@ private slots:
         }
         const QSet<const MessageTemplate *> beyondSmallInputs = {
             // more than 4 GB of text
-            &msg::TextTooLargeForTable, &msg::ColumnTextFull, &msg::ProjectFileTooLarge,
+            &msg::TextTooLargeForTable, &msg::ColumnTextFull, &msg::ProjectFileTooLarge, &msg::TableTextTooLarge,
             // a workbook that vanishes between the first look and the read
             &msg::WorkbookCannotBeOpened, &msg::XlsCannotBeOpened,
             // FreeXL reads only workbooks of Excel 95 and older, after the
