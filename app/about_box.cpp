@@ -17,23 +17,17 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     look::setPixelSize(ui->Label2, 16);
     for (QWidget *line : {ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7, ui->Label8})
         look::setPixelSize(line, 13);
-    ui->Image1->setPixmap(look::renderPicture(QStringLiteral(":/pictures/about.svg"), ui->Image1->size(),
-                                              devicePixelRatioF()));
+    ui->Image1->setPixmap(
+        look::renderPicture(QStringLiteral(":/pictures/about.svg"), ui->Image1->size(), devicePixelRatioF()));
     ui->Image1->installEventFilter(this);
     connect(ui->Button1, &QPushButton::clicked, this, &TAboutBox::Button1Click);
 }
 
 TAboutBox::~TAboutBox() = default;
 
-void TAboutBox::Button1Click()
-{
-    accept();
-}
+void TAboutBox::Button1Click() { accept(); }
 
-void TAboutBox::Image1Click()
-{
-    accept();
-}
+void TAboutBox::Image1Click() { accept(); }
 
 bool TAboutBox::eventFilter(QObject *watched, QEvent *event)
 {

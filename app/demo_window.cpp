@@ -35,15 +35,9 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
 
 TForm2::~TForm2() = default;
 
-void TForm2::setStartWindow(TForm5 *startWindow)
-{
-    m_startWindow = startWindow;
-}
+void TForm2::setStartWindow(TForm5 *startWindow) { m_startWindow = startWindow; }
 
-TForm5 *TForm2::startWindow() const
-{
-    return static_cast<TForm5 *>(m_startWindow.data());
-}
+TForm5 *TForm2::startWindow() const { return static_cast<TForm5 *>(m_startWindow.data()); }
 
 int TForm2::chosenItem(const QComboBox *box)
 {
@@ -134,10 +128,7 @@ void TForm2::handOver(int pageIndex)
     close();
 }
 
-void TForm2::reject()
-{
-    close();
-}
+void TForm2::reject() { close(); }
 
 void TForm2::closeEvent(QCloseEvent *event)
 {

@@ -37,15 +37,9 @@ void TForm3::Button5Click() { selectPage(2); }
 void TForm3::Button3Click() { selectPage(3); }
 void TForm3::Button2Click() { selectPage(4); }
 
-void TForm3::Button7Click()
-{
-    emit openDataBaseRequested();
-}
+void TForm3::Button7Click() { emit openDataBaseRequested(); }
 
-void TForm3::Button4Click()
-{
-    emit exitRequested();
-}
+void TForm3::Button4Click() { emit exitRequested(); }
 
 void TForm3::reject()
 {

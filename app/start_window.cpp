@@ -66,20 +66,11 @@ void TForm5::Button1Click()
     emit workerRequested();
 }
 
-void TForm5::Button2Click()
-{
-    emit demonstrationRequested();
-}
+void TForm5::Button2Click() { emit demonstrationRequested(); }
 
-void TForm5::Button5Click()
-{
-    emit exitRequested();
-}
+void TForm5::Button5Click() { emit exitRequested(); }
 
-void TForm5::reject()
-{
-    close();
-}
+void TForm5::reject() { close(); }
 
 void TForm5::closeEvent(QCloseEvent *event)
 {

@@ -39,10 +39,7 @@ TForm2 *WindowFlow::demonstrationWindow() const { return m_form2; }
 TForm4 *WindowFlow::optionsWindow() const { return m_form4; }
 TAboutBox *WindowFlow::aboutBox() const { return m_aboutBox; }
 
-void WindowFlow::setTerminate(std::function<void()> terminate)
-{
-    m_terminate = std::move(terminate);
-}
+void WindowFlow::setTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
 
 bool WindowFlow::start()
 {
@@ -75,10 +72,7 @@ void WindowFlow::FormShow()
     showStartWindow();
 }
 
-void WindowFlow::FormClose()
-{
-    freeSecondaryWindows();
-}
+void WindowFlow::FormClose() { freeSecondaryWindows(); }
 
 void WindowFlow::createStartWindow()
 {

@@ -65,9 +65,9 @@ public slots:
     void terminate();
 
 private:
-    void FormCreate();  // the main window's creation: options window, About box
-    void FormShow();    // the start-up run of the start window
-    void FormClose();   // the main window closes: the secondary windows go
+    void FormCreate(); // the main window's creation: options window, About box
+    void FormShow();   // the start-up run of the start window
+    void FormClose();  // the main window closes: the secondary windows go
     void createStartWindow();
     void showManagementWindow();
     void selectPage(int pageIndex);

@@ -81,10 +81,7 @@ static void centreIn(QWidget *window, const QRect &area)
     window->move(placed.topLeft());
 }
 
-void ensurePictures()
-{
-    initPictures();
-}
+void ensurePictures() { initPictures(); }
 
 void centreOnDesktop(QWidget *window)
 {
@@ -103,8 +100,7 @@ void centreOver(QWidget *window, const QWidget *other)
 
 void makeFixedWithCloseBox(QWidget *window)
 {
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window->setFixedSize(window->size());
 }
 

@@ -63,7 +63,7 @@ void writeGridText(const TableStore &table, std::ostream &out);
 struct SeriesRequest {
     std::size_t column = 0; // grid column, the Schedule selector's item index
     Smoothing smoothing = Smoothing::Lsm;
-    int degree = 7;         // with Lsm, 1 .. 10
+    int degree = 7;          // with Lsm, 1 .. 10
     bool derivative = false; // with Lsm and Spline
 };
 

@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 
-
 namespace velmora::batch {
 
 namespace {

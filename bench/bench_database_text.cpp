@@ -73,10 +73,12 @@ void measureMemory()
     const long peak = statusKb("VmHWM:");
     const double textMb = double(textBytes) / (1 << 20);
     const double riseMb = double(peak - before) / 1024;
-    std::printf("memory: file %.1f MB, cell text %.1f MB, peak rise during readKsdb %.1f MB%s, limit 2 x text + 60 = %.1f MB: %s\n",
-                double(std::filesystem::file_size(g_file)) / (1 << 20), textMb, riseMb,
-                reset ? "" : " (VmHWM not resettable: rise over the RSS before)", 2 * textMb + 60,
-                riseMb <= 2 * textMb + 60 ? "within" : "OVER");
+    std::printf(
+        "memory: file %.1f MB, cell text %.1f MB, peak rise during readKsdb %.1f MB%s, limit 2 x text + 60 = %.1f MB: "
+        "%s\n",
+        double(std::filesystem::file_size(g_file)) / (1 << 20), textMb, riseMb,
+        reset ? "" : " (VmHWM not resettable: rise over the RSS before)", 2 * textMb + 60,
+        riseMb <= 2 * textMb + 60 ? "within" : "OVER");
 }
 
 void BM_readKsdb(benchmark::State &state)
@@ -111,7 +113,8 @@ void BM_countLines(benchmark::State &state)
         std::vector<char> buffer(1 << 16);
         std::size_t lines = 0, got;
         while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
-            for (const char *p = buffer.data(), *end = p + got; (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
+            for (const char *p = buffer.data(), *end = p + got;
+                 (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
                 ++lines;
         std::fclose(f);
         benchmark::DoNotOptimize(lines);

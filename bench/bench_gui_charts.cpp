@@ -76,8 +76,7 @@ std::unique_ptr<ChartView> makeChart(QSize size, bool black)
     return chart;
 }
 
-template <class F>
-void timed(benchmark::State &state, const std::string &name, F &&body)
+template <class F> void timed(benchmark::State &state, const std::string &name, F &&body)
 {
     double total = 0;
     std::size_t n = 0;
@@ -320,7 +319,11 @@ BENCHMARK(BM_CurveConstruction)
     ->Args({int64_t(bigCount), 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_CurveAddOnly)->Arg(int64_t(smallCount))->Arg(int64_t(bigCount))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurveAddOnly)
+    ->Arg(int64_t(smallCount))
+    ->Arg(int64_t(bigCount))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_TimeSeriesConstruction)
     ->Arg(int64_t(smallCount))
     ->Arg(int64_t(bigCount))
@@ -393,10 +396,11 @@ int main(int argc, char **argv)
           "time series frame replot " + small, 3);
     if (g_ms.count("animation points/s")) {
         const double rate = g_ms["animation points/s"];
-        std::printf("  5-chart animation at 1 ms/p: %.0f points/s of 1000 promised = %.1f %%  (goal >= 95 %%);"
-                    " %.0f ticks/s, %.0f redraws/s per chart, %.2f s for 10 000 points\n",
-                    rate, rate / 10.0, g_ms["animation ticks/s"], g_ms["animation redraws/s"],
-                    g_ms["animation seconds"] / 1000);
+        std::printf(
+            "  5-chart animation at 1 ms/p: %.0f points/s of 1000 promised = %.1f %%  (goal >= 95 %%);"
+            " %.0f ticks/s, %.0f redraws/s per chart, %.2f s for 10 000 points\n",
+            rate, rate / 10.0, g_ms["animation ticks/s"], g_ms["animation redraws/s"],
+            g_ms["animation seconds"] / 1000);
     }
     return 0;
 }

@@ -142,10 +142,11 @@ int main(int argc, char **argv)
 
     std::printf("\nSummary (five charts over columns of %zu values, %.1f s a run):\n", kRows, kRunMs / 1000.0);
     for (const auto &[name, fig] : g_figures)
-        std::printf("  %-26s %9.0f points/s per chart (slowest %9.0f) of %7.0f promised = %6.1f %%"
-                    "  (goal >= 95 %%); %.0f redraws/s per chart; construction %.0f ms\n",
-                    name.c_str(), fig.pointsPerS, fig.minPerS, fig.promisedPerS,
-                    100.0 * fig.pointsPerS / fig.promisedPerS, fig.redrawsPerS, fig.constructMs);
+        std::printf(
+            "  %-26s %9.0f points/s per chart (slowest %9.0f) of %7.0f promised = %6.1f %%"
+            "  (goal >= 95 %%); %.0f redraws/s per chart; construction %.0f ms\n",
+            name.c_str(), fig.pointsPerS, fig.minPerS, fig.promisedPerS, 100.0 * fig.pointsPerS / fig.promisedPerS,
+            fig.redrawsPerS, fig.constructMs);
     std::fflush(stdout);
     return 0;
 }

@@ -180,7 +180,8 @@ void BM_PseudoZoomReplot(benchmark::State &state)
     }
     // Each zoom drew the portrait once, in its quarter of the ranges.
     state.counters["redraws_per_zoom"] = double(chart->replotCount() - replotsBefore) / double(n);
-    state.counters["x_range"] = chart->axisMaximum(ChartView::Axis::Bottom) - chart->axisMinimum(ChartView::Axis::Bottom);
+    state.counters["x_range"] =
+        chart->axisMaximum(ChartView::Axis::Bottom) - chart->axisMinimum(ChartView::Axis::Bottom);
     chart->undoZoom();
     g_ms["zoom replot " + std::to_string(rows)] = total / double(n);
 }

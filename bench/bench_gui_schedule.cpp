@@ -256,11 +256,11 @@ int main(int argc, char **argv)
     ratio("zoom replot", "zoom replot " + big, "zoom replot " + small, 5);
     if (g_ms.count("animation points/s")) {
         const double rate = g_ms["animation points/s"];
-        std::printf("  animated run at 1 ms/p, 5 Schedules charts holding 60 000 points each:\n"
-                    "    %.0f points/s of 1000 promised = %.1f %%  (goal >= 95 %%); %.0f redraws/s; %.2f s for %d "
-                    "points\n",
-                    rate, rate / 10.0, g_ms["animation redraws/s"], g_ms["animation seconds"] / 1000,
-                    kAnimatedValues);
+        std::printf(
+            "  animated run at 1 ms/p, 5 Schedules charts holding 60 000 points each:\n"
+            "    %.0f points/s of 1000 promised = %.1f %%  (goal >= 95 %%); %.0f redraws/s; %.2f s for %d "
+            "points\n",
+            rate, rate / 10.0, g_ms["animation redraws/s"], g_ms["animation seconds"] / 1000, kAnimatedValues);
     }
     std::fflush(stdout);
     return 0;

@@ -113,8 +113,8 @@ int main(int argc, char **argv)
         std::printf("\nSoak of %d cycles, %s: %.2f ms a cycle\n", f.cycles, f.name, f.msPerCycle);
         std::printf("  heap in use: %.3f MB after the warm-up, %.3f MB after %d cycles, %.3f MB at the end\n",
                     f.heapStart / 1048576.0, f.heapTenth / 1048576.0, f.cycles / 10, f.heapEnd / 1048576.0);
-        std::printf("  heap growth: %+.1f KB in all, %+.2f bytes a cycle over the last %d cycles\n",
-                    growth / 1024.0, lateGrowth / (f.cycles - f.cycles / 10), f.cycles - f.cycles / 10);
+        std::printf("  heap growth: %+.1f KB in all, %+.2f bytes a cycle over the last %d cycles\n", growth / 1024.0,
+                    lateGrowth / (f.cycles - f.cycles / 10), f.cycles - f.cycles / 10);
         std::printf("  peak resident: %.1f MB after %d cycles, %.1f MB at the end (ratio %.3f)\n",
                     f.peakTenth / 1048576.0, f.cycles / 10, f.peakEnd / 1048576.0,
                     f.peakTenth ? double(f.peakEnd) / double(f.peakTenth) : 0.0);

@@ -71,12 +71,12 @@ private:
 
     std::filesystem::path m_file;
     LoadedTable m_result;
-    std::uint64_t m_lastKey = 0; // (row << 16 | column) + 1 of the last cell, 0 = none
+    std::uint64_t m_lastKey = 0;  // (row << 16 | column) + 1 of the last cell, 0 = none
     std::uint32_t m_usedRows = 0; // 1-based extent of the used range
     std::uint32_t m_usedCols = 0;
-    std::uint64_t m_cells = 0;    // non-empty cells stored
-    std::uint64_t m_textBytes = 0; // their text
-    std::uint64_t m_slots = 0;    // cell slots the store keeps (empty ones above a cell included)
+    std::uint64_t m_cells = 0;               // non-empty cells stored
+    std::uint64_t m_textBytes = 0;           // their text
+    std::uint64_t m_slots = 0;               // cell slots the store keeps (empty ones above a cell included)
     std::vector<std::uint32_t> m_storedRows; // per column: rows the store keeps
 };
 

@@ -99,7 +99,7 @@ bool formatDateSerial(double serial, bool date1904, DateParts parts, std::string
         } else if (!date1904 && whole == 60) {
             out = "29.02.1900";
         } else {
-            sys_days base = date1904 ? sys_days(year(1904) / January / 1)
+            sys_days base = date1904     ? sys_days(year(1904) / January / 1)
                             : whole < 60 ? sys_days(year(1899) / December / 31)
                                          : sys_days(year(1899) / December / 30);
             const year_month_day ymd(base + days(whole));
@@ -194,9 +194,12 @@ DateParts customDateParts(std::string_view code)
             if (close == std::string_view::npos)
                 break;
             const std::string_view inner = code.substr(i + 1, close - i - 1);
-            if (!inner.empty() && inner.find_first_not_of("hH") == std::string_view::npos) h = true;
-            if (!inner.empty() && inner.find_first_not_of("mM") == std::string_view::npos) m = h = true;
-            if (!inner.empty() && inner.find_first_not_of("sS") == std::string_view::npos) s = true;
+            if (!inner.empty() && inner.find_first_not_of("hH") == std::string_view::npos)
+                h = true;
+            if (!inner.empty() && inner.find_first_not_of("mM") == std::string_view::npos)
+                m = h = true;
+            if (!inner.empty() && inner.find_first_not_of("sS") == std::string_view::npos)
+                s = true;
             i = close;
         } else if (code.substr(i, 5) == "AM/PM" || code.substr(i, 5) == "am/pm") {
             i += 4;
@@ -204,13 +207,30 @@ DateParts customDateParts(std::string_view code)
             i += 2;
         } else {
             switch (c) {
-            case 'd': case 'D': d = true; break;
-            case 'y': case 'Y': y = true; break;
-            case 'm': case 'M': m = true; break;
-            case 'h': case 'H': h = true; break;
-            case 's': case 'S': s = true; break;
-            case '@': return NoDate;
-            default: break;
+            case 'd':
+            case 'D':
+                d = true;
+                break;
+            case 'y':
+            case 'Y':
+                y = true;
+                break;
+            case 'm':
+            case 'M':
+                m = true;
+                break;
+            case 'h':
+            case 'H':
+                h = true;
+                break;
+            case 's':
+            case 'S':
+                s = true;
+                break;
+            case '@':
+                return NoDate;
+            default:
+                break;
             }
         }
     }
@@ -238,12 +258,14 @@ bool SheetCollector::isAfterLast(std::uint32_t column, std::uint32_t row) const
 void SheetCollector::checkPosition(std::uint32_t column, std::uint32_t row)
 {
     if (column >= kMaxSheetColumns || row >= kMaxSheetRows)
-        throw ReadError(Message(msg::InFile, fileLabel(m_file), Message(msg::CellOutsideLargestSheet, cellName(column, row))));
+        throw ReadError(
+            Message(msg::InFile, fileLabel(m_file), Message(msg::CellOutsideLargestSheet, cellName(column, row))));
     const std::uint64_t key = (std::uint64_t(row) << 16 | column) + 1;
     if (key <= m_lastKey)
-        throw ReadError(Message(msg::InFile, fileLabel(m_file),
-                                Message(msg::CellOutOfOrder, cellName(column, row),
-                                        cellName(std::uint32_t((m_lastKey - 1) & 0xFFFF), std::uint32_t((m_lastKey - 1) >> 16)))));
+        throw ReadError(
+            Message(msg::InFile, fileLabel(m_file),
+                    Message(msg::CellOutOfOrder, cellName(column, row),
+                            cellName(std::uint32_t((m_lastKey - 1) & 0xFFFF), std::uint32_t((m_lastKey - 1) >> 16)))));
     m_lastKey = key;
     if (row + 1 > m_usedRows)
         m_usedRows = row + 1;
@@ -259,7 +281,8 @@ void SheetCollector::addCell(std::uint32_t column, std::uint32_t row, std::strin
     if (text.empty())
         return;
     if (exceedsCellLength(text))
-        throw ReadError(Message(msg::InFile, fileLabel(m_file), Message(msg::CellTooLong, cellName(column, row), quotedStart(text))));
+        throw ReadError(Message(msg::InFile, fileLabel(m_file),
+                                Message(msg::CellTooLong, cellName(column, row), quotedStart(text))));
     m_textBytes += text.size();
     if (m_textBytes > kMaxTableTextBytes)
         throw ReadError(Message(msg::TableTextTooLarge, fileLabel(m_file), kMaxTableTextBytes >> 30));
@@ -269,7 +292,8 @@ void SheetCollector::addCell(std::uint32_t column, std::uint32_t row, std::strin
     m_storedRows[column] = row + 1;
     ++m_cells;
     if (m_slots > kFreeSlots + 16 * m_cells)
-        throw ReadError(Message(msg::InFile, fileLabel(m_file), Message(msg::TooManyEmptyCells, cellName(column, row))));
+        throw ReadError(
+            Message(msg::InFile, fileLabel(m_file), Message(msg::TooManyEmptyCells, cellName(column, row))));
     try {
         m_result.table.setCell(column, row, text);
     } catch (const std::length_error &e) {

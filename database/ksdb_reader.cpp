@@ -69,7 +69,9 @@ bool parseInteger(std::string_view text, std::int64_t &value)
 std::size_t headerCount(std::string_view line, int lineIndex, std::int64_t limit, const MessageTemplate &tooLarge,
                         const std::filesystem::path &file)
 {
-    const auto at = [&](Message what) { return ReadError(Message(msg::AtLine, detail::displayName(file), lineIndex + 1, std::move(what))); };
+    const auto at = [&](Message what) {
+        return ReadError(Message(msg::AtLine, detail::displayName(file), lineIndex + 1, std::move(what)));
+    };
     std::int64_t value = 0;
     if (!parseInteger(line, value))
         throw at(Message(msg::NotAnInteger, quoted(line)));
@@ -89,8 +91,8 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
     LineReader lines(text);
     std::string_view line;
     const auto missing = [&](int index) {
-        return ReadError(Message(msg::AtLine, detail::displayName(file), index + 1,
-                                 Message(msg::ListIndexOutOfBounds, index)));
+        return ReadError(
+            Message(msg::AtLine, detail::displayName(file), index + 1, Message(msg::ListIndexOutOfBounds, index)));
     };
     if (!lines.next(line))
         throw missing(0);

@@ -45,8 +45,8 @@ inline bool NumberSyntax::isNumberIn(std::string_view text, std::string_view buf
     if (text.size() <= 16 && text.data() >= buffer.data() && text.data() + 16 <= bufferEnd) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data()));
         const unsigned inText = (1u << text.size()) - 1;
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('0' - 1)),
-                                            _mm_cmplt_epi8(chunk, _mm_set1_epi8('9' + 1)));
+        const __m128i digit =
+            _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(chunk, _mm_set1_epi8('9' + 1)));
         const unsigned digits = unsigned(_mm_movemask_epi8(digit)) & inText;
         const unsigned separators =
             unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(decimalSeparator)))) & inText;

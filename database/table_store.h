@@ -29,8 +29,8 @@ std::string quotedStart(std::string_view utf8);
 
 class TableStore {
 public:
-    TableStore();                // one column, one row, one empty cell
-    void reset();                // back to one empty cell
+    TableStore();                                       // one column, one row, one empty cell
+    void reset();                                       // back to one empty cell
     void resize(std::size_t columns, std::size_t rows); // grid counts; cells beyond are dropped
 
     std::size_t columnCount() const { return m_columnCount; }
@@ -46,9 +46,9 @@ public:
     // the sizes saves the regrowth); changes no cell and no count.
     void reserve(std::size_t column, std::size_t bytes, std::size_t cells);
 
-    ColumnView column(std::size_t column) const;     // rows past the stored cells read as empty
+    ColumnView column(std::size_t column) const; // rows past the stored cells read as empty
     std::size_t storedCells(std::size_t column) const;
-    std::size_t textBytes() const;                   // sum of all cells' bytes
+    std::size_t textBytes() const; // sum of all cells' bytes
 
     bool operator==(const TableStore &other) const;
 

@@ -288,9 +288,7 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
     const std::uintmax_t statSize = std::filesystem::file_size(file, ec);
     if (!ec)
         size = statSize;
-    const auto tooLarge = [&] {
-        return ReadError(Message(msg::FileTooLargeForTable, name, kMaxTextFileBytes >> 20));
-    };
+    const auto tooLarge = [&] { return ReadError(Message(msg::FileTooLargeForTable, name, kMaxTextFileBytes >> 20)); };
     if (size > kMaxTextFileBytes)
         throw tooLarge();
 

@@ -71,7 +71,8 @@ inline bool LineReader::next(std::string_view &line)
             break;
         }
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + end));
-        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
         if (mask) {
             end += unsigned(__builtin_ctz(mask));
             break;

@@ -20,10 +20,13 @@ public:
 
     std::string read(const std::filesystem::path &file)
     {
-        std::string text = readTextFileUtf8(file, [this](std::uint64_t done, std::uint64_t total) {
-            m_fileBytes = total;
-            return !m_progress || m_progress(done, 2 * total);
-        }, true);
+        std::string text = readTextFileUtf8(
+            file,
+            [this](std::uint64_t done, std::uint64_t total) {
+                m_fileBytes = total;
+                return !m_progress || m_progress(done, 2 * total);
+            },
+            true);
         // A table column holds at most 4 GB of text; Windows-1251 may triple
         // in size as UTF-8, so a file under the size limit can still exceed it.
         if (text.size() > std::numeric_limits<std::uint32_t>::max())
@@ -38,7 +41,8 @@ public:
         if (!m_progress || position < m_next)
             return;
         m_next = position + 64 * 1024;
-        const std::uint64_t done = m_textBytes ? std::uint64_t(double(position) / double(m_textBytes) * double(m_fileBytes)) : 0;
+        const std::uint64_t done =
+            m_textBytes ? std::uint64_t(double(position) / double(m_textBytes) * double(m_fileBytes)) : 0;
         if (!m_progress(m_fileBytes + done, 2 * m_fileBytes))
             throw ReadCancelled();
     }
@@ -67,16 +71,17 @@ inline std::string displayName(const std::filesystem::path &file) { return file.
 // with its bytes.
 inline ReadError tooManyAt(const std::filesystem::path &file, std::size_t lineIndex, bool columns)
 {
-    return ReadError(Message(msg::AtLine, displayName(file), lineIndex + 1,
-                             columns ? Message(msg::MoreColumnsThan, kMaxTableColumns)
-                                     : Message(msg::MoreRowsThan, kMaxTableRows)));
+    return ReadError(
+        Message(msg::AtLine, displayName(file), lineIndex + 1,
+                columns ? Message(msg::MoreColumnsThan, kMaxTableColumns) : Message(msg::MoreRowsThan, kMaxTableRows)));
 }
 
 // Refuses a line longer than one cell may be, quoting its start.
 inline void requireCellLength(std::string_view line, const std::filesystem::path &file, std::size_t lineIndex)
 {
     if (exceedsCellLength(line))
-        throw ReadError(Message(msg::AtLine, displayName(file), lineIndex + 1, Message(msg::LineTooLong, quotedStart(line))));
+        throw ReadError(
+            Message(msg::AtLine, displayName(file), lineIndex + 1, Message(msg::LineTooLong, quotedStart(line))));
 }
 
 inline void requireText(const std::string &text, const std::filesystem::path &file)

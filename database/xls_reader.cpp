@@ -31,11 +31,11 @@ ReadError unreadable(const std::string &label, Message why)
     return ReadError(Message(msg::NotAReadableWorkbook, label, std::move(why)));
 }
 
+using biff::errorText;
 using biff::le16;
 using biff::le32;
 using biff::Record;
 using biff::RecordReader;
-using biff::errorText;
 using biff::rkValue;
 
 // ---- BIFF8 records --------------------------------------------------------------
@@ -168,8 +168,12 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
     if (!globals.next(rec, damaged) || rec.type != 0x0809 || rec.data.size() < 4 ||
         le16(reinterpret_cast<const unsigned char *>(rec.data.data())) != 0x0600)
         return false;
-    auto u16At = [](const Record &r, std::size_t at) { return le16(reinterpret_cast<const unsigned char *>(r.data.data()) + at); };
-    auto u32At = [](const Record &r, std::size_t at) { return le32(reinterpret_cast<const unsigned char *>(r.data.data()) + at); };
+    auto u16At = [](const Record &r, std::size_t at) {
+        return le16(reinterpret_cast<const unsigned char *>(r.data.data()) + at);
+    };
+    auto u32At = [](const Record &r, std::size_t at) {
+        return le32(reinterpret_cast<const unsigned char *>(r.data.data()) + at);
+    };
 
     // The workbook globals: date system, number formats, cell formats,
     // shared strings and where the first worksheet starts.
@@ -188,7 +192,8 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
             break;
         }
         switch (rec.type) {
-        case 0x002F: throw ReadError(Message(msg::PasswordProtected, label));
+        case 0x002F:
+            throw ReadError(Message(msg::PasswordProtected, label));
         case 0x0022:
             if (rec.data.size() >= 2)
                 date1904 = u16At(rec, 0) == 1;
@@ -229,7 +234,8 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (!ended && sheetPos < 0)
@@ -252,7 +258,7 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
     // (kShared set in offset): a string used by many cells is kept once.
     // Offsets are 64-bit, so no total of text can wrap them.
     struct Cell {
-        std::uint32_t key; // row << 8 | column
+        std::uint32_t key;    // row << 8 | column
         std::uint32_t length; // kUsedOnly: a formatted blank
         std::uint64_t offset;
     };
@@ -287,7 +293,8 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
             throw ReadError(Message(msg::InFile, label, Message(msg::MissingSharedString, cellName(col, row), index)));
         if (col >= 256)
             throw ReadError(Message(msg::InFile, label, Message(msg::CellBeyond256Columns)));
-        const std::string_view t = std::string_view(sstBytes).substr(sstOffsets[index], sstOffsets[index + 1] - sstOffsets[index]);
+        const std::string_view t =
+            std::string_view(sstBytes).substr(sstOffsets[index], sstOffsets[index + 1] - sstOffsets[index]);
         if (exceedsCellLength(t))
             throw ReadError(Message(msg::InFile, label, Message(msg::CellTooLong, cellName(col, row), quotedStart(t))));
         cells.push_back({std::uint32_t(row) << 8 | col, std::uint32_t(t.size()), kShared | sstOffsets[index]});
@@ -401,7 +408,8 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -440,8 +448,10 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
             throw unreadable(label, Message(msg::CompoundFileDamaged));
         // A file with both streams keeps its Excel 97 workbook in "Workbook".
         switch (cfb.stream({"Workbook", "Book"}, stream)) {
-        case CompoundFile::Lookup::Found: break;
-        case CompoundFile::Lookup::Damaged: throw unreadable(label, Message(msg::XlsChainsDamaged));
+        case CompoundFile::Lookup::Found:
+            break;
+        case CompoundFile::Lookup::Damaged:
+            throw unreadable(label, Message(msg::XlsChainsDamaged));
         case CompoundFile::Lookup::Missing:
             // an .xlsx package encrypted with a password travels in a compound file
             if (cfb.hasStream("EncryptedPackage"))

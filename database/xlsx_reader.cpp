@@ -56,22 +56,54 @@ MessageArgument zipReason(zip_error_t *error)
     const MessageTemplate *phrase = nullptr;
     bool withSystem = false;
     switch (code) {
-    case ZIP_ER_MULTIDISK: phrase = &msg::ZipMultiDisk; break;
-    case ZIP_ER_SEEK: phrase = &msg::ZipSeekError, withSystem = true; break;
-    case ZIP_ER_READ: phrase = &msg::ZipReadError, withSystem = true; break;
-    case ZIP_ER_CRC: phrase = &msg::ZipCrcError; break;
-    case ZIP_ER_NOENT: phrase = &msg::ZipNoSuchFile; break;
-    case ZIP_ER_OPEN: phrase = &msg::ZipCannotOpen, withSystem = true; break;
-    case ZIP_ER_MEMORY: phrase = &msg::ZipNoMemory; break;
-    case ZIP_ER_COMPNOTSUPP: phrase = &msg::ZipCompressionUnsupported; break;
-    case ZIP_ER_EOF: phrase = &msg::ZipPrematureEnd; break;
-    case ZIP_ER_NOZIP: phrase = &msg::ZipNotAnArchive; break;
-    case ZIP_ER_INCONS: phrase = &msg::ZipInconsistent; break;
-    case ZIP_ER_ENCRNOTSUPP: phrase = &msg::ZipEncryptionUnsupported; break;
-    case ZIP_ER_NOPASSWD: phrase = &msg::ZipNoPassword; break;
-    case ZIP_ER_WRONGPASSWD: phrase = &msg::ZipWrongPassword; break;
-    case ZIP_ER_TELL: phrase = &msg::ZipTellError, withSystem = true; break;
-    case ZIP_ER_COMPRESSED_DATA: phrase = &msg::ZipDataInvalid; break;
+    case ZIP_ER_MULTIDISK:
+        phrase = &msg::ZipMultiDisk;
+        break;
+    case ZIP_ER_SEEK:
+        phrase = &msg::ZipSeekError, withSystem = true;
+        break;
+    case ZIP_ER_READ:
+        phrase = &msg::ZipReadError, withSystem = true;
+        break;
+    case ZIP_ER_CRC:
+        phrase = &msg::ZipCrcError;
+        break;
+    case ZIP_ER_NOENT:
+        phrase = &msg::ZipNoSuchFile;
+        break;
+    case ZIP_ER_OPEN:
+        phrase = &msg::ZipCannotOpen, withSystem = true;
+        break;
+    case ZIP_ER_MEMORY:
+        phrase = &msg::ZipNoMemory;
+        break;
+    case ZIP_ER_COMPNOTSUPP:
+        phrase = &msg::ZipCompressionUnsupported;
+        break;
+    case ZIP_ER_EOF:
+        phrase = &msg::ZipPrematureEnd;
+        break;
+    case ZIP_ER_NOZIP:
+        phrase = &msg::ZipNotAnArchive;
+        break;
+    case ZIP_ER_INCONS:
+        phrase = &msg::ZipInconsistent;
+        break;
+    case ZIP_ER_ENCRNOTSUPP:
+        phrase = &msg::ZipEncryptionUnsupported;
+        break;
+    case ZIP_ER_NOPASSWD:
+        phrase = &msg::ZipNoPassword;
+        break;
+    case ZIP_ER_WRONGPASSWD:
+        phrase = &msg::ZipWrongPassword;
+        break;
+    case ZIP_ER_TELL:
+        phrase = &msg::ZipTellError, withSystem = true;
+        break;
+    case ZIP_ER_COMPRESSED_DATA:
+        phrase = &msg::ZipDataInvalid;
+        break;
     case ZIP_ER_ZLIB: {
         // zlib's own words for the codes inflating can end in
         const MessageTemplate *zlib = system == Z_DATA_ERROR     ? &msg::ZlibDataError
@@ -86,7 +118,8 @@ MessageArgument zipReason(zip_error_t *error)
         }
         return text;
     }
-    default: break;
+    default:
+        break;
     }
     if (phrase) {
         Message reason = withSystem ? Message(*phrase, std::strerror(system)) : Message(*phrase);
@@ -102,22 +135,53 @@ MessageArgument xmlReason(XML_Error code)
     const XML_LChar *text = XML_ErrorString(code);
     const MessageTemplate *phrase = nullptr;
     switch (code) {
-    case XML_ERROR_NO_MEMORY: phrase = &msg::XmlOutOfMemory; break;
-    case XML_ERROR_NO_ELEMENTS: phrase = &msg::XmlNoElement; break;
-    case XML_ERROR_INVALID_TOKEN: phrase = &msg::XmlInvalidToken; break;
-    case XML_ERROR_UNCLOSED_TOKEN: phrase = &msg::XmlUnclosedToken; break;
-    case XML_ERROR_PARTIAL_CHAR: phrase = &msg::XmlPartialCharacter; break;
-    case XML_ERROR_TAG_MISMATCH: phrase = &msg::XmlMismatchedTag; break;
-    case XML_ERROR_DUPLICATE_ATTRIBUTE: phrase = &msg::XmlDuplicateAttribute; break;
-    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: phrase = &msg::XmlJunkAfterDocument; break;
-    case XML_ERROR_UNDEFINED_ENTITY: phrase = &msg::XmlUndefinedEntity; break;
-    case XML_ERROR_BAD_CHAR_REF: phrase = &msg::XmlBadCharacterReference; break;
-    case XML_ERROR_MISPLACED_XML_PI: phrase = &msg::XmlMisplacedDeclaration; break;
-    case XML_ERROR_UNKNOWN_ENCODING: phrase = &msg::XmlUnknownEncoding; break;
-    case XML_ERROR_INCORRECT_ENCODING: phrase = &msg::XmlWrongEncoding; break;
-    case XML_ERROR_UNCLOSED_CDATA_SECTION: phrase = &msg::XmlUnclosedCdata; break;
-    case XML_ERROR_XML_DECL: phrase = &msg::XmlBadDeclaration; break;
-    default: break;
+    case XML_ERROR_NO_MEMORY:
+        phrase = &msg::XmlOutOfMemory;
+        break;
+    case XML_ERROR_NO_ELEMENTS:
+        phrase = &msg::XmlNoElement;
+        break;
+    case XML_ERROR_INVALID_TOKEN:
+        phrase = &msg::XmlInvalidToken;
+        break;
+    case XML_ERROR_UNCLOSED_TOKEN:
+        phrase = &msg::XmlUnclosedToken;
+        break;
+    case XML_ERROR_PARTIAL_CHAR:
+        phrase = &msg::XmlPartialCharacter;
+        break;
+    case XML_ERROR_TAG_MISMATCH:
+        phrase = &msg::XmlMismatchedTag;
+        break;
+    case XML_ERROR_DUPLICATE_ATTRIBUTE:
+        phrase = &msg::XmlDuplicateAttribute;
+        break;
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+        phrase = &msg::XmlJunkAfterDocument;
+        break;
+    case XML_ERROR_UNDEFINED_ENTITY:
+        phrase = &msg::XmlUndefinedEntity;
+        break;
+    case XML_ERROR_BAD_CHAR_REF:
+        phrase = &msg::XmlBadCharacterReference;
+        break;
+    case XML_ERROR_MISPLACED_XML_PI:
+        phrase = &msg::XmlMisplacedDeclaration;
+        break;
+    case XML_ERROR_UNKNOWN_ENCODING:
+        phrase = &msg::XmlUnknownEncoding;
+        break;
+    case XML_ERROR_INCORRECT_ENCODING:
+        phrase = &msg::XmlWrongEncoding;
+        break;
+    case XML_ERROR_UNCLOSED_CDATA_SECTION:
+        phrase = &msg::XmlUnclosedCdata;
+        break;
+    case XML_ERROR_XML_DECL:
+        phrase = &msg::XmlBadDeclaration;
+        break;
+    default:
+        break;
     }
     const std::string english = text ? text : "";
     if (phrase && english == phrase->text)
@@ -151,9 +215,12 @@ void unescapeOoxml(std::string &text)
     if (text.find("_x") == std::string::npos)
         return;
     auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     auto escapeAt = [&](std::size_t i, unsigned &unit) {
@@ -241,16 +308,16 @@ struct BlockResult;
 
 class XlsxReader {
 public:
-    XlsxReader(const std::filesystem::path &file, const ReadProgress &progress)
-        : m_file(file), m_progress(progress)
-    {
-    }
+    XlsxReader(const std::filesystem::path &file, const ReadProgress &progress) : m_file(file), m_progress(progress) {}
 
     LoadedTable read();
 
 private:
 public:
-    [[noreturn]] void fail(Message what) const { throw ReadError(Message(msg::InFile, fileLabel(m_file), std::move(what))); }
+    [[noreturn]] void fail(Message what) const
+    {
+        throw ReadError(Message(msg::InFile, fileLabel(m_file), std::move(what)));
+    }
 
 private:
     bool hasEntry(const std::string &name) const;
@@ -271,7 +338,7 @@ private:
     const ReadProgress &m_progress;
     ZipArchive m_zip;
     bool m_date1904 = false;
-    std::vector<DateParts> m_xfDates;          // per cell style: the date parts its format shows
+    std::vector<DateParts> m_xfDates; // per cell style: the date parts its format shows
     bool m_haveSharedStrings = false;
     std::string m_sstBytes;                     // shared strings back to back
     std::vector<std::uint64_t> m_sstOffsets{0}; // count + 1 entries
@@ -466,7 +533,8 @@ void XmlStream::check(const XlsxReader &reader, const std::string &part, XML_Sta
         std::rethrow_exception(m_ctx.error);
     if (m_ctx.doctype)
         reader.fail(Message(msg::PartDoctype, part));
-    reader.fail(Message(msg::PartNotXml, part, XML_GetCurrentLineNumber(m_parser), xmlReason(XML_GetErrorCode(m_parser))));
+    reader.fail(
+        Message(msg::PartNotXml, part, XML_GetCurrentLineNumber(m_parser), xmlReason(XML_GetErrorCode(m_parser))));
 }
 
 void XlsxReader::parseEntry(const std::string &name, XmlHandler &handler, bool reportProgress)
@@ -488,7 +556,8 @@ void XlsxReader::parseEntry(const std::string &name, XmlHandler &handler, bool r
 std::string XlsxReader::resolveTarget(const std::string &base, std::string_view target) const
 {
     // base is the folder of the part that holds the relationship ("xl/").
-    std::string path = (!target.empty() && target[0] == '/') ? std::string(target.substr(1)) : base + std::string(target);
+    std::string path =
+        (!target.empty() && target[0] == '/') ? std::string(target.substr(1)) : base + std::string(target);
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -526,7 +595,8 @@ struct RelsHandler : XmlHandler {
         if (name != "Relationship")
             return;
         Relationship r;
-        if (const char *v = attribute(atts, "Id")) r.id = v;
+        if (const char *v = attribute(atts, "Id"))
+            r.id = v;
         // The types are long URLs told apart by their last segment: keeping
         // only that spares an allocation per relationship.
         if (const char *v = attribute(atts, "Type")) {
@@ -535,7 +605,8 @@ struct RelsHandler : XmlHandler {
             if (slash != std::string_view::npos)
                 r.type = type.substr(slash);
         }
-        if (const char *v = attribute(atts, "Target")) r.target = v;
+        if (const char *v = attribute(atts, "Target"))
+            r.target = v;
         if (const char *mode = attribute(atts, "TargetMode"); mode && std::string_view(mode) == "External")
             return;
         rels.push_back(std::move(r));
@@ -693,7 +764,8 @@ bool parseReference(std::string_view ref, std::uint32_t &column, std::uint32_t &
 
 bool parseIndex(std::string_view text, std::uint64_t &value)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
@@ -746,7 +818,10 @@ struct CellSink {
 struct CollectorSink : CellSink {
     SheetCollector &sheet;
     explicit CollectorSink(SheetCollector &s) : sheet(s) {}
-    void addCell(std::uint32_t column, std::uint32_t row, std::string_view text) override { sheet.addCell(column, row, text); }
+    void addCell(std::uint32_t column, std::uint32_t row, std::string_view text) override
+    {
+        sheet.addCell(column, row, text);
+    }
     void markUsed(std::uint32_t column, std::uint32_t row) override { sheet.markUsed(column, row); }
 };
 
@@ -761,7 +836,7 @@ struct SheetHandler : XmlHandler {
     const XlsxReader &reader;
     CellSink &sheet;
     const char separator;
-    bool block = false;  // reading one block of rows on its own
+    bool block = false; // reading one block of rows on its own
     bool sawRow = false;
     bool inSheetData = false;
     std::uint32_t row = 0;
@@ -844,7 +919,7 @@ struct SheetHandler : XmlHandler {
                 ref = a[1];
             } else if (n == "t") {
                 const std::string_view t(a[1]);
-                type = t == "s"         ? CellType::Shared
+                type = t == "s"           ? CellType::Shared
                        : t == "inlineStr" ? CellType::Inline
                        : t == "b"         ? CellType::Boolean
                        : t == "e"         ? CellType::Error
@@ -900,10 +975,7 @@ struct SheetHandler : XmlHandler {
             value.append(s, std::size_t(len));
     }
 
-    DateParts dateParts() const
-    {
-        return style < reader.m_xfDates.size() ? reader.m_xfDates[style] : NoDate;
-    }
+    DateParts dateParts() const { return style < reader.m_xfDates.size() ? reader.m_xfDates[style] : NoDate; }
 
     void finishCell()
     {
@@ -917,7 +989,9 @@ struct SheetHandler : XmlHandler {
             return;
         }
         switch (type) {
-        case CellType::Number: numberCell(c, r); break;
+        case CellType::Number:
+            numberCell(c, r);
+            break;
         case CellType::Shared: {
             std::uint64_t index = 0;
             if (!parseIndex(value, index))
@@ -1079,7 +1153,8 @@ bool findRowsStart(const std::string &data, std::size_t &rowsBegin, std::string 
 // Whether the part is UTF-8, as the blocks' parsers take it to be.
 bool isUtf8Part(std::string_view data)
 {
-    if (data.size() >= 2 && ((unsigned char)data[0] == 0xFE || (unsigned char)data[0] == 0xFF || data[0] == 0 || data[1] == 0))
+    if (data.size() >= 2 &&
+        ((unsigned char)data[0] == 0xFE || (unsigned char)data[0] == 0xFF || data[0] == 0 || data[1] == 0))
         return false;
     if (data.substr(0, 3) == "\xEF\xBB\xBF")
         data.remove_prefix(3);
@@ -1272,7 +1347,8 @@ LoadedTable XlsxReader::read()
         zip_error_fini(&ze);
         if (error == ZIP_ER_OPEN || error == ZIP_ER_READ)
             throw ReadError(Message(msg::WorkbookCannotBeOpenedBecause, fileLabel(m_file), std::move(why)));
-        throw ReadError(Message(msg::NotAReadableWorkbook, fileLabel(m_file), Message(msg::ZipArchiveDamaged, std::move(why))));
+        throw ReadError(
+            Message(msg::NotAReadableWorkbook, fileLabel(m_file), Message(msg::ZipArchiveDamaged, std::move(why))));
     }
 
     // The workbook part, by the package's relationships (normally xl/workbook.xml).

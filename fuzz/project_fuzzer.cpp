@@ -17,8 +17,7 @@ void checkReplay(const ProjectReplay &replay, std::size_t size)
     if (replay.records.size() > kProjectRecordCount)
         fuzz::finding("parseProject: %zu records", replay.records.size());
     if (replay.history.size() != kProjectRecordLines * replay.records.size())
-        fuzz::finding("parseProject: %zu history lines for %zu records", replay.history.size(),
-                      replay.records.size());
+        fuzz::finding("parseProject: %zu history lines for %zu records", replay.history.size(), replay.records.size());
     for (const ReplayRecord &r : replay.records)
         if (r.column >= cols)
             fuzz::finding("parseProject: record column %zu of %zu", r.column, cols);
@@ -39,9 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The decimal separator is part of what decides a table's columns:
     // both are tried.
     for (char separator : {'.', ','}) {
-        fuzz::expectReadErrorOnly("parseProject", [&] {
-            checkReplay(parseProject(bytes, "fuzz.ksp", NumberSyntax{separator}), size);
-        });
+        fuzz::expectReadErrorOnly("parseProject",
+                                  [&] { checkReplay(parseProject(bytes, "fuzz.ksp", NumberSyntax{separator}), size); });
     }
     return 0;
 }

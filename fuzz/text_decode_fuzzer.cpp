@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::expectReadErrorOnly("decodeToUtf8", [&] { utf8 = decodeToUtf8(bytes); });
     fuzz::checkUtf8(utf8, "decodeToUtf8");
 
-    const bool bom = startsWith(bytes, "\xEF\xBB\xBF") || startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF");
+    const bool bom =
+        startsWith(bytes, "\xEF\xBB\xBF") || startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF");
     if (!bom && fuzz::isUtf8(bytes) && utf8 != bytes)
         fuzz::finding("decodeToUtf8 changed %zu bytes of valid UTF-8 into %zu bytes", bytes.size(), utf8.size());
 

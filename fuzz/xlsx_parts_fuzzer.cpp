@@ -33,7 +33,8 @@ std::vector<Part> splitParts(std::string_view input)
     while (at != std::string_view::npos) {
         const std::size_t nameBegin = at + kSeparator.size();
         const std::size_t next = input.find(kSeparator, nameBegin);
-        const std::string_view piece = input.substr(nameBegin, next == std::string_view::npos ? next : next - nameBegin);
+        const std::string_view piece =
+            input.substr(nameBegin, next == std::string_view::npos ? next : next - nameBegin);
         const std::size_t eol = piece.find('\n');
         if (eol != std::string_view::npos && eol > 0)
             parts.push_back({std::string(piece.substr(0, eol)), piece.substr(eol + 1)});

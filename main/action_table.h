@@ -12,7 +12,7 @@ struct ActionInfo {
     const char *caption;
     const char *hint; // empty: none
     const char *keys; // portable text of the shortcut, empty: none
-    int icon;                              // index in ImageList2, -1: none
+    int icon;         // index in ImageList2, -1: none
     bool enabled;
 };
 

@@ -29,7 +29,8 @@ void Application::reportError(const QString &text)
     // A message box runs its own event loop; an error raised while the first
     // box is up is shown after it, not inside it.
     if (m_reporting) {
-        QMetaObject::invokeMethod(this, [this, text] { reportError(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { reportError(text); }, Qt::QueuedConnection);
         return;
     }
     m_reporting = true;

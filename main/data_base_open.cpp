@@ -150,9 +150,9 @@ void TForm1::replaceTable(LoadedTable &&table, Workspace::TableOrigin origin)
 
 QList<QComboBox *> TForm1::selectors() const
 {
-    return {TabSheet2->ComboBox1(), TabSheet3->ComboBox2(), TabSheet4->ComboBox3(), TabSheet4->ComboBox4(),
-            TabSheet5->selector(1), TabSheet5->selector(2), TabSheet5->selector(3), TabSheet5->selector(4),
-            TabSheet5->selector(5)};
+    return {TabSheet2->ComboBox1(), TabSheet3->ComboBox2(), TabSheet4->ComboBox3(),
+            TabSheet4->ComboBox4(), TabSheet5->selector(1), TabSheet5->selector(2),
+            TabSheet5->selector(3), TabSheet5->selector(4), TabSheet5->selector(5)};
 }
 
 void TForm1::clearSelectors()

@@ -5,7 +5,9 @@
 #include <memory>
 
 class QTableView;
-namespace Ui { class DataBasePage; }
+namespace Ui {
+class DataBasePage;
+}
 
 namespace velmora {
 

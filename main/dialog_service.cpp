@@ -114,8 +114,7 @@ bool DialogService::question(QWidget *, const QString &) { return false; }
 bool QtDialogService::question(QWidget *parent, const QString &text)
 {
     return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::unique_ptr<ProgressDialog> QtDialogService::progress(QWidget *parent, const QString &title, const QString &label)

@@ -14,8 +14,8 @@ namespace velmora {
 
 void TForm1::startFile(const QString &relativeName, bool program)
 {
-    const QString base = m_opener.baseDirectory.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                          : m_opener.baseDirectory;
+    const QString base =
+        m_opener.baseDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_opener.baseDirectory;
     const QDir dir(base);
     QString path = dir.filePath(relativeName);
     if (program && !QFileInfo(path).isFile())

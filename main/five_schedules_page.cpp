@@ -1,6 +1,5 @@
 #include "main/five_schedules_page.h"
 
-
 #include "kvt/kvt.h"
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
@@ -20,7 +19,6 @@
 namespace velmora {
 
 namespace {
-
 
 // A number as the maximum labels show it: up to 15 significant digits,
 // no trailing zeros.
@@ -49,7 +47,8 @@ FiveSchedulesPage::FiveSchedulesPage(TForm1 &form, QWidget *parent)
     connect(m_ui->UpDown4, &UpDown::mousePressed, this, &FiveSchedulesPage::UpDown4MouseDown);
 
     connect(m_ui->Button9, &QPushButton::clicked, this, &FiveSchedulesPage::Button9Click);
-    m_run.connectControls(m_ui->Button10, m_ui->Button11, [this] { Button10Click(); }, [this] { Button11Click(); });
+    m_run.connectControls(
+        m_ui->Button10, m_ui->Button11, [this] { Button10Click(); }, [this] { Button11Click(); });
     connect(m_ui->RadioButton8, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RadioButton8Click();
@@ -379,8 +378,8 @@ void FiveSchedulesPage::g5abort()
 void FiveSchedulesPage::showPair(int k)
 {
     const QString name = nameLabel(k)->text();
-    form().dialogs().information(this, name + QStringLiteral("\n\r") + name + QStringLiteral(" max = ")
-                                           + maximumLabel(k)->text());
+    form().dialogs().information(this, name + QStringLiteral("\n\r") + name + QStringLiteral(" max = ") +
+                                           maximumLabel(k)->text());
 }
 
 void FiveSchedulesPage::Label7Click() { showPair(1); }
@@ -391,8 +390,7 @@ void FiveSchedulesPage::Label30Click() { showPair(5); }
 
 bool FiveSchedulesPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         void (FiveSchedulesPage::*handlers[])() = {&FiveSchedulesPage::Label7Click, &FiveSchedulesPage::Label25Click,
                                                    &FiveSchedulesPage::Label27Click, &FiveSchedulesPage::Label29Click,
                                                    &FiveSchedulesPage::Label30Click};
@@ -427,10 +425,7 @@ void FiveSchedulesPage::RadioButton10Click()
     setLabelColor(m_ui->Label19, greyTextColor());
 }
 
-void FiveSchedulesPage::UpDown4MouseDown()
-{
-    m_ui->Label19->setText(QString::number(m_ui->UpDown4->position()));
-}
+void FiveSchedulesPage::UpDown4MouseDown() { m_ui->Label19->setText(QString::number(m_ui->UpDown4->position())); }
 
 void FiveSchedulesPage::TrackBar4Change()
 {
@@ -466,7 +461,6 @@ void FiveSchedulesPage::resizeEvent(QResizeEvent *event)
     Page::resizeEvent(event);
     layoutPage();
 }
-
 
 void FiveSchedulesPage::applySettings(const FiveSettings &settings)
 {

@@ -21,7 +21,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTimer;
-namespace Ui { class FiveSchedulesPage; }
+namespace Ui {
+class FiveSchedulesPage;
+}
 
 namespace velmora {
 
@@ -83,11 +85,11 @@ public:
     // Empties the ten name and maximum labels.
     void g5abort();
     // Each serves both labels of its pair.
-    void Label7Click();  // Label6 / Label7
-    void Label25Click(); // Label24 / Label25
-    void Label27Click(); // Label26 / Label27
-    void Label29Click(); // Label28 / Label29
-    void Label30Click(); // Label30 / Label31
+    void Label7Click();        // Label6 / Label7
+    void Label25Click();       // Label24 / Label25
+    void Label27Click();       // Label26 / Label27
+    void Label29Click();       // Label28 / Label29
+    void Label30Click();       // Label30 / Label31
     void RadioButton8Click();  // "No"
     void RadioButton9Click();  // "LSM"
     void RadioButton10Click(); // "Spline"

@@ -134,7 +134,7 @@ QTimer *TForm1::timer(int n) const
 void TForm1::createActions()
 {
     // Each action of the table lands in the member of its own name.
-    const std::pair<const char *, QAction *TForm1::*> members[] = {
+    const std::pair<const char *, QAction * TForm1::*> members[] = {
         {"OpenAction", &TForm1::OpenAction},
         {"SaveToBitmapAction", &TForm1::SaveToBitmapAction},
         {"PrintAction", &TForm1::PrintAction},
@@ -324,10 +324,7 @@ void TForm1::AboutActionExecute() { emit aboutRequested(); }
 void TForm1::OptionsActionExecute() { emit optionsRequested(); }
 void TForm1::mwactionExecute() { emit managementWindowRequested(); }
 
-bool TForm1::runInProgress() const
-{
-    return m_run.busy();
-}
+bool TForm1::runInProgress() const { return m_run.busy(); }
 
 void TForm1::onRunChanged()
 {

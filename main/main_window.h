@@ -34,8 +34,8 @@ struct ProjectReplay;
 // How the window starts files beside the executable: the help pages through
 // the desktop, the sibling tools as detached processes.  Tests replace it.
 struct ExternalOpener {
-    QString baseDirectory;                            // the executable's folder when empty
-    std::function<void(const QUrl &)> openUrl;        // QDesktopServices::openUrl when empty
+    QString baseDirectory;                              // the executable's folder when empty
+    std::function<void(const QUrl &)> openUrl;          // QDesktopServices::openUrl when empty
     std::function<void(const QString &)> startDetached; // QProcess::startDetached when empty
 };
 

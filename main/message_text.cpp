@@ -52,9 +52,10 @@ QString errorText(const std::exception &error)
 std::vector<const MessageTemplate *> allMessageTemplates()
 {
     std::vector<const MessageTemplate *> all;
-    for (const auto &catalogue : {std::vector<const MessageTemplate *>(std::begin(kNumericMessages), std::end(kNumericMessages)),
-                                  std::vector<const MessageTemplate *>(std::begin(kReadMessages), std::end(kReadMessages)),
-                                  std::vector<const MessageTemplate *>(std::begin(kProjectMessages), std::end(kProjectMessages))})
+    for (const auto &catalogue :
+         {std::vector<const MessageTemplate *>(std::begin(kNumericMessages), std::end(kNumericMessages)),
+          std::vector<const MessageTemplate *>(std::begin(kReadMessages), std::end(kReadMessages)),
+          std::vector<const MessageTemplate *>(std::begin(kProjectMessages), std::end(kProjectMessages))})
         all.insert(all.end(), catalogue.begin(), catalogue.end());
     return all;
 }

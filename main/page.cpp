@@ -16,9 +16,10 @@ void Page::frameGroupBoxTitles()
     for (QGroupBox *box : findChildren<QGroupBox *>()) {
         if (box->title().isEmpty())
             continue;
-        box->setStyleSheet(QStringLiteral(
-            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 3px; padding: 0 1px; }"));
+        box->setStyleSheet(
+            QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                           "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 3px; "
+                           "padding: 0 1px; }"));
     }
 }
 
@@ -34,6 +35,5 @@ bool Page::event(QEvent *event)
     }
     return QWidget::event(event);
 }
-
 
 } // namespace velmora

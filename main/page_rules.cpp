@@ -24,15 +24,9 @@ void setLabelColor(QWidget *label, const QColor &color)
     label->setPalette(p);
 }
 
-void storeLsmResult(MainState &st, LsmResult &&fit)
-{
-    st.Lsm = std::move(fit);
-}
+void storeLsmResult(MainState &st, LsmResult &&fit) { st.Lsm = std::move(fit); }
 
-void storeSplineResult(MainState &st, SplineResult &&sp)
-{
-    st.Spline = std::move(sp);
-}
+void storeSplineResult(MainState &st, SplineResult &&sp) { st.Spline = std::move(sp); }
 
 bool smoothValues(MainState &st, bool spline, int degree)
 {

@@ -10,7 +10,9 @@
 class QComboBox;
 class QPushButton;
 class QTimer;
-namespace Ui { class PhasePage; }
+namespace Ui {
+class PhasePage;
+}
 
 namespace velmora {
 
@@ -37,10 +39,10 @@ public:
     bool runPaused() const { return running(); }
 
     // Handlers
-    void Button5Click() { constructPortrait(); }     // "Construct"
-    void Timer2Timer() { step(); }           // one step of the animation
-    void Button3Click() { pauseOrResume(); } // "Stop" / "Start"
-    void Button4Click() { abortRun(); }      // "Abort"
+    void Button5Click() { constructPortrait(); } // "Construct"
+    void Timer2Timer() { step(); }               // one step of the animation
+    void Button3Click() { pauseOrResume(); }     // "Stop" / "Start"
+    void Button4Click() { abortRun(); }          // "Abort"
     void RadioButton4Click() { lsmChosen(); }
     void RadioButton5Click() { splineChosen(); }
     void CheckBox2Click() { animateToggled(); }

@@ -58,14 +58,14 @@ void TForm1::SaveToBitmapActionExecute()
     const QString fileName = pictureFileName(answer->fileName, target.suffix, format);
     // The dialog asked about the name it returned; a name that got a suffix
     // or an extension since is asked about here.
-    if (fileName != answer->fileName && QFileInfo::exists(fileName)
-        && !dialogs().question(this, tr("%1 already exists.\nDo you want to replace it?")
-                                         .arg(QDir::toNativeSeparators(fileName))))
+    if (fileName != answer->fileName && QFileInfo::exists(fileName) &&
+        !dialogs().question(
+            this, tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(fileName))))
         return;
     QString error;
     if (!writeChartPicture(*target.chart, fileName, format, target.margin, &error))
-        dialogs().error(this, tr("The picture could not be saved to %1:\n%2")
-                                  .arg(QDir::toNativeSeparators(fileName), error));
+        dialogs().error(this,
+                        tr("The picture could not be saved to %1:\n%2").arg(QDir::toNativeSeparators(fileName), error));
 }
 
 QPrinter *TForm1::currentPrinter()

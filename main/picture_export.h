@@ -34,8 +34,8 @@ QRect chartArea(const QRect &page, double marginFraction);
 // on white, at the chart's size.  PDF: one landscape page laid out as a
 // printout (see printChart).  On failure returns false and fills *error
 // with the system's text.
-bool writeChartPicture(const ChartView &chart, const QString &fileName, PictureFormat format,
-                       double marginFraction, QString *error);
+bool writeChartPicture(const ChartView &chart, const QString &fileName, PictureFormat format, double marginFraction,
+                       QString *error);
 
 // Prints the chart on one landscape page, stretched over the page's area
 // inside the margins (not proportional), and gives the printer its previous

@@ -117,7 +117,8 @@ bool extractColumn(Page &page, int index)
         column.NoNumber = true;
     if (column.NoNumber) {
         st.NoNumber = true;
-        page.form().dialogs().error(&page, trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "There is no number in column!")));
+        page.form().dialogs().error(
+            &page, trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "There is no number in column!")));
         return false;
     }
     st.NoNumber = false;
@@ -129,12 +130,14 @@ bool extractColumn(Page &page, int index)
 
 QString timeLabelText(std::size_t seconds)
 {
-    return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "T= %1 s.")).arg(QString::number(qulonglong(seconds)));
+    return trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", "T= %1 s."))
+        .arg(QString::number(qulonglong(seconds)));
 }
 
 QString maximumLabelText(const QString &name, double maximum)
 {
-    return name + trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", " max= ")) + QString::fromStdString(currentNumberSyntax().format(maximum));
+    return name + trPortrait(QT_TRANSLATE_NOOP("velmora::PortraitCharts", " max= ")) +
+           QString::fromStdString(currentNumberSyntax().format(maximum));
 }
 
 } // namespace velmora

@@ -27,8 +27,8 @@ namespace velmora {
 
 namespace {
 
-constexpr int kSeries = 0;          // the portrait's one series
-constexpr int kRed = 0, kBlue = 1;  // the strip chart's two
+constexpr int kSeries = 0;         // the portrait's one series
+constexpr int kRed = 0, kBlue = 1; // the strip chart's two
 // Spline samples one tick draws: the interval's 50th, on the data node, is
 // passed over.
 constexpr int kAnimatedSplinePoints = 49;
@@ -64,7 +64,8 @@ void PortraitPage::configure(const PortraitControls &controls, const PortraitRec
     connect(m_c.degree, &UpDown::mousePressed, this, &PortraitPage::degreePressed);
 
     connect(m_c.construct, &QPushButton::clicked, this, &PortraitPage::constructPortrait);
-    m_run.connectControls(m_c.stop, m_c.abort, [this] { pauseOrResume(); }, [this] { abortRun(); });
+    m_run.connectControls(
+        m_c.stop, m_c.abort, [this] { pauseOrResume(); }, [this] { abortRun(); });
     connect(m_c.lsm, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             lsmChosen();

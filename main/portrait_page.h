@@ -63,8 +63,8 @@ struct PortraitControls {
     QLabel *timeLabel = nullptr;
     ChartView *portrait = nullptr;
     ChartView *strip = nullptr;
-    QLabel *redLabel = nullptr;  // the X quantity: its column's maximum
-    QLabel *blueLabel = nullptr; // the Y quantity: "d(<column>)" or its column's maximum
+    QLabel *redLabel = nullptr;   // the X quantity: its column's maximum
+    QLabel *blueLabel = nullptr;  // the Y quantity: "d(<column>)" or its column's maximum
     QGroupBox *lineBox = nullptr; // the line-width boxes beside the portrait
     QCheckBox *fatPortrait = nullptr;
     QCheckBox *fatRed = nullptr;
@@ -77,7 +77,7 @@ struct PortraitRecord {
     int *columnX = nullptr;
     int *columnY = nullptr; // none for the phase portrait
     Smoothing *smoothing = nullptr;
-    int *degree = nullptr;    // the number the degree label shows
+    int *degree = nullptr; // the number the degree label shows
 };
 
 class PortraitPage : public Page {

@@ -70,13 +70,13 @@ bool TForm1::writeProject(const QString &fileName)
     // The writer reads the table, the history and the portrait settings
     // only: a save during a run leaves the run's cursor and arrays alone.
     const MainState &st = state();
-    const ProjectContent content{st.Table,
-                                 st.TableCols,
-                                 st.TableRows,
-                                 st.History,
-                                 phaseSettings(st.PhaseBuilt, st.PhaseColumn, st.PhaseSmoothing, st.PhaseDegree),
-                                 pseudoSettings(st.PseudoBuilt, st.PseudoColumnX, st.PseudoColumnY,
-                                                st.PseudoSmoothing, st.PseudoDegree)};
+    const ProjectContent content{
+        st.Table,
+        st.TableCols,
+        st.TableRows,
+        st.History,
+        phaseSettings(st.PhaseBuilt, st.PhaseColumn, st.PhaseSmoothing, st.PhaseDegree),
+        pseudoSettings(st.PseudoBuilt, st.PseudoColumnX, st.PseudoColumnY, st.PseudoSmoothing, st.PseudoDegree)};
     try {
         writeProjectFile(localPath(fileName), content);
     } catch (const std::exception &e) {
@@ -137,7 +137,8 @@ bool TForm1::openProject(const QString &fileName)
     m_opening = true;
     ProjectReplay replay;
     try {
-        replay = readProjectFile(localPath(fileName), currentNumberSyntax(), progressReport(OpenDialog2.title, fileName));
+        replay =
+            readProjectFile(localPath(fileName), currentNumberSyntax(), progressReport(OpenDialog2.title, fileName));
     } catch (const ReadCancelled &) {
         m_opening = false;
         return false;

@@ -10,7 +10,9 @@
 class QComboBox;
 class QPushButton;
 class QTimer;
-namespace Ui { class PseudoPhasePage; }
+namespace Ui {
+class PseudoPhasePage;
+}
 
 namespace velmora {
 

@@ -1,6 +1,5 @@
 #include "main/schedule_page.h"
 
-
 #include "database/number_syntax.h"
 #include "kvt/kvt.h"
 #include "main/action_binding.h"
@@ -46,9 +45,9 @@ void packRadioRow(QGroupBox *box, const std::initializer_list<QRadioButton *> &b
     std::vector<int> need;
     int total = 0;
     for (QRadioButton *b : buttons) {
-        const int w = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b)
-            + b->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b)
-            + b->fontMetrics().horizontalAdvance(b->text());
+        const int w = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+                      b->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) +
+                      b->fontMetrics().horizontalAdvance(b->text());
         need.push_back(w);
         total += w;
     }
@@ -66,7 +65,8 @@ void packRadioRow(QGroupBox *box, const std::initializer_list<QRadioButton *> &b
 } // namespace
 
 SchedulePage::SchedulePage(TForm1 &form, QWidget *parent)
-    : Page(form, parent), m_ui(std::make_unique<Ui::SchedulePage>()), m_run(*this, RunControl::Page::Schedule, {"Timer1"})
+    : Page(form, parent), m_ui(std::make_unique<Ui::SchedulePage>()),
+      m_run(*this, RunControl::Page::Schedule, {"Timer1"})
 {
     m_ui->setupUi(this);
     Timer1 = m_run.timer();
@@ -80,16 +80,25 @@ SchedulePage::SchedulePage(TForm1 &form, QWidget *parent)
     for (QWidget *w : {static_cast<QWidget *>(m_ui->BClear), static_cast<QWidget *>(m_ui->Button1),
                        static_cast<QWidget *>(m_ui->BStartStop)})
         w->setFocusPolicy(Qt::ClickFocus);
-    m_run.connectControls(form.SSAction, form.AbortAction,
-                          [this] { SSActionExecute(); }, [this] { AbortActionExecute(); });
+    m_run.connectControls(
+        form.SSAction, form.AbortAction, [this] { SSActionExecute(); }, [this] { AbortActionExecute(); });
     connect(form.ClearAction, &QAction::triggered, this, [this] { ClearActionExecute(); });
 
     connect(m_ui->consGraph, &QPushButton::clicked, this, [this] { consGraphClick(); });
     // Radio buttons run their handler when they become the selected one,
     // whether by a click or from code.
-    connect(m_ui->RadioButton1, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton1Click(); });
-    connect(m_ui->RadioButton2, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton2Click(); });
-    connect(m_ui->RadioButton3, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton3Click(); });
+    connect(m_ui->RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton1Click();
+    });
+    connect(m_ui->RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton2Click();
+    });
+    connect(m_ui->RadioButton3, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton3Click();
+    });
     connect(m_ui->CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     connect(m_ui->CheckBox12, &QCheckBox::toggled, this, [this] { CheckBox12Click(); });
     // The degree label always shows the spinner's position, however it got
@@ -244,9 +253,8 @@ void SchedulePage::consGraphClick()
     m_ui->ProgressBar1->setMaximum(progressValue(s.PointCount));
     m_ui->Label5->setText(tr("T= %1 s.").arg((s.PointCount - 1) / 2));
     m_ui->Label4->setText(tr("%1 max= %2")
-                              .arg(m_ui->ComboBox1->currentText(),
-                                   QString::fromStdString(
-                                       currentNumberSyntax().format(kvt::Maxm(s.Values, s.PointCount)))));
+                              .arg(m_ui->ComboBox1->currentText(), QString::fromStdString(currentNumberSyntax().format(
+                                                                       kvt::Maxm(s.Values, s.PointCount)))));
 
     s.LastColumn = column;
     s.LastDegree = m_ui->UpDown2->position();
@@ -491,10 +499,7 @@ void SchedulePage::RadioButton3Click()
     setLabelColor(m_ui->Label11, greyTextColor());
 }
 
-void SchedulePage::UpDown2MouseDown()
-{
-    m_ui->Label11->setText(QString::number(m_ui->UpDown2->position()));
-}
+void SchedulePage::UpDown2MouseDown() { m_ui->Label11->setText(QString::number(m_ui->UpDown2->position())); }
 
 void SchedulePage::CheckBox1Click()
 {
@@ -525,7 +530,6 @@ void SchedulePage::Chart1UndoZoom()
     m_ui->Chart1->setAxisVisible(ChartView::Axis::Bottom, true);
     m_ui->Chart1->requestReplot();
 }
-
 
 void SchedulePage::setAnimated(bool animate) { m_ui->CheckBox1->setChecked(animate); }
 

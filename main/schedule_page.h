@@ -12,7 +12,9 @@
 class QComboBox;
 class QPushButton;
 class QTimer;
-namespace Ui { class SchedulePage; }
+namespace Ui {
+class SchedulePage;
+}
 
 namespace velmora {
 

@@ -9,12 +9,18 @@
 namespace velmora {
 
 namespace {
-int clampCount(std::size_t n) { return n > std::size_t(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(n); }
+int clampCount(std::size_t n)
+{
+    return n > std::size_t(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(n);
+}
 } // namespace
 
 TableModel::TableModel(const TableStore &table, QObject *parent) : QAbstractTableModel(parent), m_table(table) {}
 
-int TableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : clampCount(m_table.rowCount()); }
+int TableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : clampCount(m_table.rowCount());
+}
 
 int TableModel::columnCount(const QModelIndex &parent) const
 {

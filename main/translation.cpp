@@ -40,8 +40,8 @@ bool installTranslation(const QLocale &locale)
     // Only the languages VELMORA is translated into count; any other locale
     // gets the English texts, also for Qt's own dialogs.
     auto ours = std::make_unique<QTranslator>();
-    if (!ours->load(locale, QStringLiteral("velmora"), QStringLiteral("_"), QStringLiteral(":/i18n"))
-        || ours->isEmpty())
+    if (!ours->load(locale, QStringLiteral("velmora"), QStringLiteral("_"), QStringLiteral(":/i18n")) ||
+        ours->isEmpty())
         return false;
     QCoreApplication::installTranslator(ours.get());
     now.velmora = std::move(ours);

@@ -16,10 +16,10 @@ public:
 };
 
 struct LsmResult {
-    TArray CoefB;       // m + 1 coefficients in powers of the sample index j
-    TArray LsmValues;   // the polynomial at j = 0 .. N-1
-    TArray LsmDerivs;   // its derivative per sample step at the same points
-    double LsmMax = 0;  // Maxa(LsmValues)
+    TArray CoefB;           // m + 1 coefficients in powers of the sample index j
+    TArray LsmValues;       // the polynomial at j = 0 .. N-1
+    TArray LsmDerivs;       // its derivative per sample step at the same points
+    double LsmMax = 0;      // Maxa(LsmValues)
     double LsmDerivMax = 0; // Maxa(LsmDerivs)
 };
 

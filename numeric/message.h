@@ -47,9 +47,8 @@ public:
     MessageArgument(std::string text) : m_text(std::move(text)) {}
     MessageArgument(const char *text) : m_text(text) {}
     MessageArgument(std::string_view text) : m_text(text) {}
-    template <typename N, std::enable_if_t<std::is_integral_v<N> && !std::is_same_v<N, bool> &&
-                                               !std::is_same_v<N, char>,
-                                           int> = 0>
+    template <typename N,
+              std::enable_if_t<std::is_integral_v<N> && !std::is_same_v<N, bool> && !std::is_same_v<N, char>, int> = 0>
     MessageArgument(N number) : m_text(std::to_string(number))
     {
     }
@@ -100,8 +99,7 @@ public:
 };
 
 // An error of the standard type Base whose what() is message.english().
-template <class Base = std::runtime_error>
-class MessageError : public Base, public MessageCarrier {
+template <class Base = std::runtime_error> class MessageError : public Base, public MessageCarrier {
 public:
     explicit MessageError(Message message)
         : Base(message.english()), m_message(std::make_shared<const Message>(std::move(message)))

@@ -16,9 +16,9 @@ inline constexpr std::size_t kSplineSubPoints = 50;
 // node 0 is not sampled and every 50th sample is exactly its node's value.
 struct SplineResult {
     TArray CoefA, CoefB, CoefC, CoefD; // length N, index 0 unused
-    TArray SplineValues;                // SplineCount values at u = (s + 1) / 50
-    TArray SplineDerivs;                // first derivative per sample step
-    std::size_t SplineCount = 0;        // 50 * (N - 1), 0 for N < 2
+    TArray SplineValues;               // SplineCount values at u = (s + 1) / 50
+    TArray SplineDerivs;               // first derivative per sample step
+    std::size_t SplineCount = 0;       // 50 * (N - 1), 0 for N < 2
     double SplineMax = 0;
     double SplineDerivMax = 0;
 };

@@ -45,8 +45,8 @@ std::optional<Smoothing> portraitSmoothingOfCode(std::int64_t code)
 
 std::vector<std::string> historyLines(const HistoryRecord &record)
 {
-    return {std::to_string(record.column), std::to_string(scheduleSmoothingCode(record.smoothing)), record.derivative ? "1" : "0",
-            record.degree};
+    return {std::to_string(record.column), std::to_string(scheduleSmoothingCode(record.smoothing)),
+            record.derivative ? "1" : "0", record.degree};
 }
 
 void appendHistoryRecord(std::vector<std::string> &History, const HistoryRecord &record)
@@ -63,9 +63,6 @@ bool removeLastHistoryRecord(std::vector<std::string> &History)
     return true;
 }
 
-std::size_t historyRecordCount(const std::vector<std::string> &History)
-{
-    return History.size() / kHistoryRecordLines;
-}
+std::size_t historyRecordCount(const std::vector<std::string> &History) { return History.size() / kHistoryRecordLines; }
 
 } // namespace velmora

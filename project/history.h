@@ -14,7 +14,7 @@ namespace velmora {
 inline constexpr std::size_t kHistoryRecordLines = 4;
 
 struct HistoryRecord {
-    int column = 0;     // item index of the Schedule page's column selector
+    int column = 0; // item index of the Schedule page's column selector
     Smoothing smoothing = Smoothing::No;
     bool derivative = false;
     std::string degree; // the degree label's text

@@ -27,21 +27,20 @@ std::string utf8Name(const std::filesystem::path &path)
 }
 
 // A value as one line: a CR or LF inside it becomes a space.
-template <typename Sink>
-void emitLine(Sink &sink, std::string_view text)
+template <typename Sink> void emitLine(Sink &sink, std::string_view text)
 {
     if (text.find_first_of("\r\n") == std::string_view::npos) {
         sink(text);
         return;
     }
     std::string line(text);
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     sink(std::string_view(line));
 }
 
 // Calls sink(line) for every line of the file, in order, without line ends.
-template <typename Sink>
-void forEachLine(const ProjectContent &data, Sink &&sink)
+template <typename Sink> void forEachLine(const ProjectContent &data, Sink &&sink)
 {
     std::vector<std::string> header(kProjectHeaderLines, std::string(kNone));
     header[0] = std::to_string(data.TableCols);
@@ -83,7 +82,9 @@ void forEachLine(const ProjectContent &data, Sink &&sink)
 // The lines of a decoded project with the checks every read makes.
 class ProjectLines {
 public:
-    ProjectLines(std::vector<std::string_view> lines, const std::string &file) : m_lines(std::move(lines)), m_file(file) {}
+    ProjectLines(std::vector<std::string_view> lines, const std::string &file) : m_lines(std::move(lines)), m_file(file)
+    {
+    }
 
     [[noreturn]] void fail(std::size_t line, Message what) const
     {
@@ -193,7 +194,8 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
     lines.text(kProjectHeaderLines - 1); // a complete header, before anything else is looked at
 
     ProjectReplay replay;
-    const std::size_t cols = lines.count(0, msg::ColumnCountNegative, msg::ColumnCountTooLarge, detail::kMaxTableColumns);
+    const std::size_t cols =
+        lines.count(0, msg::ColumnCountNegative, msg::ColumnCountTooLarge, detail::kMaxTableColumns);
     const std::size_t rows = lines.count(1, msg::RowCountNegative, msg::RowCountTooLarge, detail::kMaxTableRows);
     replay.table.resize(cols, rows);
 
@@ -260,8 +262,7 @@ ProjectReplay parseDecoded(std::string_view utf8, const std::string &file, const
 
 } // namespace
 
-std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, Smoothing PhaseSmoothing,
-                                           int PhaseDegree)
+std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, Smoothing PhaseSmoothing, int PhaseDegree)
 {
     if (!PhaseBuilt)
         return std::nullopt;
@@ -380,15 +381,13 @@ void writeProjectFile(const std::filesystem::path &file, const ProjectContent &p
 {
     const std::string name = utf8Name(file);
     // Refused before the file is touched: the old one stays as it was.
-    if (std::optional<TableKeepProblem> problem = tableKeepProblem(
-            project.table, project.TableCols, project.TableRows, currentNumberSyntax(), TableFileKind::Project))
-        throw ProjectWriteError(Message(msg::CannotSaveProject, name,
-                                        Message(msg::ProjectCannotHold, problem->column + 1, problem->row + 1,
-                                                std::move(problem->why))));
+    if (std::optional<TableKeepProblem> problem = tableKeepProblem(project.table, project.TableCols, project.TableRows,
+                                                                   currentNumberSyntax(), TableFileKind::Project))
+        throw ProjectWriteError(
+            Message(msg::CannotSaveProject, name,
+                    Message(msg::ProjectCannotHold, problem->column + 1, problem->row + 1, std::move(problem->why))));
     AtomicFile out(QString::fromStdString(name));
-    const auto failure = [&] {
-        return ProjectWriteError(name, out.errorString().toStdString());
-    };
+    const auto failure = [&] { return ProjectWriteError(name, out.errorString().toStdString()); };
     // Streamed out in pieces of about a megabyte, so a large table is never
     // held twice in memory.
     if (!out.open())

@@ -29,11 +29,11 @@
 
 namespace velmora {
 
-inline constexpr std::size_t kProjectHeaderLines = 33;  // cells start at this line
-inline constexpr std::size_t kProjectRecordCount = 6;   // Schedule records kept
-inline constexpr std::size_t kProjectRecordLines = 4;   // lines per record
-inline constexpr std::size_t kProjectPhaseLine = 26;    // 26 .. 28
-inline constexpr std::size_t kProjectPseudoLine = 29;   // 29 .. 32
+inline constexpr std::size_t kProjectHeaderLines = 33; // cells start at this line
+inline constexpr std::size_t kProjectRecordCount = 6;  // Schedule records kept
+inline constexpr std::size_t kProjectRecordLines = 4;  // lines per record
+inline constexpr std::size_t kProjectPhaseLine = 26;   // 26 .. 28
+inline constexpr std::size_t kProjectPseudoLine = 29;  // 29 .. 32
 
 // The last phase portrait (PhaseColumn, PhaseSmoothing, PhaseDegree).
 struct PhaseSettings {
@@ -59,7 +59,7 @@ struct PseudoSettings {
 //                phaseSettings(PhaseBuilt, ...), pseudoSettings(PseudoBuilt, ...)}.
 struct ProjectContent {
     const TableStore &table;
-    std::size_t TableCols = 0;               // bound the cells written
+    std::size_t TableCols = 0; // bound the cells written
     std::size_t TableRows = 0;
     const std::vector<std::string> &History; // four lines per record; at most 24 lines are kept
     std::optional<PhaseSettings> phase;      // absent: lines 26 .. 28 hold "-1"
@@ -80,8 +80,7 @@ struct ProjectData {
 
 // The settings the writer saves for a portrait, from the main window's
 // fields: nothing unless the portrait has been built.
-std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, Smoothing PhaseSmoothing,
-                                           int PhaseDegree);
+std::optional<PhaseSettings> phaseSettings(bool PhaseBuilt, int PhaseColumn, Smoothing PhaseSmoothing, int PhaseDegree);
 std::optional<PseudoSettings> pseudoSettings(bool PseudoBuilt, int PseudoColumnX, int PseudoColumnY,
                                              Smoothing PseudoSmoothing, int PseudoDegree);
 
@@ -148,30 +147,30 @@ inline void writeProjectFile(const std::filesystem::path &file, const ProjectDat
 
 // One Schedule construction to replay (lines 2 + 4k .. 5 + 4k).
 struct ReplayRecord {
-    std::size_t column = 0;  // ComboBox1 item index; always a column of the table
+    std::size_t column = 0;                             // ComboBox1 item index; always a column of the table
     std::optional<Smoothing> smoothing = Smoothing::No; // none: the file's code leaves the smoothing as it is
-    int derivative = 0;      // 1 ticks "Derivative" (with LSM and Spline)
-    int degree = 7;          // UpDown2 position (with LSM)
-    std::string degreeText;  // Label11 text (with LSM)
+    int derivative = 0;                                 // 1 ticks "Derivative" (with LSM and Spline)
+    int degree = 7;                                     // UpDown2 position (with LSM)
+    std::string degreeText;                             // Label11 text (with LSM)
     bool operator==(const ReplayRecord &) const = default;
 };
 
 // The phase portrait to replay (lines 26 .. 28).
 struct ReplayPhase {
-    std::size_t column = 0;  // ComboBox2 item index; always a column of the table
+    std::size_t column = 0;                              // ComboBox2 item index; always a column of the table
     std::optional<Smoothing> smoothing = Smoothing::Lsm; // none: the file's code leaves the smoothing as it is
-    int degree = 7;          // UpDown3 position; read only with LSM (else 0)
-    std::string degreeText;  // Label13 text (line 28 as written)
+    int degree = 7;                                      // UpDown3 position; read only with LSM (else 0)
+    std::string degreeText;                              // Label13 text (line 28 as written)
     bool operator==(const ReplayPhase &) const = default;
 };
 
 // The pseudo-phase portrait to replay (lines 29 .. 32).
 struct ReplayPseudo {
-    std::size_t columnX = 0; // ComboBox3 item index; always a column of the table
-    std::size_t columnY = 0; // ComboBox4 item index; always a column of the table
+    std::size_t columnX = 0;                             // ComboBox3 item index; always a column of the table
+    std::size_t columnY = 0;                             // ComboBox4 item index; always a column of the table
     std::optional<Smoothing> smoothing = Smoothing::Lsm; // none: the file's code leaves the smoothing as it is
-    int degree = 7;          // UpDown1 position; read only with LSM (else 0)
-    std::string degreeText;  // Label15 text (line 32 as written)
+    int degree = 7;                                      // UpDown1 position; read only with LSM (else 0)
+    std::string degreeText;                              // Label15 text (line 32 as written)
     bool operator==(const ReplayPseudo &) const = default;
 };
 
@@ -182,10 +181,10 @@ struct ProjectReplay {
     // cells beyond them (nothing in the file is dropped).
     std::size_t TableCols = 0;
     std::size_t TableRows = 0;
-    std::vector<ReplayRecord> records;    // Schedule constructions in recorded order
-    std::vector<std::string> history;     // those records' lines as written, four each
-    std::optional<ReplayPhase> phase;     // absent: ComboBox2 to item 1, no portrait
-    std::optional<ReplayPseudo> pseudo;   // absent: ComboBox3/ComboBox4 to item 1, no portrait
+    std::vector<ReplayRecord> records;  // Schedule constructions in recorded order
+    std::vector<std::string> history;   // those records' lines as written, four each
+    std::optional<ReplayPhase> phase;   // absent: ComboBox2 to item 1, no portrait
+    std::optional<ReplayPseudo> pseudo; // absent: ComboBox3/ComboBox4 to item 1, no portrait
 };
 
 // Checks a whole project and returns what to replay.  `bytes` are the

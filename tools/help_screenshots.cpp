@@ -61,7 +61,10 @@ void settle(int milliseconds = 150)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-template <class T> T *control(QWidget *form, const char *name) { return form->findChild<T *>(QString::fromLatin1(name)); }
+template <class T> T *control(QWidget *form, const char *name)
+{
+    return form->findChild<T *>(QString::fromLatin1(name));
+}
 
 void select(QWidget *form, const char *name, int index)
 {

@@ -22,20 +22,11 @@ qint64 monotonicMs()
 
 } // namespace
 
-AnimationClock::AnimationClock(TimeSource nowMs)
-{
-    setTimeSource(std::move(nowMs));
-}
+AnimationClock::AnimationClock(TimeSource nowMs) { setTimeSource(std::move(nowMs)); }
 
-void AnimationClock::setTimeSource(TimeSource nowMs)
-{
-    m_now = nowMs ? std::move(nowMs) : TimeSource(&monotonicMs);
-}
+void AnimationClock::setTimeSource(TimeSource nowMs) { m_now = nowMs ? std::move(nowMs) : TimeSource(&monotonicMs); }
 
-qint64 AnimationClock::now() const
-{
-    return m_now();
-}
+qint64 AnimationClock::now() const { return m_now(); }
 
 void AnimationClock::start(int msPerStep)
 {
@@ -49,10 +40,7 @@ void AnimationClock::start(int msPerStep)
     m_state = State::Running;
 }
 
-void AnimationClock::stop()
-{
-    m_state = State::Stopped;
-}
+void AnimationClock::stop() { m_state = State::Stopped; }
 
 void AnimationClock::pause()
 {
@@ -113,10 +101,7 @@ std::uint64_t AnimationClock::stepsDue() const
     return promised > m_done ? promised - m_done : 1;
 }
 
-void AnimationClock::markDone(std::uint64_t steps)
-{
-    m_done += steps;
-}
+void AnimationClock::markDone(std::uint64_t steps) { m_done += steps; }
 
 std::uint64_t AnimationClock::takeSteps()
 {
@@ -125,9 +110,6 @@ std::uint64_t AnimationClock::takeSteps()
     return due;
 }
 
-int AnimationClock::timerIntervalMs(int msPerStep)
-{
-    return std::max(1, msPerStep);
-}
+int AnimationClock::timerIntervalMs(int msPerStep) { return std::max(1, msPerStep); }
 
 } // namespace velmora

@@ -20,8 +20,7 @@
 
 namespace velmora {
 
-class AnimationClock
-{
+class AnimationClock {
 public:
     using TimeSource = std::function<qint64()>; // milliseconds, monotonic
 
@@ -68,8 +67,8 @@ private:
     TimeSource m_now;
     State m_state = State::Stopped;
     int m_msPerStep = 50;
-    qint64 m_startMs = 0;       // time source at start()
-    qint64 m_pausedTotal = 0;   // ms spent paused
+    qint64 m_startMs = 0;     // time source at start()
+    qint64 m_pausedTotal = 0; // ms spent paused
     qint64 m_pauseStartMs = 0;
     // Promise re-based at the last speed change: m_baseSteps (fractional)
     // steps at running time m_baseElapsed.

@@ -26,17 +26,13 @@ namespace {
 
 // QCustomPlot lays itself out only when it draws; pictures drawn at another
 // size must put the screen layout back afterwards.
-class PlotWidget : public QCustomPlot
-{
+class PlotWidget : public QCustomPlot {
 public:
     using QCustomPlot::QCustomPlot;
     void relayout() { updateLayout(); }
 };
 
-PlotWidget *asPlot(QCustomPlot *plot)
-{
-    return static_cast<PlotWidget *>(plot);
-}
+PlotWidget *asPlot(QCustomPlot *plot) { return static_cast<PlotWidget *>(plot); }
 
 constexpr int dragThreshold = 4; // pixels a drag must cover to count
 
@@ -50,10 +46,7 @@ struct ChartView::Series {
     QColor color;
     int width = 1;
 
-    QCPAbstractPlottable *plottable() const
-    {
-        return curve ? static_cast<QCPAbstractPlottable *>(portrait) : graph;
-    }
+    QCPAbstractPlottable *plottable() const { return curve ? static_cast<QCPAbstractPlottable *>(portrait) : graph; }
 };
 
 struct ChartView::AxisStyle {
@@ -68,10 +61,7 @@ struct ChartView::AxisStyle {
 };
 
 ChartView::ChartView(QWidget *parent)
-    : QWidget(parent)
-    , m_axisStyles(2)
-    , m_axisColor(Qt::black)
-    , m_background(Qt::white)
+    : QWidget(parent), m_axisStyles(2), m_axisColor(Qt::black), m_background(Qt::white)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -199,15 +189,9 @@ int ChartView::addCurveSeries(const QColor &color, const QString &title)
     return int(m_series.size()) - 1;
 }
 
-int ChartView::seriesCount() const
-{
-    return int(m_series.size());
-}
+int ChartView::seriesCount() const { return int(m_series.size()); }
 
-bool ChartView::isCurveSeries(int index) const
-{
-    return series(index).curve;
-}
+bool ChartView::isCurveSeries(int index) const { return series(index).curve; }
 
 void ChartView::addPoint(int index, double x, double y)
 {
@@ -223,10 +207,7 @@ void ChartView::addPoint(int index, double x, double y)
     data->add(QCPGraphData(x, y));
 }
 
-void ChartView::appendValue(int index, double y)
-{
-    addPoint(index, double(pointCount(index)), y);
-}
+void ChartView::appendValue(int index, double y) { addPoint(index, double(pointCount(index)), y); }
 
 void ChartView::addPoints(int index, const std::vector<double> &xs, const std::vector<double> &ys)
 {
@@ -272,15 +253,9 @@ void ChartView::clearAllSeries()
         clearSeries(k);
 }
 
-void ChartView::setSeriesTitle(int index, const QString &title)
-{
-    series(index).plottable()->setName(title);
-}
+void ChartView::setSeriesTitle(int index, const QString &title) { series(index).plottable()->setName(title); }
 
-QString ChartView::seriesTitle(int index) const
-{
-    return series(index).plottable()->name();
-}
+QString ChartView::seriesTitle(int index) const { return series(index).plottable()->name(); }
 
 void ChartView::setLineWidth(int index, int width)
 {
@@ -289,10 +264,7 @@ void ChartView::setLineWidth(int index, int width)
     s.plottable()->setPen(QPen(s.color, s.width));
 }
 
-int ChartView::lineWidth(int index) const
-{
-    return series(index).width;
-}
+int ChartView::lineWidth(int index) const { return series(index).width; }
 
 void ChartView::setSeriesColor(int index, const QColor &color)
 {
@@ -301,10 +273,7 @@ void ChartView::setSeriesColor(int index, const QColor &color)
     s.plottable()->setPen(QPen(s.color, s.width));
 }
 
-QColor ChartView::seriesColor(int index) const
-{
-    return series(index).color;
-}
+QColor ChartView::seriesColor(int index) const { return series(index).color; }
 
 std::size_t ChartView::pointCount(int index) const
 {
@@ -340,20 +309,11 @@ std::vector<QPointF> ChartView::seriesData(int index) const
 
 // --- axes ---------------------------------------------------------------
 
-QCPAxis *ChartView::qcpAxis(Axis axis) const
-{
-    return axis == Axis::Left ? m_plot->yAxis : m_plot->xAxis;
-}
+QCPAxis *ChartView::qcpAxis(Axis axis) const { return axis == Axis::Left ? m_plot->yAxis : m_plot->xAxis; }
 
-ChartView::AxisStyle &ChartView::style(Axis axis)
-{
-    return m_axisStyles[axis == Axis::Left ? 0 : 1];
-}
+ChartView::AxisStyle &ChartView::style(Axis axis) { return m_axisStyles[axis == Axis::Left ? 0 : 1]; }
 
-const ChartView::AxisStyle &ChartView::style(Axis axis) const
-{
-    return m_axisStyles[axis == Axis::Left ? 0 : 1];
-}
+const ChartView::AxisStyle &ChartView::style(Axis axis) const { return m_axisStyles[axis == Axis::Left ? 0 : 1]; }
 
 void ChartView::setViewRanges(double xMin, double xMax, double yMin, double yMax)
 {
@@ -361,15 +321,9 @@ void ChartView::setViewRanges(double xMin, double xMax, double yMin, double yMax
     m_plot->yAxis->setRange(yMin, yMax);
 }
 
-void ChartView::setValueRange(double min, double max)
-{
-    setAxisRange(Axis::Left, min, max);
-}
+void ChartView::setValueRange(double min, double max) { setAxisRange(Axis::Left, min, max); }
 
-void ChartView::setTimeRange(double min, double max)
-{
-    setAxisRange(Axis::Bottom, min, max);
-}
+void ChartView::setTimeRange(double min, double max) { setAxisRange(Axis::Bottom, min, max); }
 
 void ChartView::setAxisRange(Axis axis, double min, double max)
 {
@@ -389,15 +343,9 @@ void ChartView::setAxisMaximum(Axis axis, double max)
     setAxisRange(axis, home[0], max);
 }
 
-double ChartView::axisMinimum(Axis axis) const
-{
-    return qcpAxis(axis)->range().lower;
-}
+double ChartView::axisMinimum(Axis axis) const { return qcpAxis(axis)->range().lower; }
 
-double ChartView::axisMaximum(Axis axis) const
-{
-    return qcpAxis(axis)->range().upper;
-}
+double ChartView::axisMaximum(Axis axis) const { return qcpAxis(axis)->range().upper; }
 
 void ChartView::applyAxisStyle(Axis axis)
 {
@@ -437,10 +385,7 @@ void ChartView::setAxisVisible(Axis axis, bool visible)
     applyAxisStyle(axis);
 }
 
-bool ChartView::axisVisible(Axis axis) const
-{
-    return style(axis).visible;
-}
+bool ChartView::axisVisible(Axis axis) const { return style(axis).visible; }
 
 void ChartView::setAxisLineColor(const QColor &color)
 {
@@ -451,10 +396,7 @@ void ChartView::setAxisLineColor(const QColor &color)
         applyAxisStyle(a);
 }
 
-QColor ChartView::axisLineColor() const
-{
-    return m_axisColor;
-}
+QColor ChartView::axisLineColor() const { return m_axisColor; }
 
 void ChartView::setAxisLabelsVisible(Axis axis, bool visible)
 {
@@ -462,10 +404,7 @@ void ChartView::setAxisLabelsVisible(Axis axis, bool visible)
     applyAxisStyle(axis);
 }
 
-bool ChartView::axisLabelsVisible(Axis axis) const
-{
-    return style(axis).labels;
-}
+bool ChartView::axisLabelsVisible(Axis axis) const { return style(axis).labels; }
 
 void ChartView::setAxisTicksVisible(Axis axis, bool visible)
 {
@@ -473,10 +412,7 @@ void ChartView::setAxisTicksVisible(Axis axis, bool visible)
     applyAxisStyle(axis);
 }
 
-bool ChartView::axisTicksVisible(Axis axis) const
-{
-    return style(axis).ticks;
-}
+bool ChartView::axisTicksVisible(Axis axis) const { return style(axis).ticks; }
 
 void ChartView::setAxisLabelStyle(Axis axis, const QColor &color, bool italic)
 {
@@ -492,10 +428,7 @@ void ChartView::setGridStyle(Axis axis, Qt::PenStyle penStyle, const QColor &col
     applyAxisStyle(axis);
 }
 
-Qt::PenStyle ChartView::gridStyle(Axis axis) const
-{
-    return style(axis).gridStyle;
-}
+Qt::PenStyle ChartView::gridStyle(Axis axis) const { return style(axis).gridStyle; }
 
 void ChartView::setAxisCentered(Axis axis, bool centered)
 {
@@ -503,10 +436,7 @@ void ChartView::setAxisCentered(Axis axis, bool centered)
     applyAxisStyle(axis);
 }
 
-bool ChartView::axisCentered(Axis axis) const
-{
-    return style(axis).centered;
-}
+bool ChartView::axisCentered(Axis axis) const { return style(axis).centered; }
 
 void ChartView::setBackgroundColor(const QColor &color)
 {
@@ -522,10 +452,7 @@ void ChartView::setBackgroundColor(const QColor &color)
     requestReplot();
 }
 
-QColor ChartView::backgroundColor() const
-{
-    return m_background;
-}
+QColor ChartView::backgroundColor() const { return m_background; }
 
 void ChartView::setLegendVisible(bool visible)
 {
@@ -546,10 +473,7 @@ void ChartView::setLegendVisible(bool visible)
     requestReplot();
 }
 
-bool ChartView::legendVisible() const
-{
-    return m_legendVisible;
-}
+bool ChartView::legendVisible() const { return m_legendVisible; }
 
 void ChartView::setTitle(const QString &text)
 {
@@ -557,10 +481,7 @@ void ChartView::setTitle(const QString &text)
     requestReplot();
 }
 
-QString ChartView::title() const
-{
-    return m_title->text();
-}
+QString ChartView::title() const { return m_title->text(); }
 
 void ChartView::setTitleVisible(bool visible)
 {
@@ -580,42 +501,21 @@ void ChartView::setTitleVisible(bool visible)
     requestReplot();
 }
 
-bool ChartView::titleVisible() const
-{
-    return m_titleVisible;
-}
+bool ChartView::titleVisible() const { return m_titleVisible; }
 
 // --- zoom and panning -----------------------------------------------------
 
-void ChartView::setZoomAllowed(bool allowed)
-{
-    m_zoomAllowed = allowed;
-}
+void ChartView::setZoomAllowed(bool allowed) { m_zoomAllowed = allowed; }
 
-bool ChartView::zoomAllowed() const
-{
-    return m_zoomAllowed;
-}
+bool ChartView::zoomAllowed() const { return m_zoomAllowed; }
 
-void ChartView::setPanAllowed(bool allowed)
-{
-    m_panAllowed = allowed;
-}
+void ChartView::setPanAllowed(bool allowed) { m_panAllowed = allowed; }
 
-bool ChartView::panAllowed() const
-{
-    return m_panAllowed;
-}
+bool ChartView::panAllowed() const { return m_panAllowed; }
 
-void ChartView::setZoomAnimationSteps(int steps)
-{
-    m_zoomSteps = std::max(0, steps);
-}
+void ChartView::setZoomAnimationSteps(int steps) { m_zoomSteps = std::max(0, steps); }
 
-int ChartView::zoomAnimationSteps() const
-{
-    return m_zoomSteps;
-}
+int ChartView::zoomAnimationSteps() const { return m_zoomSteps; }
 
 void ChartView::zoomTo(double xMin, double xMax, double yMin, double yMax)
 {
@@ -664,10 +564,7 @@ void ChartView::finishZoomAnimation()
     emit zoomed();
 }
 
-bool ChartView::zoomAnimating() const
-{
-    return m_zoomAnimation->state() == QAbstractAnimation::Running;
-}
+bool ChartView::zoomAnimating() const { return m_zoomAnimation->state() == QAbstractAnimation::Running; }
 
 void ChartView::undoZoom()
 {
@@ -678,10 +575,7 @@ void ChartView::undoZoom()
     emit undoZoomed();
 }
 
-bool ChartView::isZoomed() const
-{
-    return m_zoomed;
-}
+bool ChartView::isZoomed() const { return m_zoomed; }
 
 QPoint ChartView::coordToPixel(double x, double y) const
 {
@@ -827,15 +721,9 @@ void ChartView::doReplot()
     ++m_replotCount;
 }
 
-bool ChartView::replotPending() const
-{
-    return m_replotTimer->isActive();
-}
+bool ChartView::replotPending() const { return m_replotTimer->isActive(); }
 
-int ChartView::replotCount() const
-{
-    return m_replotCount;
-}
+int ChartView::replotCount() const { return m_replotCount; }
 
 std::size_t ChartView::lastPaintVertexCount(int index) const
 {

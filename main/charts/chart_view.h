@@ -41,8 +41,7 @@ namespace velmora {
 
 class PortraitCurve;
 
-class ChartView : public QWidget
-{
+class ChartView : public QWidget {
     Q_OBJECT
 public:
     // Left: the value axis (the vertical one); Bottom: the time axis of the
@@ -83,8 +82,8 @@ public:
 
     // --- axes ---------------------------------------------------------------
     // Fixed ranges; they also become the home view for undoZoom.
-    void setValueRange(double min, double max);            // Left
-    void setTimeRange(double min, double max);             // Bottom
+    void setValueRange(double min, double max); // Left
+    void setTimeRange(double min, double max);  // Bottom
     void setAxisRange(Axis axis, double min, double max);
     void setAxisMaximum(Axis axis, double max);
     // The range currently shown (differs from home while zoomed or panned).

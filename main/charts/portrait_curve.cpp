@@ -21,10 +21,7 @@ inline int fastFloor(double v)
     return i - (v < double(i));
 }
 
-inline double limited(double v)
-{
-    return v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v);
-}
+inline double limited(double v) { return v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v); }
 
 // Liang-Barsky: clips the segment a-b to r; false when nothing is left.
 bool clipSegment(const QRectF &r, QPointF &a, QPointF &b)
@@ -58,8 +55,7 @@ bool clipSegment(const QRectF &r, QPointF &a, QPointF &b)
 
 } // namespace
 
-PortraitCurve::PortraitCurve(QCPAxis *keyAxis, QCPAxis *valueAxis)
-    : QCPAbstractPlottable(keyAxis, valueAxis)
+PortraitCurve::PortraitCurve(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPAbstractPlottable(keyAxis, valueAxis)
 {
     setBrush(Qt::NoBrush);
 }
@@ -173,9 +169,9 @@ PortraitCurve::View PortraitCurve::currentView(const QCPPainter *painter) const
     // The mask is for painters that end in pixels at the plot's own scale.
     const QPaintDevice *device = painter->device();
     const int type = device ? device->devType() : 0;
-    v.raster = (type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget)
-               && device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate && pen().color().alpha() == 255
-               && pen().style() == Qt::SolidLine;
+    v.raster = (type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget) &&
+               device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate &&
+               pen().color().alpha() == 255 && pen().style() == Qt::SolidLine;
     return v;
 }
 

@@ -24,8 +24,7 @@
 
 namespace velmora {
 
-class PortraitCurve : public QCPAbstractPlottable
-{
+class PortraitCurve : public QCPAbstractPlottable {
     Q_OBJECT
 public:
     PortraitCurve(QCPAxis *keyAxis, QCPAxis *valueAxis);
@@ -55,8 +54,8 @@ public:
                            const QCPRange &inKeyRange = QCPRange()) const override;
 
     // Block sizes of the bounding-box levels (points per block).
-    static constexpr std::size_t blockShift = 6;           // 64 points
-    static constexpr int levels = 3;                       // 64, 4096, 262144
+    static constexpr std::size_t blockShift = 6; // 64 points
+    static constexpr int levels = 3;             // 64, 4096, 262144
     // Above this many vertices a raster painter gets the pixel mask.
     static constexpr std::size_t rasterThreshold = 8192;
 
@@ -70,16 +69,16 @@ private:
         bool hasNaN;
     };
     struct View {
-        double ax = 0, bx = 0, ay = 0, by = 0; // pixel = a + b * coord
-        QRectF bounds;                         // plot rectangle grown by a margin
+        double ax = 0, bx = 0, ay = 0, by = 0;           // pixel = a + b * coord
+        QRectF bounds;                                   // plot rectangle grown by a margin
         double left = 0, right = 0, top = 0, bottom = 0; // of bounds
         QRgb color = 0;
         int width = 1;
-        bool raster = false;                   // the painter takes the pixel mask
+        bool raster = false; // the painter takes the pixel mask
         bool operator==(const View &o) const
         {
-            return ax == o.ax && bx == o.bx && ay == o.ay && by == o.by && bounds == o.bounds
-                   && color == o.color && width == o.width && raster == o.raster;
+            return ax == o.ax && bx == o.bx && ay == o.ay && by == o.by && bounds == o.bounds && color == o.color &&
+                   width == o.width && raster == o.raster;
         }
     };
     // The pixel mask: the curve's pixels in the pen's colour.

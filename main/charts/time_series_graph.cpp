@@ -10,15 +10,9 @@ namespace {
 constexpr double inf = std::numeric_limits<double>::infinity();
 }
 
-TimeSeriesGraph::TimeSeriesGraph(QCPAxis *keyAxis, QCPAxis *valueAxis)
-    : QCPGraph(keyAxis, valueAxis)
-{
-}
+TimeSeriesGraph::TimeSeriesGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis) {}
 
-void TimeSeriesGraph::dataChangedFrom(std::size_t index)
-{
-    m_validUpTo = std::min(m_validUpTo, index);
-}
+void TimeSeriesGraph::dataChangedFrom(std::size_t index) { m_validUpTo = std::min(m_validUpTo, index); }
 
 void TimeSeriesGraph::updatePyramid()
 {

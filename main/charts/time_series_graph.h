@@ -12,8 +12,7 @@
 
 namespace velmora {
 
-class TimeSeriesGraph : public QCPGraph
-{
+class TimeSeriesGraph : public QCPGraph {
     Q_OBJECT
 public:
     TimeSeriesGraph(QCPAxis *keyAxis, QCPAxis *valueAxis);

@@ -14,7 +14,10 @@ using namespace velmora::test;
 
 namespace {
 
-std::filesystem::path pathOf(const QString &file) { return std::filesystem::path(QFile::encodeName(file).toStdString()); }
+std::filesystem::path pathOf(const QString &file)
+{
+    return std::filesystem::path(QFile::encodeName(file).toStdString());
+}
 
 } // namespace
 
@@ -24,9 +27,8 @@ private slots:
     void ksdbReadsBackAsTheSameTable_data()
     {
         QTest::addColumn<QString>("file");
-        for (const char *name : {"gui_small.xlsx", "xls_one_cell.xls", "gui_flight.ksdb",
-                                 "ksdb_cp1251.ksdb", "ksdb_utf16le.ksdb", "flow_three_columns.ksdb", "gui_speed.txt",
-                                 "txt_101.txt"})
+        for (const char *name : {"gui_small.xlsx", "xls_one_cell.xls", "gui_flight.ksdb", "ksdb_cp1251.ksdb",
+                                 "ksdb_utf16le.ksdb", "flow_three_columns.ksdb", "gui_speed.txt", "txt_101.txt"})
             QTest::newRow(name) << data(name);
     }
     void ksdbReadsBackAsTheSameTable()
@@ -72,8 +74,9 @@ private slots:
         for (std::size_t c = 0; c < original.TableCols; ++c)
             for (std::size_t r = 0; r < original.TableRows; ++r)
                 if (!original.table.cell(c, r).empty())
-                    expected += QByteArray(original.table.cell(c, r).data(), qsizetype(original.table.cell(c, r).size())) +
-                                "\r\n";
+                    expected +=
+                        QByteArray(original.table.cell(c, r).data(), qsizetype(original.table.cell(c, r).size())) +
+                        "\r\n";
         QCOMPARE(readFile(out), expected);
 
         // A Windows-1251 table comes out as UTF-8.
@@ -86,8 +89,7 @@ private slots:
     void csv()
     {
         QTemporaryDir dir;
-        const QString in = writeFile(QDir(dir.path()), "quotes.ksdb",
-                                     "2\r\n3\r\na,b\r\n1\r\n2\r\nsay \"hi\"\r\n3\r\n");
+        const QString in = writeFile(QDir(dir.path()), "quotes.ksdb", "2\r\n3\r\na,b\r\n1\r\n2\r\nsay \"hi\"\r\n3\r\n");
         const QString out = dir.filePath("quotes.csv");
         BatchRun run = runBatch({"convert", in, "--to", "csv", "--out", out});
         QCOMPARE(run.exitCode, 0);
@@ -143,9 +145,11 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("where");
         QTest::newRow("xls") << data("xls_writeexcel.xls")
-                             << QByteArray("xls_writeexcel.xls, column 1, row 6: the cell 'textresult' is not a number");
+                             << QByteArray(
+                                    "xls_writeexcel.xls, column 1, row 6: the cell 'textresult' is not a number");
         QTest::newRow("xlsx") << data("xlsx_features.xlsx")
-                              << QByteArray("xlsx_features.xlsx, column 2, row 3: the cell 'line\ntwo' holds a line break");
+                              << QByteArray(
+                                     "xlsx_features.xlsx, column 2, row 3: the cell 'line\ntwo' holds a line break");
         QTest::newRow("gap") << data("xlsx_d11.xlsx")
                              << QByteArray("xlsx_d11.xlsx, column 4, row 11: the value 'last' below an empty cell");
     }

@@ -49,11 +49,14 @@ private slots:
         QTest::newRow("series raw") << QStringList{"series", data("txt_101.txt"), "--column", "0", "--raw"};
         QTest::newRow("series of a column without numbers")
             << QStringList{"series", data("xls_one_cell.xls"), "--column", "0", "--lsm", "2"};
-        QTest::newRow("convert to ksdb") << QStringList{"convert", data("gui_small.xlsx"), "--to", "ksdb", "--out", "OUT"};
-        QTest::newRow("convert to csv") << QStringList{"convert", data("five_mixed.ksdb"), "--to", "csv", "--out", "OUT"};
+        QTest::newRow("convert to ksdb") << QStringList{"convert", data("gui_small.xlsx"), "--to", "ksdb", "--out",
+                                                        "OUT"};
+        QTest::newRow("convert to csv") << QStringList{"convert", data("five_mixed.ksdb"), "--to", "csv", "--out",
+                                                       "OUT"};
         QTest::newRow("convert a table ksdb cannot hold")
             << QStringList{"convert", data("xlsx_d11.xlsx"), "--to", "ksdb", "--out", "OUT"};
-        QTest::newRow("not a workbook") << QStringList{"convert", data("xlsx_text.xlsx"), "--to", "csv", "--out", "OUT"};
+        QTest::newRow("not a workbook") << QStringList{"convert", data("xlsx_text.xlsx"), "--to", "csv", "--out",
+                                                       "OUT"};
         QTest::newRow("missing file") << QStringList{"table", data("no such file.ksdb")};
         QTest::newRow("bad usage") << QStringList{"series", data("gui_small.xlsx"), "--raw", "--spline"};
         QTest::newRow("help") << QStringList{"convert", "--help"};

@@ -30,7 +30,8 @@ bool writeXlsx(const std::string &path, const std::string &rows)
         "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
     const std::string rels =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
         "Target=\"worksheets/sheet1.xml\"/></Relationships>";
     const std::string sheet =
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
@@ -83,8 +84,9 @@ private slots:
         }
         {
             const std::string name = (m_dir.path() + "/corner.xlsx").toStdString();
-            QVERIFY(writeXlsx(name, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>A</t></is></c></row>"
-                                    "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"1\"/></row>"));
+            QVERIFY(writeXlsx(name,
+                              "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>A</t></is></c></row>"
+                              "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"1\"/></row>"));
             QTest::newRow("xlsx A1 and a formatted empty XFD1048576")
                 << QString::fromStdString(name) << fourByFour << QByteArray("16384\r\n1048576\r\nA\r\n")
                 << QByteArray("A,,,\r\n,,,\r\n,,,\r\n,,,\r\n");
@@ -109,7 +111,8 @@ private slots:
         QVERIFY2(out.finished, "the process did not report");
         QVERIFY2(!out.refused, out.text.substr(0, 300).c_str());
         QCOMPARE(QByteArray::fromStdString(out.text), table + '|' + ksdb + '|' + csv);
-        const QByteArray cost = QByteArray::number(out.peakMb) + " MB, " + QByteArray::number(out.seconds, 'f', 2) + " s";
+        const QByteArray cost =
+            QByteArray::number(out.peakMb) + " MB, " + QByteArray::number(out.seconds, 'f', 2) + " s";
         qInfo("%s", cost.constData());
         QVERIFY2(out.peakMb < 500, cost.constData());
         QVERIFY2(out.seconds < 2.0, cost.constData());

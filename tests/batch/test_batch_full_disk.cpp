@@ -80,16 +80,23 @@ private slots:
         } writers[] = {
             {"convert to ksdb", {"convert", "TABLE", "--to", "ksdb", "--out", "OUT"}, "table.ksdb", 256},
             {"convert to csv", {"convert", "TABLE", "--to", "csv", "--out", "OUT"}, "table.csv", 256},
-            {"render png", {"render", project, "--page", "schedule", "--out", "OUT", "--size", "640x400"}, "chart.png", 256},
+            {"render png",
+             {"render", project, "--page", "schedule", "--out", "OUT", "--size", "640x400"},
+             "chart.png",
+             256},
             {"render pdf", {"render", project, "--page", "schedule", "--out", "OUT"}, "chart.pdf", 256},
-            {"render bmp", {"render", project, "--page", "pseudo", "--out", "OUT", "--size", "320x200"}, "chart.bmp", 512},
+            {"render bmp",
+             {"render", project, "--page", "pseudo", "--out", "OUT", "--size", "320x200"},
+             "chart.bmp",
+             512},
         };
         for (const auto &w : writers) {
             if (!VELMORA_BATCH_RENDERS && w.arguments.front() == QLatin1String("render"))
                 continue; // this build's program has no window to draw with
             for (const auto &[name, room] : {std::pair{"no room", Room::None}, std::pair{"half the room", Room::Half},
                                              std::pair{"one block short", Room::OneBlockShort}})
-                QTest::addRow("%s, %s", w.what, name) << w.arguments << QString::fromLatin1(w.outName) << w.kilobytes << room;
+                QTest::addRow("%s, %s", w.what, name)
+                    << w.arguments << QString::fromLatin1(w.outName) << w.kilobytes << room;
         }
     }
     void writerOnAFullDisk()
@@ -122,8 +129,8 @@ private slots:
         QVERIFY(!run.crashed);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(QString::fromUtf8(run.err),
-                 QStringLiteral("Cannot write file \"%1\". %2\n").arg(outName, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("Cannot write file \"%1\". %2\n")
+                                                 .arg(outName, QString::fromLocal8Bit(std::strerror(ENOSPC))));
         QCOMPARE(readFile(path), old);
         QCOMPARE(disk.entries(), before);
         QCOMPARE(disk.freeBytes(), freeBefore);

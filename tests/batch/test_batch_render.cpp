@@ -61,20 +61,26 @@ private slots:
                                     << QByteArray("velmora-batch render: PROJECT is required\n");
         QTest::newRow("no page") << QStringList{"render", p, "--out", "x.bmp"}
                                  << QByteArray("velmora-batch render: --page is required\n");
-        QTest::newRow("unknown page") << QStringList{"render", p, "--page", "five", "--out", "x.bmp"}
-                                      << QByteArray("velmora-batch render: --page must be schedule, phase or pseudo, not five\n");
+        QTest::newRow("unknown page")
+            << QStringList{"render", p, "--page", "five", "--out", "x.bmp"}
+            << QByteArray("velmora-batch render: --page must be schedule, phase or pseudo, not five\n");
         QTest::newRow("no out") << QStringList{"render", p, "--page", "phase"}
                                 << QByteArray("velmora-batch render: --out is required\n");
         QTest::newRow("unknown picture") << QStringList{"render", p, "--page", "phase", "--out", "x.jpg"}
-                                         << QByteArray("velmora-batch render: --out must end in .bmp, .png or .pdf: x.jpg\n");
+                                         << QByteArray(
+                                                "velmora-batch render: --out must end in .bmp, .png or .pdf: x.jpg\n");
         QTest::newRow("size zero") << QStringList{"render", p, "--page", "pseudo", "--out", "x.png", "--size", "0x10"}
-                                   << QByteArray("velmora-batch render: --size takes WxH, each from 1 to 16384, not 0x10\n");
+                                   << QByteArray(
+                                          "velmora-batch render: --size takes WxH, each from 1 to 16384, not 0x10\n");
         QTest::newRow("size text") << QStringList{"render", p, "--page", "pseudo", "--out", "x.png", "--size", "big"}
-                                   << QByteArray("velmora-batch render: --size takes WxH, each from 1 to 16384, not big\n");
-        QTest::newRow("size too big") << QStringList{"render", p, "--page", "pseudo", "--out", "x.pdf", "--size", "20000x10"}
-                                      << QByteArray("velmora-batch render: --size takes WxH, each from 1 to 16384, not 20000x10\n");
-        QTest::newRow("kind is for tables") << QStringList{"render", p, "--page", "phase", "--out", "x.bmp", "--kind", "ksdb"}
-                                            << QByteArray("velmora-batch render: unknown option --kind\n");
+                                   << QByteArray(
+                                          "velmora-batch render: --size takes WxH, each from 1 to 16384, not big\n");
+        QTest::newRow("size too big")
+            << QStringList{"render", p, "--page", "pseudo", "--out", "x.pdf", "--size", "20000x10"}
+            << QByteArray("velmora-batch render: --size takes WxH, each from 1 to 16384, not 20000x10\n");
+        QTest::newRow("kind is for tables")
+            << QStringList{"render", p, "--page", "phase", "--out", "x.bmp", "--kind", "ksdb"}
+            << QByteArray("velmora-batch render: unknown option --kind\n");
     }
     void badUsage()
     {
@@ -91,7 +97,8 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
         QTest::newRow("missing") << QByteArray();
         QTest::newRow("too short") << QByteArray("3\r\n4\r\n1\r\n");
-        QTest::newRow("count not a number") << QByteArray("three\r\n4\r\n") + QByteArray("-1\r\n").repeated(31) + "t\r\n1\r\n";
+        QTest::newRow("count not a number")
+            << QByteArray("three\r\n4\r\n") + QByteArray("-1\r\n").repeated(31) + "t\r\n1\r\n";
         QTest::newRow("column beyond the table")
             << QByteArray("1\r\n2\r\n5\r\n1\r\n0\r\n7\r\n") + QByteArray("-1\r\n").repeated(27) + "t\r\n1\r\n";
         QTest::newRow("not text") << readFile(data("gui_small.xlsx"));
@@ -100,7 +107,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
-        const QString project = content.isEmpty() ? dir.filePath("none.ksp") : writeFile(QDir(dir.path()), "bad.ksp", content);
+        const QString project =
+            content.isEmpty() ? dir.filePath("none.ksp") : writeFile(QDir(dir.path()), "bad.ksp", content);
         QString message;
         try {
             (void)readProjectFile(std::filesystem::path(QFile::encodeName(project).toStdString()));
@@ -153,14 +161,16 @@ private slots:
         batch::savePageChart(form, page, batch::RenderFormat::Png, png, QSize(640, 400));
         const QImage picture(png, "PNG");
         QCOMPARE(picture.size(), QSize(640, 400));
-        QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), chart->renderImage().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(picture.convertToFormat(QImage::Format_RGB32),
+                 chart->renderImage().convertToFormat(QImage::Format_RGB32));
 
         const QString pdf = dir.filePath("chart.pdf");
         batch::savePageChart(form, page, batch::RenderFormat::Pdf, pdf);
         const QByteArray bytes = readFile(pdf);
         QVERIFY(bytes.startsWith("%PDF"));
         const QSizeF size = pdfPageSize(bytes);
-        QVERIFY2(size.width() > size.height(), qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QVERIFY2(size.width() > size.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     }
 
     void failedSaveWritesNothing()
@@ -168,7 +178,8 @@ private slots:
         TForm1 form;
         installScriptedDialogs(form);
         QTemporaryDir dir;
-        for (batch::RenderFormat format : {batch::RenderFormat::Bmp, batch::RenderFormat::Png, batch::RenderFormat::Pdf}) {
+        for (batch::RenderFormat format :
+             {batch::RenderFormat::Bmp, batch::RenderFormat::Png, batch::RenderFormat::Pdf}) {
             const QString out = dir.filePath("missing/chart.out");
             try {
                 batch::savePageChart(form, batch::RenderPage::Schedule, format, out);

@@ -148,8 +148,8 @@ private slots:
             expectedPoints(form.state().Table, std::size_t(column), smoothing, degree, derivative);
         QVERIFY(expected.size() > 2);
 
-        const BatchRun run =
-            runBatch(QStringList{"series", file, "--column", columnArgument} + smoothingArguments(smoothing, degree, derivative));
+        const BatchRun run = runBatch(QStringList{"series", file, "--column", columnArgument} +
+                                      smoothingArguments(smoothing, degree, derivative));
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
         bool ok = false;
@@ -163,7 +163,8 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("point %1: printed %2, expected %3,%4,%5")
                                      .arg(k)
                                      .arg(QString::fromUtf8(lines[qsizetype(k) + 1]))
-                                     .arg(QString::fromStdString(shortest(e.x)), QString::fromStdString(shortest(e.normalised)),
+                                     .arg(QString::fromStdString(shortest(e.x)),
+                                          QString::fromStdString(shortest(e.normalised)),
                                           QString::fromStdString(shortest(e.value)))));
         }
     }
@@ -185,7 +186,10 @@ private slots:
         QVERIFY(form.openDataBase(file, guessDataBaseKind(std::filesystem::path(file.toStdString()))));
         Ui::SchedulePage *ui = form.schedulePage()->ui();
         ui->ComboBox1->setCurrentIndex(column);
-        (smoothing == "raw" ? ui->RadioButton3 : smoothing == "lsm" ? ui->RadioButton1 : ui->RadioButton2)->setChecked(true);
+        (smoothing == "raw"   ? ui->RadioButton3
+         : smoothing == "lsm" ? ui->RadioButton1
+                              : ui->RadioButton2)
+            ->setChecked(true);
         ui->UpDown2->setPosition(degree);
         ui->CheckBox5->setChecked(derivative);
         ui->CheckBox1->setChecked(false);
@@ -216,8 +220,9 @@ private slots:
     {
         QTemporaryDir dir;
         // y: 0 1 0; z: 0 1 5; one: 2.5; zero: 0 0
-        const QString file = writeFile(QDir(dir.path()), "known.ksdb",
-                                       "4\r\n4\r\ny\r\n0\r\n1\r\n0\r\nz\r\n0\r\n1\r\n5\r\none\r\n2.5\r\nzero\r\n0\r\n0\r\n");
+        const QString file =
+            writeFile(QDir(dir.path()), "known.ksdb",
+                      "4\r\n4\r\ny\r\n0\r\n1\r\n0\r\nz\r\n0\r\n1\r\n5\r\none\r\n2.5\r\nzero\r\n0\r\n0\r\n");
 
         BatchRun run = runBatch({"series", file, "--column", "z", "--raw"});
         QCOMPARE(run.exitCode, 0);
@@ -303,12 +308,12 @@ private slots:
                                    << QString::fromLatin1(kNoNumberMessage);
         QTest::newRow("not a number") << QByteArray("v\r\n1\r\n1x\r\n") << "v" << QStringList{"--spline"}
                                       << "'1x' is not a valid floating point value";
-        QTest::newRow("too few for the degree") << QByteArray("v\r\n1\r\n2\r\n3\r\n") << "v" << QStringList{}
-                                                << QString();
+        QTest::newRow("too few for the degree")
+            << QByteArray("v\r\n1\r\n2\r\n3\r\n") << "v" << QStringList{} << QString();
         QTest::newRow("unknown name") << QByteArray("v\r\n1\r\n") << "nope" << QStringList{}
                                       << "bad.txt has no column named 'nope'";
-        QTest::newRow("index beyond the table") << QByteArray("v\r\n1\r\n") << "9" << QStringList{}
-                                                << "bad.txt has no column 9 (its columns are 0 .. 0)";
+        QTest::newRow("index beyond the table")
+            << QByteArray("v\r\n1\r\n") << "9" << QStringList{} << "bad.txt has no column 9 (its columns are 0 .. 0)";
     }
     void badInput()
     {
@@ -354,11 +359,15 @@ private slots:
         ScriptedDialogs *dialogs = installScriptedDialogs(form);
         QVERIFY(form.openDataBase(file, DataBaseKind::Txt));
         Ui::SchedulePage *ui = form.schedulePage()->ui();
-        (smoothing == "raw" ? ui->RadioButton3 : smoothing == "lsm" ? ui->RadioButton1 : ui->RadioButton2)->setChecked(true);
+        (smoothing == "raw"   ? ui->RadioButton3
+         : smoothing == "lsm" ? ui->RadioButton1
+                              : ui->RadioButton2)
+            ->setChecked(true);
         ui->consGraph->click();
         QCOMPARE(dialogs->log->errors.size(), 1);
 
-        const BatchRun run = runBatch(QStringList{"series", file, "--column", "v"} + smoothingArguments(smoothing, 7, false));
+        const BatchRun run =
+            runBatch(QStringList{"series", file, "--column", "v"} + smoothingArguments(smoothing, 7, false));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(QString::fromUtf8(run.err), dialogs->log->errors.front() + '\n');
     }

@@ -104,8 +104,7 @@ private slots:
     void separatorsInsideACellPrintAsSpaces()
     {
         QTemporaryDir dir;
-        const QString file =
-            writeFile(QDir(dir.path()), "tabs.ksdb", "2\r\n3\r\nna\tme\r\n1\r\n2\r\nx\r\n3\r\n");
+        const QString file = writeFile(QDir(dir.path()), "tabs.ksdb", "2\r\n3\r\nna\tme\r\n1\r\n2\r\nx\r\n3\r\n");
         const BatchRun run = runBatch({"table", file});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QByteArray("na me\tx\n1\t3\n2\t\n"));

@@ -45,16 +45,19 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         const QString f = data("gui_flight.ksdb");
         QTest::newRow("nothing") << QStringList{} << QByteArray("velmora-batch: no command given\n");
-        QTest::newRow("unknown command") << QStringList{"plot", f} << QByteArray("velmora-batch: unknown command plot\n");
-        QTest::newRow("help on nothing known") << QStringList{"help", "plot"}
-                                               << QByteArray("velmora-batch: unknown command plot\n");
+        QTest::newRow("unknown command") << QStringList{"plot", f}
+                                         << QByteArray("velmora-batch: unknown command plot\n");
+        QTest::newRow("help on nothing known")
+            << QStringList{"help", "plot"} << QByteArray("velmora-batch: unknown command plot\n");
         QTest::newRow("no file") << QStringList{"table"} << QByteArray("velmora-batch table: FILE is required\n");
         QTest::newRow("two files") << QStringList{"table", f, f}
-                                   << QByteArray("velmora-batch table: one FILE only; also given: " + f.toUtf8() + "\n");
+                                   << QByteArray("velmora-batch table: one FILE only; also given: " + f.toUtf8() +
+                                                 "\n");
         QTest::newRow("unknown option") << QStringList{"table", f, "--raw"}
                                         << QByteArray("velmora-batch table: unknown option --raw\n");
         QTest::newRow("unknown kind") << QStringList{"table", f, "--kind", "csv"}
-                                      << QByteArray("velmora-batch table: --kind must be excel, ksdb or txt, not csv\n");
+                                      << QByteArray(
+                                             "velmora-batch table: --kind must be excel, ksdb or txt, not csv\n");
         QTest::newRow("value missing") << QStringList{"table", f, "--kind"}
                                        << QByteArray("velmora-batch table: --kind needs a value\n");
         QTest::newRow("unknown locale") << QStringList{"table", f, "--locale", "xx_QQ"}

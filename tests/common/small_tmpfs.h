@@ -27,7 +27,8 @@ public:
         const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0700";
         if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                     options.c_str()) != 0) {
-            m_reason = QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            m_reason =
+                QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
         m_mounted = true;
@@ -48,14 +49,14 @@ public:
     // Bytes a file may still take.
     qint64 freeBytes() const
     {
-        struct statvfs s{};
+        struct statvfs s {};
         if (::statvfs(QFile::encodeName(m_dir.path()).constData(), &s) != 0)
             return -1;
         return qint64(s.f_bavail) * qint64(s.f_frsize);
     }
     qint64 blockSize() const
     {
-        struct statvfs s{};
+        struct statvfs s {};
         if (::statvfs(QFile::encodeName(m_dir.path()).constData(), &s) != 0)
             return 4096;
         return qint64(s.f_frsize);

@@ -23,5 +23,6 @@ struct Registrar {
 
 } // namespace velmora::test
 
-#define VELMORA_TEST(Class) \
-    static const velmora::test::Registrar velmoraRegistrar##Class(#Class, [] { return static_cast<QObject *>(new Class); });
+#define VELMORA_TEST(Class)                                                                                            \
+    static const velmora::test::Registrar velmoraRegistrar##Class(#Class,                                              \
+                                                                  [] { return static_cast<QObject *>(new Class); });

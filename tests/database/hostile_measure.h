@@ -18,9 +18,9 @@ namespace velmora::test {
 struct Outcome {
     bool finished = false; // the child reported (it did not crash)
     bool refused = false;
-    std::string text;      // the message, or what was read
+    std::string text; // the message, or what was read
     long peakMb = 0;
-    double seconds = 0;    // processor time, user and system
+    double seconds = 0; // processor time, user and system
 };
 
 inline bool writeAll(int fd, const void *data, std::size_t size)

@@ -135,7 +135,8 @@ private slots:
                 expected = "0";
             const std::string got = syntax.format(v);
             if (got != expected)
-                QFAIL(qPrintable(QString("%1: got %2, expected %3").arg(v, 0, 'g', 17).arg(got.c_str(), expected.c_str())));
+                QFAIL(qPrintable(
+                    QString("%1: got %2, expected %3").arg(v, 0, 'g', 17).arg(got.c_str(), expected.c_str())));
         }
     }
 
@@ -153,7 +154,8 @@ private slots:
         QTest::newRow("2023") << 45000.0 << false << int(DatePart) << "15.03.2023";
         QTest::newRow("date and time") << 45000.5 << false << int(DateTimeParts) << "15.03.2023 12:00:00";
         QTest::newRow("time only") << 0.75 << false << int(TimePart) << "18:00:00";
-        QTest::newRow("seconds round") << 45000.0 + 59.6 / 86400 << false << int(DateTimeParts) << "15.03.2023 00:01:00";
+        QTest::newRow("seconds round") << 45000.0 + 59.6 / 86400 << false << int(DateTimeParts)
+                                       << "15.03.2023 00:01:00";
         QTest::newRow("midnight carries") << 45000.999999 << false << int(DateTimeParts) << "16.03.2023 00:00:00";
         QTest::newRow("last day") << 2958465.0 << false << int(DatePart) << "31.12.9999";
         QTest::newRow("1904 day 0") << 0.0 << true << int(DatePart) << "01.01.1904";
@@ -163,7 +165,8 @@ private slots:
         QTest::newRow("time format keeps the day") << 38200.5214 << false << int(TimePart) << "01.08.2004 12:30:49";
         QTest::newRow("duration keeps its whole days") << 1.5 << false << int(TimePart) << "01.01.1900 12:00:00";
         QTest::newRow("midnight under a time format") << 0.0 << false << int(TimePart) << "00:00:00";
-        QTest::newRow("whole day under a date-time format") << 45000.0 << false << int(DateTimeParts) << "15.03.2023 00:00:00";
+        QTest::newRow("whole day under a date-time format")
+            << 45000.0 << false << int(DateTimeParts) << "15.03.2023 00:00:00";
     }
     void dates()
     {
@@ -226,17 +229,16 @@ private slots:
 
         QTest::newRow("openpyxl: inline strings, booleans, errors, dates, second sheet")
             << fixture("xlsx_openpyxl.xlsx") << 8 << 6
-            << QList<QStringList>{
-                   {"t", "value", "name", "flag", "when", "err"},
-                   {"0", "0.1", "alpha", "TRUE", "15.03.2023", "#DIV/0!"},
-                   {"0.5", "0.333333333333333", "beta gamma", "FALSE", "15.03.2023 12:30:15", "#N/A"},
-                   {"1", "1E+20", "  spaced  ", "", "18:00:00", ""},
-                   {"1.5", "1E-05", "Высота", "", "", ""},
-                   {"2", "0", "", "", "", ""},
-                   {"2.5", "1.23456789012346E+17", "", "", "", ""},
-                   {"3", "-2.5E-07", "", "", "", ""},
-                   {"", "", "", "", "", ""},
-                   {"", "", "", "", "", ""}};
+            << QList<QStringList>{{"t", "value", "name", "flag", "when", "err"},
+                                  {"0", "0.1", "alpha", "TRUE", "15.03.2023", "#DIV/0!"},
+                                  {"0.5", "0.333333333333333", "beta gamma", "FALSE", "15.03.2023 12:30:15", "#N/A"},
+                                  {"1", "1E+20", "  spaced  ", "", "18:00:00", ""},
+                                  {"1.5", "1E-05", "Высота", "", "", ""},
+                                  {"2", "0", "", "", "", ""},
+                                  {"2.5", "1.23456789012346E+17", "", "", "", ""},
+                                  {"3", "-2.5E-07", "", "", "", ""},
+                                  {"", "", "", "", "", ""},
+                                  {"", "", "", "", "", ""}};
 
         // The first worksheet in the workbook's order, behind a chart sheet;
         // shared strings with rich text, phonetic runs and escapes; cached
@@ -245,21 +247,19 @@ private slots:
         // bare cells in F7, G9 and H12 that do not.
         QTest::newRow("raw parts: shared strings, formulas, references, styles")
             << fixture("xlsx_features.xlsx") << 9 << 5
-            << QList<QStringList>{
-                   {"time", "altitude", "label", "name", ""},
-                   {"0", "100.5", "TRUE", "#DIV/0!", ""},
-                   {"0.5", "line\ntwo", "cached text", "FALSE", ""},
-                   {"1", "15.03.2023", "15.03.2023 12:00:00", "18:00:00", ""},
-                   {"1.25", "3", "", "#N/A", ""},
-                   {"0.1", "#DIV/0!", "15.03.2023", " padded ", ""},
-                   {"2", "A & B <c>", "", "", ""},
-                   {"", "in line", "", "", ""},
-                   {"", "", "", "", ""},
-                   {"", "", "", "", ""},
-                   {"", "", "", "", ""}};
+            << QList<QStringList>{{"time", "altitude", "label", "name", ""},
+                                  {"0", "100.5", "TRUE", "#DIV/0!", ""},
+                                  {"0.5", "line\ntwo", "cached text", "FALSE", ""},
+                                  {"1", "15.03.2023", "15.03.2023 12:00:00", "18:00:00", ""},
+                                  {"1.25", "3", "", "#N/A", ""},
+                                  {"0.1", "#DIV/0!", "15.03.2023", " padded ", ""},
+                                  {"2", "A & B <c>", "", "", ""},
+                                  {"", "in line", "", "", ""},
+                                  {"", "", "", "", ""},
+                                  {"", "", "", "", ""},
+                                  {"", "", "", "", ""}};
 
-        QTest::newRow("one cell") << fixture("xlsx_one_cell.xlsx") << 1 << 1
-                                  << QList<QStringList>{{"42"}, {""}, {""}};
+        QTest::newRow("one cell") << fixture("xlsx_one_cell.xlsx") << 1 << 1 << QList<QStringList>{{"42"}, {""}, {""}};
 
         QList<QStringList> d11{{"a", "b", "c", "d"}};
         for (int i = 1; i <= 9; ++i)
@@ -269,23 +269,22 @@ private slots:
         d11.append({"", "", "", ""});
         QTest::newRow("last used cell D11") << fixture("xlsx_d11.xlsx") << 11 << 4 << d11;
 
-        QTest::newRow("1904 date system") << fixture("xlsx_date1904.xlsx") << 1 << 1
-                                          << QList<QStringList>{{"01.01.2000"}, {""}, {""}};
+        QTest::newRow("1904 date system")
+            << fixture("xlsx_date1904.xlsx") << 1 << 1 << QList<QStringList>{{"01.01.2000"}, {""}, {""}};
         QTest::newRow("prefixed names, workbook elsewhere")
             << fixture("xlsx_prefixed.xlsx") << 2 << 1 << QList<QStringList>{{"speed"}, {"2.75"}, {""}, {""}};
 
         QTest::newRow("xls by WriteExcel: numbers, strings, formulas, dates")
             << fixture("xls_writeexcel.xls") << 7 << 5
-            << QList<QStringList>{
-                   {"t", "value", "name", "sum", "when"},
-                   {"0", "0.1", "alpha", "10", "15.03.2023"},
-                   {"0.5", "0.333333333333333", "beta gamma", "10.5", "15.03.2023 12:30:15"},
-                   {"1", "1E+20", "Высота", "11", ""},
-                   {"1.5", "-2.5E-07", "", "11.5", ""},
-                   {"textresult", "123456789", "", "", ""},
-                   {"", "", "7", "", ""},
-                   {"", "", "", "", ""},
-                   {"", "", "", "", ""}};
+            << QList<QStringList>{{"t", "value", "name", "sum", "when"},
+                                  {"0", "0.1", "alpha", "10", "15.03.2023"},
+                                  {"0.5", "0.333333333333333", "beta gamma", "10.5", "15.03.2023 12:30:15"},
+                                  {"1", "1E+20", "Высота", "11", ""},
+                                  {"1.5", "-2.5E-07", "", "11.5", ""},
+                                  {"textresult", "123456789", "", "", ""},
+                                  {"", "", "7", "", ""},
+                                  {"", "", "", "", ""},
+                                  {"", "", "", "", ""}};
         QTest::newRow("xls: chart sheet before the first worksheet")
             << fixture("xls_chart_first.xls") << 4 << 2
             << QList<QStringList>{{"x", "twice"}, {"1", "2"}, {"2", "4"}, {"3", "6"}, {"", ""}, {"", ""}};
@@ -426,7 +425,8 @@ private slots:
         });
         QVERIFY(calls > 0);
         QVERIFY(lastTotal > 0);
-        QVERIFY_THROWS_EXCEPTION(ReadCancelled, readExcel(pathOf(file), [](std::uint64_t, std::uint64_t) { return false; }));
+        QVERIFY_THROWS_EXCEPTION(ReadCancelled,
+                                 readExcel(pathOf(file), [](std::uint64_t, std::uint64_t) { return false; }));
     }
 
 private:
@@ -510,7 +510,7 @@ private slots:
     {
         // what the single pass itself gives for a few cells of the long sheet
         const LoadedTable t = onePass(fixture("xlsx_blocks.xlsx"));
-        QCOMPARE(cellText(t.table, 0, 1), QString("-9419,89543432771")); // rounded to 15 digits
+        QCOMPARE(cellText(t.table, 0, 1), QString("-9419,89543432771"));   // rounded to 15 digits
         QCOMPARE(cellText(t.table, 2, 1), QString("06.07.2009 06:00:00")); // the time the date format hides stays
         QCOMPARE(cellText(t.table, 2, 2), QString("0"));
         QCOMPARE(cellText(t.table, 0, 4), QString("1,5"));
@@ -553,9 +553,8 @@ private slots:
     {
         useBlocks(1000);
         int calls = 0;
-        QVERIFY_THROWS_EXCEPTION(ReadCancelled, readExcel(pathOf(fixture("xlsx_blocks.xlsx")), [&](std::uint64_t, std::uint64_t) {
-            return ++calls < 5;
-        }));
+        QVERIFY_THROWS_EXCEPTION(ReadCancelled, readExcel(pathOf(fixture("xlsx_blocks.xlsx")),
+                                                          [&](std::uint64_t, std::uint64_t) { return ++calls < 5; }));
         QCOMPARE(calls, 5);
     }
 };

@@ -52,8 +52,8 @@ private slots:
                                       : suffix == "txt" ? DataBaseKind::Txt
                                                         : DataBaseKind::Excel;
             for (char separator : {'.', ','})
-                QTest::addRow("%s %c", qPrintable(name), separator) << dir.filePath(name) << int(kind) << separator
-                                                                  << name.contains("-refused");
+                QTest::addRow("%s %c", qPrintable(name), separator)
+                    << dir.filePath(name) << int(kind) << separator << name.contains("-refused");
         }
     }
 

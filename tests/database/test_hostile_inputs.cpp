@@ -96,7 +96,10 @@ class HostileInputsTest : public QObject {
 
     QTemporaryDir m_dir;
 
-    std::string path(const char *name) const { return (m_dir.path() + QLatin1Char('/') + QLatin1String(name)).toStdString(); }
+    std::string path(const char *name) const
+    {
+        return (m_dir.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
+    }
 
     std::string write(const char *name, const std::string &bytes) const
     {
@@ -132,13 +135,17 @@ private slots:
             // took 800 MB; the cell is longer than a cell may be.
             std::string rows;
             for (int r = 1; r <= 100; ++r)
-                rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>0</v></c></row>";
+                rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+                        "\" t=\"s\"><v>0</v></c></row>";
             const std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
                                     std::string(8u << 20, 'w') + "</t></si></sst>";
             QTest::newRow("xlsx: 8 MB shared string in 100 cells")
-                << QString::fromStdString(zipFile("sst.xlsx", package(rows, relationship("rId2", "sharedStrings", "sharedStrings.xml"),
-                                                                      {{"xl/sharedStrings.xml", sst}})))
-                << excel << true << "cell A1 holds more than 32767 characters, the most one cell may hold (it begins \"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww...\")";
+                << QString::fromStdString(
+                       zipFile("sst.xlsx", package(rows, relationship("rId2", "sharedStrings", "sharedStrings.xml"),
+                                                   {{"xl/sharedStrings.xml", sst}})))
+                << excel << true
+                << "cell A1 holds more than 32767 characters, the most one cell may hold (it begins "
+                   "\"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww...\")";
         }
         {
             // A BIFF8 shared string longer than a cell, used by 1500 cells.
@@ -177,16 +184,19 @@ private slots:
             // An element name and an attribute of 40 MB: expat scanned the
             // unfinished tag again with every chunk of the part.
             QTest::newRow("xlsx: 40 MB element name")
-                << QString::fromStdString(zipFile("name.xlsx", package(kOneCell + "<" + std::string(40u << 20, 'n') + "/>")))
+                << QString::fromStdString(
+                       zipFile("name.xlsx", package(kOneCell + "<" + std::string(40u << 20, 'n') + "/>")))
                 << excel << true << "the part xl/worksheets/sheet1.xml holds an XML tag longer than 4 MB";
             QTest::newRow("xlsx: 40 MB attribute")
-                << QString::fromStdString(zipFile("attribute.xlsx", package(kOneCell + "<row r=\"2\" x=\"" + std::string(40u << 20, 'v') + "\"/>")))
+                << QString::fromStdString(zipFile("attribute.xlsx", package(kOneCell + "<row r=\"2\" x=\"" +
+                                                                            std::string(40u << 20, 'v') + "\"/>")))
                 << excel << true << "the part xl/worksheets/sheet1.xml holds an XML tag longer than 4 MB";
         }
         {
             // 200 styles relationships to one styles part of 4 MB without
             // cell formats: it was parsed once per relationship.
-            std::string styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts>";
+            std::string styles =
+                "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts>";
             while (styles.size() < (4u << 20))
                 styles += "<numFmt numFmtId=\"170\" formatCode=\"0.000\"/>";
             styles += "</numFmts></styleSheet>";
@@ -202,8 +212,8 @@ private slots:
             // both: every sheet was looked for in every relationship.
             std::string sheets, rels;
             for (int i = 0; i < 20000; ++i) {
-                sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"x" +
-                          std::to_string(i) + "\"/>";
+                sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i + 1) +
+                          "\" r:id=\"x" + std::to_string(i) + "\"/>";
                 rels += relationship("y" + std::to_string(i), "worksheet", "worksheets/sheet1.xml");
             }
             sheets += "<sheet name=\"Last\" sheetId=\"20001\" r:id=\"last\"/>";
@@ -223,13 +233,14 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(qint64(1) << 30));
             f.close();
-            QTest::newRow("ksdb: 1 GB of NUL bytes") << QString::fromStdString(name) << int(DataBaseKind::Ksdb) << true
-                                                     << "nul.ksdb is not a text file";
+            QTest::newRow("ksdb: 1 GB of NUL bytes")
+                << QString::fromStdString(name) << int(DataBaseKind::Ksdb) << true << "nul.ksdb is not a text file";
         }
         {
             // One line of 16 MB: the message quotes its start only.
             QTest::newRow("txt: one line of 16 MB")
-                << QString::fromStdString(write("line.txt", std::string(16u << 20, 'L'))) << int(DataBaseKind::Txt) << true
+                << QString::fromStdString(write("line.txt", std::string(16u << 20, 'L'))) << int(DataBaseKind::Txt)
+                << true
                 << "line.txt, line 1: the line holds more than 32767 characters, the most one cell may hold (it begins "
                    "\"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL...\")";
         }
@@ -263,7 +274,8 @@ private slots:
         else
             QCOMPARE(QString::fromStdString(out.text), expected);
         QVERIFY2(out.text.size() < (refused ? 400u : 40000u), "the outcome is longer than it should be");
-        const QByteArray cost = QByteArray::number(out.peakMb) + " MB, " + QByteArray::number(out.seconds, 'f', 2) + " s";
+        const QByteArray cost =
+            QByteArray::number(out.peakMb) + " MB, " + QByteArray::number(out.seconds, 'f', 2) + " s";
         qInfo("%s", cost.constData());
         QVERIFY2(out.peakMb < 500, cost.constData());
         QVERIFY2(out.seconds < 2.0, cost.constData());

@@ -48,7 +48,10 @@ NumberSyntax syntaxWith(char separator)
 // Sets the current syntax for one test and puts the old one back.
 class SyntaxScope {
 public:
-    explicit SyntaxScope(char separator) : m_old(currentNumberSyntax()) { setCurrentNumberSyntax(syntaxWith(separator)); }
+    explicit SyntaxScope(char separator) : m_old(currentNumberSyntax())
+    {
+        setCurrentNumberSyntax(syntaxWith(separator));
+    }
     ~SyntaxScope() { setCurrentNumberSyntax(m_old); }
 
 private:
@@ -177,12 +180,24 @@ private slots:
         QTest::newRow("ascii") << std::string("t\r\n1.5") << std::string("t\r\n1.5");
         QTest::newRow("utf-8") << std::string("Высота") << std::string("Высота");
         QTest::newRow("utf-8 bom") << std::string("\xEF\xBB\xBFВысота\r\n") << std::string("Высота\r\n");
-        QTest::newRow("utf-8 bom, bad byte") << std::string("\xEF\xBB\xBF" "a\xFF" "b") << std::string("a\uFFFDb");
+        QTest::newRow("utf-8 bom, bad byte") << std::string(
+                                                    "\xEF\xBB\xBF"
+                                                    "a\xFF"
+                                                    "b")
+                                             << std::string("a\uFFFDb");
         QTest::newRow("utf-16 le") << std::string("\xFF\xFE\x12\x04\x4B\x04\r\0\n\0", 10) << std::string("Вы\r\n");
         QTest::newRow("utf-16 be") << std::string("\xFE\xFF\x04\x12\x04\x4B\0\r\0\n", 10) << std::string("Вы\r\n");
         QTest::newRow("utf-16 le pair") << std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6) << std::string("\U0001F600");
-        QTest::newRow("utf-16 lone surrogate") << std::string("\xFF\xFE\x00\xDE" "a\0", 6) << std::string("\uFFFDa");
-        QTest::newRow("utf-16 odd byte") << std::string("\xFF\xFE" "a\0b", 5) << std::string("a\uFFFD");
+        QTest::newRow("utf-16 lone surrogate") << std::string(
+                                                      "\xFF\xFE\x00\xDE"
+                                                      "a\0",
+                                                      6)
+                                               << std::string("\uFFFDa");
+        QTest::newRow("utf-16 odd byte") << std::string(
+                                                "\xFF\xFE"
+                                                "a\0b",
+                                                5)
+                                         << std::string("a\uFFFD");
         QTest::newRow("1251") << std::string("\xC2\xFB\xF1\xEE\xF2\xE0") << std::string("Высота");
         QTest::newRow("1251 yo and sign") << std::string("\xA8\xB8\xB9") << std::string("Ёё№");
         // One ill-formed byte makes the whole file Windows-1251.
@@ -360,21 +375,20 @@ private slots:
         QTest::addColumn<std::string>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty ksdb") << "bad.ksdb" << std::string() << "bad.ksdb, line 1: List index out of bounds (0)";
-        QTest::newRow("one-line ksdb") << "bad.ksdb" << std::string("3\r\n") << "bad.ksdb, line 2: List index out of bounds (1)";
+        QTest::newRow("one-line ksdb") << "bad.ksdb" << std::string("3\r\n")
+                                       << "bad.ksdb, line 2: List index out of bounds (1)";
         QTest::newRow("bad column count is found first")
             << "data.ksdb" << std::string("abc") << "data.ksdb, line 1: ''abc'' is not a valid integer value";
-        QTest::newRow("fractional row count")
-            << "data.ksdb" << std::string("3\r\n4.5\r\nt\r\n") << "data.ksdb, line 2: ''4.5'' is not a valid integer value";
-        QTest::newRow("empty row count")
-            << "data.ksdb" << std::string("3\r\n\r\nt\r\n") << "data.ksdb, line 2: '''' is not a valid integer value";
-        QTest::newRow("count beyond 32 bits")
-            << "data.ksdb" << std::string("99999999999\r\n4\r\n")
-            << "data.ksdb, line 1: ''99999999999'' is not a valid integer value";
-        QTest::newRow("too many columns")
-            << "data.ksdb" << std::string("65536\r\n4\r\n") << "data.ksdb, line 1: the column count 65536 is more than 65535";
-        QTest::newRow("too many rows")
-            << "data.ksdb" << std::string("3\r\n16777217\r\n")
-            << "data.ksdb, line 2: the row count 16777217 is more than 16777216";
+        QTest::newRow("fractional row count") << "data.ksdb" << std::string("3\r\n4.5\r\nt\r\n")
+                                              << "data.ksdb, line 2: ''4.5'' is not a valid integer value";
+        QTest::newRow("empty row count") << "data.ksdb" << std::string("3\r\n\r\nt\r\n")
+                                         << "data.ksdb, line 2: '''' is not a valid integer value";
+        QTest::newRow("count beyond 32 bits") << "data.ksdb" << std::string("99999999999\r\n4\r\n")
+                                              << "data.ksdb, line 1: ''99999999999'' is not a valid integer value";
+        QTest::newRow("too many columns") << "data.ksdb" << std::string("65536\r\n4\r\n")
+                                          << "data.ksdb, line 1: the column count 65536 is more than 65535";
+        QTest::newRow("too many rows") << "data.ksdb" << std::string("3\r\n16777217\r\n")
+                                       << "data.ksdb, line 2: the row count 16777217 is more than 16777216";
         QTest::newRow("long bad count is cut short")
             << "data.ksdb" << std::string(1000, 'z') + "\r\n4\r\n"
             << "data.ksdb, line 1: ''" + QString(60, 'z') + "...'' is not a valid integer value";
@@ -385,9 +399,11 @@ private slots:
             << "wide.ksdb" << names << "wide.ksdb, line 65538: more than 65535 columns";
         QTest::newRow("more rows than a table holds")
             << "long.txt" << std::string(16777217, '\n') << "long.txt, line 16777217: more than 16777216 rows";
-        QTest::newRow("binary ksdb") << "bin.ksdb" << std::string("3\r\n4\r\n\x01\x00\x02\x03", 10) << "bin.ksdb is not a text file";
+        QTest::newRow("binary ksdb") << "bin.ksdb" << std::string("3\r\n4\r\n\x01\x00\x02\x03", 10)
+                                     << "bin.ksdb is not a text file";
         QTest::newRow("empty txt") << "bad.txt" << std::string() << "bad.txt, line 1: List index out of bounds (0)";
-        QTest::newRow("binary txt with nul") << "bin.txt" << std::string("MZ\x90\x00\x03\x00", 6) << "bin.txt is not a text file";
+        QTest::newRow("binary txt with nul")
+            << "bin.txt" << std::string("MZ\x90\x00\x03\x00", 6) << "bin.txt is not a text file";
         std::string controls;
         for (int i = 0; i < 200; ++i)
             controls += char(1 + i % 8);
@@ -431,7 +447,10 @@ private slots:
         // No number test: every line lands in column 0, empty ones too,
         // and a UTF-16 file with its NUL bytes is text.
         SyntaxScope scope('.');
-        const std::string text = "\xFE\xFF" + std::string("\0a\0\r\0\n\0x\0y\0\r\0\n\0\r\0\n\0" "5", 20);
+        const std::string text = "\xFE\xFF" + std::string(
+                                                  "\0a\0\r\0\n\0x\0y\0\r\0\n\0\r\0\n\0"
+                                                  "5",
+                                                  20);
         const LoadedTable t = readTxt(write("lines.txt", text));
         QCOMPARE(t.TableCols, std::size_t(1));
         QCOMPARE(t.TableRows, std::size_t(4));
@@ -531,8 +550,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(std::string, bytes);
         QFETCH(int, kind);
-        const std::filesystem::path path = name.isEmpty() ? std::filesystem::path(m_dir.path().toStdString()) / "none.dat"
-                                                          : write(name.toStdString(), bytes);
+        const std::filesystem::path path = name.isEmpty()
+                                               ? std::filesystem::path(m_dir.path().toStdString()) / "none.dat"
+                                               : write(name.toStdString(), bytes);
         QCOMPARE(int(guessDataBaseKind(path)), kind);
     }
 };

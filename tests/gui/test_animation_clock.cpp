@@ -9,8 +9,7 @@
 
 using velmora::AnimationClock;
 
-class AnimationClockTest : public QObject
-{
+class AnimationClockTest : public QObject {
     Q_OBJECT
 
     qint64 m_now = 0;
@@ -29,14 +28,11 @@ private slots:
         // 1 ms a step: a tick performs what the time since the last one
         // calls for; a tick with no time passed still performs one step, and
         // the clock does not run ahead of the time afterwards.
-        QTest::newRow("1 ms/p") << 1 << QList<int>{0, 16, 16, 20, 21, 1021}
-                                << QList<int>{1, 15, 1, 3, 1, 1000};
+        QTest::newRow("1 ms/p") << 1 << QList<int>{0, 16, 16, 20, 21, 1021} << QList<int>{1, 15, 1, 3, 1, 1000};
         // 50 ms a step: ticks at the interval give one step each; a late tick
         // catches up.
-        QTest::newRow("50 ms/p") << 50 << QList<int>{50, 100, 150, 400, 450}
-                                 << QList<int>{1, 1, 1, 5, 1};
-        QTest::newRow("3 ms/p") << 3 << QList<int>{2, 3, 10, 100}
-                                << QList<int>{1, 1, 1, 30};
+        QTest::newRow("50 ms/p") << 50 << QList<int>{50, 100, 150, 400, 450} << QList<int>{1, 1, 1, 5, 1};
+        QTest::newRow("3 ms/p") << 3 << QList<int>{2, 3, 10, 100} << QList<int>{1, 1, 1, 30};
     }
     void stepsPerTick()
     {

@@ -55,8 +55,8 @@ QStringList tabOrder(QWidget *window)
         w = w->nextInFocusChain();
         if (w == window)
             break;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->window() == window
-            && !qobject_cast<QLineEdit *>(w))
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->window() == window &&
+            !qobject_cast<QLineEdit *>(w))
             order << w->objectName();
     }
     return order;
@@ -123,23 +123,51 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QRect>("geometry");
         // start window
-        QTest::newRow("Form5 Exit") << "Form5" << "Button5" << "Exit" << QRect(32, 380, 112, 25);
-        QTest::newRow("Form5 Demonstration") << "Form5" << "Button2" << "Demonstration" << QRect(538, 380, 112, 25);
-        QTest::newRow("Form5 Worker") << "Form5" << "Button1" << "Worker" << QRect(656, 380, 112, 25);
+        QTest::newRow("Form5 Exit") << "Form5"
+                                    << "Button5"
+                                    << "Exit" << QRect(32, 380, 112, 25);
+        QTest::newRow("Form5 Demonstration") << "Form5"
+                                             << "Button2"
+                                             << "Demonstration" << QRect(538, 380, 112, 25);
+        QTest::newRow("Form5 Worker") << "Form5"
+                                      << "Button1"
+                                      << "Worker" << QRect(656, 380, 112, 25);
         // management window
-        QTest::newRow("Form3 Schedule") << "Form3" << "Button1" << "Schedule" << QRect(43, 128, 121, 25);
-        QTest::newRow("Form3 Phase") << "Form3" << "Button5" << "Phase portait" << QRect(170, 128, 121, 25);
-        QTest::newRow("Form3 Pseudo") << "Form3" << "Button3" << "Pseudo-phase portait" << QRect(297, 128, 121, 25);
-        QTest::newRow("Form3 5 schedules") << "Form3" << "Button2" << "5 schedules" << QRect(424, 128, 121, 25);
-        QTest::newRow("Form3 Open") << "Form3" << "Button7" << "Open data base" << QRect(43, 159, 121, 25);
-        QTest::newRow("Form3 Data base") << "Form3" << "Button8" << "Data base" << QRect(170, 159, 121, 25);
-        QTest::newRow("Form3 Exit") << "Form3" << "Button4" << "Exit" << QRect(297, 159, 121, 25);
+        QTest::newRow("Form3 Schedule") << "Form3"
+                                        << "Button1"
+                                        << "Schedule" << QRect(43, 128, 121, 25);
+        QTest::newRow("Form3 Phase") << "Form3"
+                                     << "Button5"
+                                     << "Phase portait" << QRect(170, 128, 121, 25);
+        QTest::newRow("Form3 Pseudo") << "Form3"
+                                      << "Button3"
+                                      << "Pseudo-phase portait" << QRect(297, 128, 121, 25);
+        QTest::newRow("Form3 5 schedules") << "Form3"
+                                           << "Button2"
+                                           << "5 schedules" << QRect(424, 128, 121, 25);
+        QTest::newRow("Form3 Open") << "Form3"
+                                    << "Button7"
+                                    << "Open data base" << QRect(43, 159, 121, 25);
+        QTest::newRow("Form3 Data base") << "Form3"
+                                         << "Button8"
+                                         << "Data base" << QRect(170, 159, 121, 25);
+        QTest::newRow("Form3 Exit") << "Form3"
+                                    << "Button4"
+                                    << "Exit" << QRect(297, 159, 121, 25);
         // demonstration window
-        QTest::newRow("Form2 5 schedules") << "Form2" << "Button2" << "5 schedules" << QRect(95, 108, 128, 43);
-        QTest::newRow("Form2 Phase") << "Form2" << "Button1" << "Phase portait" << QRect(271, 108, 128, 43);
-        QTest::newRow("Form2 Pseudo") << "Form2" << "Button3" << "Pseudo-phase portait" << QRect(449, 108, 128, 43);
+        QTest::newRow("Form2 5 schedules") << "Form2"
+                                           << "Button2"
+                                           << "5 schedules" << QRect(95, 108, 128, 43);
+        QTest::newRow("Form2 Phase") << "Form2"
+                                     << "Button1"
+                                     << "Phase portait" << QRect(271, 108, 128, 43);
+        QTest::newRow("Form2 Pseudo") << "Form2"
+                                      << "Button3"
+                                      << "Pseudo-phase portait" << QRect(449, 108, 128, 43);
         // About box
-        QTest::newRow("About OK") << "AboutBox" << "Button1" << "OK" << QRect(289, 156, 75, 25);
+        QTest::newRow("About OK") << "AboutBox"
+                                  << "Button1"
+                                  << "OK" << QRect(289, 156, 75, 25);
     }
     void controls()
     {
@@ -162,12 +190,11 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("start") << "Form5" << QStringList{"Button2", "Button1", "Button5"};
-        QTest::newRow("management") << "Form3"
-                                    << QStringList{"Button7", "Button1", "Button5", "Button3", "Button2", "Button8",
-                                                   "Button4"};
+        QTest::newRow("management") << "Form3" << QStringList{"Button7", "Button1", "Button5", "Button3",
+                                                              "Button2", "Button8", "Button4"};
         QTest::newRow("demonstration") << "Form2"
-                                       << QStringList{"Button2", "Button1", "Button3", "CheckBox3", "ComboBox4",
-                                                      "ComboBox5", "ComboBox6", "ComboBox7", "ComboBox8", "ComboBox9",
+                                       << QStringList{"Button2",   "Button1",    "Button3",   "CheckBox3", "ComboBox4",
+                                                      "ComboBox5", "ComboBox6",  "ComboBox7", "ComboBox8", "ComboBox9",
                                                       "ComboBox1", "ComboBox10", "ComboBox2", "ComboBox3"};
     }
     void tabOrders()
@@ -185,19 +212,45 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QPoint>("place");
         QTest::addColumn<int>("pixelSize");
-        QTest::newRow("management name") << "Form3" << "Label1" << "VELMORA" << QPoint(132, 8) << 80;
-        QTest::newRow("about name") << "AboutBox" << "Label1" << "VELMORA" << QPoint(160, 8) << 43;
-        QTest::newRow("about company") << "AboutBox" << "Label2" << "" << QPoint(160, 66) << 16;
-        QTest::newRow("about credit 1") << "AboutBox" << "Label3" << "" << QPoint(176, 91) << 13;
-        QTest::newRow("about credit 2") << "AboutBox" << "Label4" << "" << QPoint(176, 107) << 13;
-        QTest::newRow("about credit 3") << "AboutBox" << "Label5" << "" << QPoint(176, 123) << 13;
-        QTest::newRow("about credit 4") << "AboutBox" << "Label6" << "" << QPoint(176, 137) << 13;
-        QTest::newRow("about credit 5") << "AboutBox" << "Label7" << "" << QPoint(23, 159) << 13;
-        QTest::newRow("about credit 6") << "AboutBox" << "Label8" << "" << QPoint(120, 159) << 13;
-        QTest::newRow("demo title") << "Form2" << "Label1" << "Demonstration mode" << QPoint(105, 24) << 43;
-        QTest::newRow("demo mode") << "Form2" << "Label2" << "Mode" << QPoint(8, 117) << 16;
-        QTest::newRow("demo smooth") << "Form2" << "Label3" << "Smooth" << QPoint(8, 169) << 16;
-        QTest::newRow("demo process") << "Form2" << "Label4" << "Process" << QPoint(8, 219) << 16;
+        QTest::newRow("management name") << "Form3"
+                                         << "Label1"
+                                         << "VELMORA" << QPoint(132, 8) << 80;
+        QTest::newRow("about name") << "AboutBox"
+                                    << "Label1"
+                                    << "VELMORA" << QPoint(160, 8) << 43;
+        QTest::newRow("about company") << "AboutBox"
+                                       << "Label2"
+                                       << "" << QPoint(160, 66) << 16;
+        QTest::newRow("about credit 1") << "AboutBox"
+                                        << "Label3"
+                                        << "" << QPoint(176, 91) << 13;
+        QTest::newRow("about credit 2") << "AboutBox"
+                                        << "Label4"
+                                        << "" << QPoint(176, 107) << 13;
+        QTest::newRow("about credit 3") << "AboutBox"
+                                        << "Label5"
+                                        << "" << QPoint(176, 123) << 13;
+        QTest::newRow("about credit 4") << "AboutBox"
+                                        << "Label6"
+                                        << "" << QPoint(176, 137) << 13;
+        QTest::newRow("about credit 5") << "AboutBox"
+                                        << "Label7"
+                                        << "" << QPoint(23, 159) << 13;
+        QTest::newRow("about credit 6") << "AboutBox"
+                                        << "Label8"
+                                        << "" << QPoint(120, 159) << 13;
+        QTest::newRow("demo title") << "Form2"
+                                    << "Label1"
+                                    << "Demonstration mode" << QPoint(105, 24) << 43;
+        QTest::newRow("demo mode") << "Form2"
+                                   << "Label2"
+                                   << "Mode" << QPoint(8, 117) << 16;
+        QTest::newRow("demo smooth") << "Form2"
+                                     << "Label3"
+                                     << "Smooth" << QPoint(8, 169) << 16;
+        QTest::newRow("demo process") << "Form2"
+                                      << "Label4"
+                                      << "Process" << QPoint(8, 219) << 16;
     }
     void labels()
     {
@@ -359,8 +412,7 @@ private slots:
         QFETCH(int, page);
         TForm3 management;
         QList<QString> events;
-        connect(&management, &TForm3::pageRequested, this,
-                [&](int index) { events << QString("page %1").arg(index); });
+        connect(&management, &TForm3::pageRequested, this, [&](int index) { events << QString("page %1").arg(index); });
         connect(&management, &TForm3::closed, this, [&] { events << "closed"; });
         management.show();
         QTest::mouseClick(management.findChild<QPushButton *>(button), Qt::LeftButton);

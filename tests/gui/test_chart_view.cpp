@@ -62,8 +62,8 @@ int unmatched(const QImage &a, const QImage &b, QRgb color, int reach)
             for (int dy = -reach; dy <= reach && !found; ++dy)
                 for (int dx = -reach; dx <= reach && !found; ++dx) {
                     const int xx = x + dx, yy = y + dy;
-                    found = xx >= 0 && yy >= 0 && xx < b.width() && yy < b.height()
-                            && (b.pixel(xx, yy) & 0xffffff) == (color & 0xffffff);
+                    found = xx >= 0 && yy >= 0 && xx < b.width() && yy < b.height() &&
+                            (b.pixel(xx, yy) & 0xffffff) == (color & 0xffffff);
                 }
             if (!found && qEnvironmentVariableIsSet("VELMORA_DEBUG_PIXELS"))
                 qInfo("unmatched %d,%d", x, y);
@@ -96,8 +96,7 @@ QImage referenceDrawing(const ChartView &chart, const std::vector<QPointF> &poin
 
 } // namespace
 
-class ChartViewTest : public QObject
-{
+class ChartViewTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -260,14 +259,23 @@ private slots:
             area = area.intersected(image.rect());
             return countColor(image.copy(area), color);
         };
-        const auto leftOfPlot = [&] { const QRect r = chart->plotRect(); return QRect(0, r.top(), r.left() - 1, r.height()); };
+        const auto leftOfPlot = [&] {
+            const QRect r = chart->plotRect();
+            return QRect(0, r.top(), r.left() - 1, r.height());
+        };
         const auto belowPlot = [&] {
             const QRect r = chart->plotRect();
             return QRect(r.left(), r.bottom() + 2, r.width(), chart->height() - r.bottom() - 2);
         };
         // The edges less their ends, where the other axis' ticks stand.
-        const auto leftEdge = [&] { const QRect r = chart->plotRect(); return QRect(r.left() - 1, r.top() + 8, 3, r.height() - 16); };
-        const auto bottomEdge = [&] { const QRect r = chart->plotRect(); return QRect(r.left() + 8, r.bottom() - 1, r.width() - 16, 3); };
+        const auto leftEdge = [&] {
+            const QRect r = chart->plotRect();
+            return QRect(r.left() - 1, r.top() + 8, 3, r.height() - 16);
+        };
+        const auto bottomEdge = [&] {
+            const QRect r = chart->plotRect();
+            return QRect(r.left() + 8, r.bottom() - 1, r.width() - 16, 3);
+        };
         // The plot less the ticks, which point inwards.
         const auto inside = [&] { return chart->plotRect().adjusted(8, 8, -8, -8); };
 
@@ -364,7 +372,8 @@ private slots:
         QVERIFY(chart->legendVisible());
         chart->replotNow();
         const int with = chart->plotRect().width();
-        QVERIFY2(with < without - ChartView::legendSymbolWidth, qPrintable(QStringLiteral("%1 vs %2").arg(with).arg(without)));
+        QVERIFY2(with < without - ChartView::legendSymbolWidth,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(with).arg(without)));
         chart->setLegendVisible(false);
         chart->replotNow();
         QCOMPARE(chart->plotRect().width(), without);
@@ -660,8 +669,9 @@ private slots:
                 }
         const QRect r = chart->plotRect();
         const int expectMin = 100 + r.left() * 4, expectMax = 100 + (r.right() + 1) * 4;
-        QVERIFY2(std::abs(minX - expectMin) <= 4 && std::abs(maxX - expectMax) <= 8,
-                 qPrintable(QStringLiteral("%1..%2, expected %3..%4").arg(minX).arg(maxX).arg(expectMin).arg(expectMax)));
+        QVERIFY2(
+            std::abs(minX - expectMin) <= 4 && std::abs(maxX - expectMax) <= 8,
+            qPrintable(QStringLiteral("%1..%2, expected %3..%4").arg(minX).arg(maxX).arg(expectMin).arg(expectMax)));
         // Four times as wide, one and a half times as high: the line is drawn
         // 1.5 times as thick (stretched), not 4 times.
         int thick = 0;
@@ -858,7 +868,8 @@ private slots:
         chart->replotNow();
         QCOMPARE(chart->pointCount(s), n);
         if (mode != 4)
-            QVERIFY2(chart->lastPaintVertexCount(s) < n / 50, qPrintable(QString::number(chart->lastPaintVertexCount(s))));
+            QVERIFY2(chart->lastPaintVertexCount(s) < n / 50,
+                     qPrintable(QString::number(chart->lastPaintVertexCount(s))));
         const QImage drawn = chart->renderImage();
         const QImage reference = referenceDrawing(*chart, points, Qt::red);
         QVERIFY(countColor(reference, qRgb(255, 0, 0)) > 500);

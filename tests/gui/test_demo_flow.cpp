@@ -118,16 +118,16 @@ QString onScreen(WindowFlow &flow)
 
 bool constructButtonsEnabled(TForm1 *main)
 {
-    return main->schedulePage()->consGraphButton()->isEnabled() && main->phasePage()->constructButton()->isEnabled()
-        && main->pseudoPhasePage()->constructButton()->isEnabled()
-        && main->fiveSchedulesPage()->constructButton()->isEnabled();
+    return main->schedulePage()->consGraphButton()->isEnabled() && main->phasePage()->constructButton()->isEnabled() &&
+           main->pseudoPhasePage()->constructButton()->isEnabled() &&
+           main->fiveSchedulesPage()->constructButton()->isEnabled();
 }
 
 bool anyConstructButtonEnabled(TForm1 *main)
 {
-    return main->schedulePage()->consGraphButton()->isEnabled() || main->phasePage()->constructButton()->isEnabled()
-        || main->pseudoPhasePage()->constructButton()->isEnabled()
-        || main->fiveSchedulesPage()->constructButton()->isEnabled();
+    return main->schedulePage()->consGraphButton()->isEnabled() || main->phasePage()->constructButton()->isEnabled() ||
+           main->pseudoPhasePage()->constructButton()->isEnabled() ||
+           main->fiveSchedulesPage()->constructButton()->isEnabled();
 }
 
 // Start-up through "Worker" and the management window's close box: the
@@ -164,9 +164,9 @@ class DemoFlowTest : public QObject {
             TForm1 *main = flow.mainWindow();
             duringDemo = onScreen(flow);
             modalDuringDemo = QApplication::activeModalWidget();
-            loaded = items(main->selectors()[0]) == kSampleColumns && constructButtonsEnabled(main)
-                  && main->action("SaveProjectasAction")->isEnabled()
-                  && !main->action("SaveProjectAction")->isEnabled() && flow.startWindow()->inModalRun();
+            loaded = items(main->selectors()[0]) == kSampleColumns && constructButtonsEnabled(main) &&
+                     main->action("SaveProjectasAction")->isEnabled() &&
+                     !main->action("SaveProjectAction")->isEnabled() && flow.startWindow()->inModalRun();
             choose(flow.demonstrationWindow());
             press(flow.demonstrationWindow(), button);
         });
@@ -195,11 +195,17 @@ private slots:
         QTest::addColumn<QString>("radio");     // the main page's radio button then selected
         QTest::addColumn<int>("selector");      // main ComboBox2's index
         QTest::addColumn<QString>("title");
-        QTest::newRow("defaults") << "" << "" << "RadioButton5" << 1 << "X1-Spline";
-        QTest::newRow("LSM, X4") << "LSM" << "X4" << "RadioButton4" << 4 << "X4-LSM";
+        QTest::newRow("defaults") << ""
+                                  << ""
+                                  << "RadioButton5" << 1 << "X1-Spline";
+        QTest::newRow("LSM, X4") << "LSM"
+                                 << "X4"
+                                 << "RadioButton4" << 4 << "X4-LSM";
         // Typed over: the smoothing is left as the page had it (LSM at
         // start), the column box stands at no item and gives index 0.
-        QTest::newRow("typed over") << "fast" << "speed" << "RadioButton4" << 0 << "t-LSM";
+        QTest::newRow("typed over") << "fast"
+                                    << "speed"
+                                    << "RadioButton4" << 0 << "t-LSM";
     }
     void phasePortrait()
     {
@@ -251,9 +257,18 @@ private slots:
         QTest::addColumn<QString>("radio");
         QTest::addColumn<int>("selectorX");
         QTest::addColumn<int>("selectorY");
-        QTest::newRow("defaults") << "" << "" << "" << "RadioButton7" << 2 << 5;
-        QTest::newRow("LSM, X6 against X1") << "LSM" << "X6" << "X1" << "RadioButton6" << 6 << 1;
-        QTest::newRow("typed over") << "?" << "" << "speed" << "RadioButton6" << 2 << 0;
+        QTest::newRow("defaults") << ""
+                                  << ""
+                                  << ""
+                                  << "RadioButton7" << 2 << 5;
+        QTest::newRow("LSM, X6 against X1") << "LSM"
+                                            << "X6"
+                                            << "X1"
+                                            << "RadioButton6" << 6 << 1;
+        QTest::newRow("typed over") << "?"
+                                    << ""
+                                    << "speed"
+                                    << "RadioButton6" << 2 << 0;
     }
     void pseudoPhasePortrait()
     {
@@ -300,10 +315,13 @@ private slots:
         QTest::addColumn<QString>("typedOver"); // a demo column box whose text is typed over
         QTest::addColumn<QString>("radio");
         QTest::addColumn<QList<int>>("selectors");
-        QTest::newRow("unticked") << false << "" << "RadioButton8" << QList<int>{2, 3, 4, 5, 6};
-        QTest::newRow("ticked") << true << "" << "RadioButton9" << QList<int>{2, 3, 4, 5, 6};
+        QTest::newRow("unticked") << false << ""
+                                  << "RadioButton8" << QList<int>{2, 3, 4, 5, 6};
+        QTest::newRow("ticked") << true << ""
+                                << "RadioButton9" << QList<int>{2, 3, 4, 5, 6};
         // No item: -1 + 2 gives the first column of the table, "t".
-        QTest::newRow("typed over") << false << "ComboBox6" << "RadioButton8" << QList<int>{2, 3, 1, 5, 6};
+        QTest::newRow("typed over") << false << "ComboBox6"
+                                    << "RadioButton8" << QList<int>{2, 3, 1, 5, 6};
     }
     void fiveSchedules()
     {
@@ -421,12 +439,12 @@ private slots:
             QList<QComboBox *> boxes = main->selectors();
             QStringList five = kSampleColumns;
             five.prepend(QString());
-            replaced = items(boxes[0]) == kSampleColumns && items(boxes[3]) == kSampleColumns
-                    && items(boxes[8]) == five && st.TableCols == 7 && !st.DataLoaded && st.History.empty()
-                    && st.ProjectFileName.empty() && !st.PhaseBuilt && main->windowTitle() == "VELMORA"
-                    && !main->action("SaveProjectAction")->isEnabled()
-                    && main->action("SaveProjectasAction")->isEnabled()
-                    && main->phasePage()->Chart2()->seriesTitle(PhasePage::Series6) == " ";
+            replaced = items(boxes[0]) == kSampleColumns && items(boxes[3]) == kSampleColumns &&
+                       items(boxes[8]) == five && st.TableCols == 7 && !st.DataLoaded && st.History.empty() &&
+                       st.ProjectFileName.empty() && !st.PhaseBuilt && main->windowTitle() == "VELMORA" &&
+                       !main->action("SaveProjectAction")->isEnabled() &&
+                       main->action("SaveProjectasAction")->isEnabled() &&
+                       main->phasePage()->Chart2()->seriesTitle(PhasePage::Series6) == " ";
             press(flow.demonstrationWindow(), "Button2"); // "5 schedules"
         });
         script.arm();

@@ -105,10 +105,7 @@ QPair<int, int> inkedColumns(const QImage &image, int row)
     return {first, last};
 }
 
-QString tool(const char *name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
+QString tool(const char *name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
 
 } // namespace
 
@@ -121,16 +118,25 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "/out/run1" << "" << 1 << "/out/run1.bmp";
-        QTest::newRow("has .bmp") << "run1.bmp" << "" << 1 << "run1.bmp";
-        QTest::newRow("has .BMP") << "RUN1.BMP" << "" << 1 << "RUN1.BMP";
-        QTest::newRow("phase") << "/out/run1" << "-Phase portait" << 1 << "/out/run1-Phase portait.bmp";
-        QTest::newRow("phase, has .bmp") << "run1.bmp" << "-Phase portait" << 1 << "run1-Phase portait.bmp";
-        QTest::newRow("pseudo, png") << "run1" << "-Pseudo-phase portait" << 2 << "run1-Pseudo-phase portait.png";
-        QTest::newRow("pdf, has .Pdf") << "run1.Pdf" << "-Phase portait" << 3 << "run1-Phase portait.Pdf";
+        QTest::newRow("no extension") << "/out/run1"
+                                      << "" << 1 << "/out/run1.bmp";
+        QTest::newRow("has .bmp") << "run1.bmp"
+                                  << "" << 1 << "run1.bmp";
+        QTest::newRow("has .BMP") << "RUN1.BMP"
+                                  << "" << 1 << "RUN1.BMP";
+        QTest::newRow("phase") << "/out/run1"
+                               << "-Phase portait" << 1 << "/out/run1-Phase portait.bmp";
+        QTest::newRow("phase, has .bmp") << "run1.bmp"
+                                         << "-Phase portait" << 1 << "run1-Phase portait.bmp";
+        QTest::newRow("pseudo, png") << "run1"
+                                     << "-Pseudo-phase portait" << 2 << "run1-Pseudo-phase portait.png";
+        QTest::newRow("pdf, has .Pdf") << "run1.Pdf"
+                                       << "-Phase portait" << 3 << "run1-Phase portait.Pdf";
         // Another extension than the filter's is part of the name.
-        QTest::newRow("png name, bitmap filter") << "run1.png" << "" << 1 << "run1.png.bmp";
-        QTest::newRow("dotted folder") << "/out.bmp/run1" << "" << 1 << "/out.bmp/run1.bmp";
+        QTest::newRow("png name, bitmap filter") << "run1.png"
+                                                 << "" << 1 << "run1.png.bmp";
+        QTest::newRow("dotted folder") << "/out.bmp/run1"
+                                       << "" << 1 << "/out.bmp/run1.bmp";
     }
     void fileNames()
     {
@@ -304,7 +310,9 @@ private slots:
         // file beside it: the write fails before the old file is touched.
         const QString longest = QString(251, QLatin1Char('a')) + ".bmp";
         QTest::newRow("no room for the new file") << longest << longest << "too long";
-        QTest::newRow("no such folder") << "missing/run1" << "missing/run1.bmp" << "No such file";
+        QTest::newRow("no such folder") << "missing/run1"
+                                        << "missing/run1.bmp"
+                                        << "No such file";
     }
     void failedWriteKeepsOldFile()
     {

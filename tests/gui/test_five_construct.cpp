@@ -247,12 +247,12 @@ private slots:
                                          << std::vector<std::size_t>{4, 11, 0, 0, 0};
         QTest::newRow("three columns, one value last")
             << int(FiveFixture::No) << std::vector<int>{1, 0, 5, 0, 4} << 1 << std::vector<std::size_t>{1, 0, 1, 0, 1};
-        QTest::newRow("spline short then long") << int(FiveFixture::Spline) << std::vector<int>{2, 1} << 10
-                                                << std::vector<std::size_t>{150, 500, 0, 0, 0};
+        QTest::newRow("spline short then long")
+            << int(FiveFixture::Spline) << std::vector<int>{2, 1} << 10 << std::vector<std::size_t>{150, 500, 0, 0, 0};
         QTest::newRow("spline long then short") << int(FiveFixture::Spline) << std::vector<int>{1, 0, 0, 0, 2} << 3
                                                 << std::vector<std::size_t>{150, 0, 0, 0, 150};
-        QTest::newRow("lsm long then three") << int(FiveFixture::Lsm) << std::vector<int>{1, 5} << 3
-                                             << std::vector<std::size_t>{3, 3, 0, 0, 0};
+        QTest::newRow("lsm long then three")
+            << int(FiveFixture::Lsm) << std::vector<int>{1, 5} << 3 << std::vector<std::size_t>{3, 3, 0, 0, 0};
     }
     void differentLengths()
     {

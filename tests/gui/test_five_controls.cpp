@@ -146,8 +146,11 @@ private slots:
         QTest::addColumn<bool>("built");
         QTest::addColumn<QString>("message");
         const char *names[] = {"rise", "fall", "wave", "flat", "neg"};
-        const char *labels[][2] = {{"Label6", "Label7"},   {"Label24", "Label25"}, {"Label26", "Label27"},
-                                   {"Label28", "Label29"}, {"Label30", "Label31"}};
+        const char *labels[][2] = {{"Label6", "Label7"},
+                                   {"Label24", "Label25"},
+                                   {"Label26", "Label27"},
+                                   {"Label28", "Label29"},
+                                   {"Label30", "Label31"}};
         const char *maxima[] = {"10", "5", "2.992", "2", "0"};
         for (int k = 0; k < 5; ++k) {
             const QString name = QString::fromLatin1(names[k]);

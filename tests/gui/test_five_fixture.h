@@ -41,8 +41,8 @@ struct FiveFixture {
         form = std::make_unique<TForm1>();
         dialogs = installScriptedDialogs(*form);
         form->PageControl1->setCurrentIndex(4);
-        return form->openDataBase(QStringLiteral(VELMORA_TEST_DATA "/") + QString::fromLatin1(file), kind)
-            && dialogs->log->errors.isEmpty();
+        return form->openDataBase(QStringLiteral(VELMORA_TEST_DATA "/") + QString::fromLatin1(file), kind) &&
+               dialogs->log->errors.isEmpty();
     }
 
     // items[k - 1] is the item chosen in chart k's selector (0 the empty

@@ -115,7 +115,8 @@ private slots:
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("page");
-        QTest::newRow("english") << "Construct" << "Help/Eng/KORVANT system help eng.htm";
+        QTest::newRow("english") << "Construct"
+                                 << "Help/Eng/KORVANT system help eng.htm";
         QTest::newRow("russian") << QString::fromUtf8("Построить") << "Help/Rus/KORVANT system help rus.htm";
     }
     void helpChoosesTheLanguagePage()
@@ -168,7 +169,10 @@ private slots:
 namespace {
 class Thrower : public QPushButton {
 public:
-    Thrower() { connect(this, &QPushButton::clicked, this, [] { throw std::runtime_error("the handler failed"); }); }
+    Thrower()
+    {
+        connect(this, &QPushButton::clicked, this, [] { throw std::runtime_error("the handler failed"); });
+    }
 };
 } // namespace
 

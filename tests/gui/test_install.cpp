@@ -67,8 +67,9 @@ private slots:
             QSKIP("cmake is not on PATH");
         QVERIFY(prefix.isValid());
         QString log;
-        QVERIFY2(run(cmake, {QStringLiteral("--install"), kBuildDir, QStringLiteral("--prefix"), prefix.path()}, &log) == 0,
-                 qPrintable(log));
+        QVERIFY2(
+            run(cmake, {QStringLiteral("--install"), kBuildDir, QStringLiteral("--prefix"), prefix.path()}, &log) == 0,
+            qPrintable(log));
         programDir = prefix.filePath(QStringLiteral("lib/velmora"));
     }
 
@@ -83,12 +84,14 @@ private slots:
         // A relative link: the installed tree can be moved as a whole.
         QCOMPARE(QString::fromStdString(std::filesystem::read_symlink(launcher.filePath().toStdString()).string()),
                  QStringLiteral("../lib/velmora/velmora"));
-        QCOMPARE(launcher.canonicalFilePath(), QFileInfo(QDir(programDir).filePath(QStringLiteral("velmora"))).canonicalFilePath());
+        QCOMPARE(launcher.canonicalFilePath(),
+                 QFileInfo(QDir(programDir).filePath(QStringLiteral("velmora"))).canonicalFilePath());
 
         QFile desktop(prefix.filePath(QStringLiteral("share/applications/velmora.desktop")));
         QVERIFY(desktop.open(QIODevice::ReadOnly));
         const QByteArray entry = desktop.readAll();
-        for (const char *line : {"[Desktop Entry]", "\nType=Application", "\nExec=velmora", "\nIcon=velmora", "\nName=VELMORA"})
+        for (const char *line :
+             {"[Desktop Entry]", "\nType=Application", "\nExec=velmora", "\nIcon=velmora", "\nName=VELMORA"})
             QVERIFY2(entry.contains(line), line);
         QFile icon(prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/velmora.svg")));
         QVERIFY(icon.open(QIODevice::ReadOnly));
@@ -126,15 +129,17 @@ private slots:
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("PATH"), prefix.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("PATH"),
+                   prefix.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         env.remove(QStringLiteral("LD_LIBRARY_PATH"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setWorkingDirectory(QDir::tempPath()); // nothing found by accident in the current folder
         program.start(prefix.filePath(QStringLiteral("bin/velmora")), {});
         QVERIFY(program.waitForStarted(10000));
-        QVERIFY2(!program.waitForFinished(3000),
-                 qPrintable(QStringLiteral("ended with %1: %2").arg(program.exitCode()).arg(QString::fromLocal8Bit(program.readAll()))));
+        QVERIFY2(!program.waitForFinished(3000), qPrintable(QStringLiteral("ended with %1: %2")
+                                                                .arg(program.exitCode())
+                                                                .arg(QString::fromLocal8Bit(program.readAll()))));
         QCOMPARE(program.state(), QProcess::Running);
 
         const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
@@ -159,13 +164,16 @@ private slots:
     {
         const QString cpack = QStandardPaths::findExecutable(QStringLiteral("cpack"));
         const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
-        if (cpack.isEmpty() || dpkgDeb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
+        if (cpack.isEmpty() || dpkgDeb.isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
             QSKIP("cpack, dpkg-deb or dpkg-shlibdeps missing");
         QTemporaryDir out;
         QVERIFY(out.isValid());
         QString log;
-        QVERIFY2(run(cpack, {QStringLiteral("--config"), kBuildDir + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"),
-                             out.path()}, &log) == 0,
+        QVERIFY2(run(cpack,
+                     {QStringLiteral("--config"), kBuildDir + QStringLiteral("/CPackConfig.cmake"),
+                      QStringLiteral("-B"), out.path()},
+                     &log) == 0,
                  qPrintable(log));
         const QStringList debs = QDir(out.path()).entryList({QStringLiteral("velmora_*.deb")}, QDir::Files);
         QCOMPARE(debs.size(), 1);
@@ -183,7 +191,8 @@ private slots:
         QCOMPARE(run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Depends")}, &depends), 0);
         for (const char *package : {"libqt6widgets6", "libqt6printsupport6", "libqt6svg6", "libqcustomplot2.1-qt6",
                                     "libzip4", "libexpat1", "qt6-qpa-plugins"})
-            QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(QStringLiteral("%1 not in %2").arg(package, depends)));
+            QVERIFY2(depends.contains(QLatin1String(package)),
+                     qPrintable(QStringLiteral("%1 not in %2").arg(package, depends)));
     }
 };
 

@@ -254,7 +254,8 @@ std::string sheetXml(const std::string &rows)
 
 std::vector<Part> package(const std::string &rows)
 {
-    return {{"xl/workbook.xml", kWorkbook}, {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+    return {{"xl/workbook.xml", kWorkbook},
+            {"xl/_rels/workbook.xml.rels", kWorkbookRels},
             {"xl/worksheets/sheet1.xml", sheetXml(rows)}};
 }
 
@@ -409,7 +410,8 @@ class LowerLayerMessagesTest : public QObject {
         add("xlsx damaged part", read(path("crc.xlsx"), DataBaseKind::Excel));
         add("xlsx empty cells above", read(path("sparse.xlsx"), DataBaseKind::Excel));
         for (const auto &[name, xml] : kBadSheets)
-            add(QStringLiteral("xlsx sheet: ") + name, read(path(QStringLiteral("xml-%1.xlsx").arg(name)), DataBaseKind::Excel));
+            add(QStringLiteral("xlsx sheet: ") + name,
+                read(path(QStringLiteral("xml-%1.xlsx").arg(name)), DataBaseKind::Excel));
         add("xlsx inconsistent archive", read(path("inconsistent.xlsx"), DataBaseKind::Excel));
         add("xlsx damaged deflate", read(path("deflate.xlsx"), DataBaseKind::Excel));
         add("xls empty workbook stream", read(path("emptystream.xls"), DataBaseKind::Excel));
@@ -501,7 +503,8 @@ private slots:
         write("password.xls", compoundFile("Workbook", biff8(record(0x002F, std::string(54, '\0')), "")));
         write("nosheet.xls", compoundFile("Workbook", biff8("", "", false)));
         write("column256.xls", compoundFile("Workbook", biff8("", numberRecord(0, 256))));
-        write("nostring.xls", compoundFile("Workbook", biff8("", record(0x00FD, le16(0) + le16(0) + le16(0) + le32(7)))));
+        write("nostring.xls",
+              compoundFile("Workbook", biff8("", record(0x00FD, le16(0) + le16(0) + le16(0) + le32(7)))));
         write("nostream.xls", compoundFile("Other", biff8("", numberRecord(0, 0))));
         write("encrypted.xls", compoundFile("EncryptedPackage", std::string(200, '\x5A')));
 
@@ -520,7 +523,8 @@ private slots:
         // A cell and a line one character longer than a cell may be, a sheet
         // nested deeper than a workbook part is and a tag of megabytes.
         const std::string tooLong(32768, 'x');
-        zipFile("longcell.xlsx", package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + tooLong + "</t></is></c></row>"));
+        zipFile("longcell.xlsx",
+                package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + tooLong + "</t></is></c></row>"));
         write("longline.txt", "A\n" + tooLong + "\n");
         {
             std::string deep;
@@ -646,7 +650,8 @@ private slots:
             QVERIFY2(hasCyrillic(shown), qPrintable(shown));
             QString words = shown;
             // the longest first, so that a name holding another one goes whole
-            std::sort(quoted.begin(), quoted.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+            std::sort(quoted.begin(), quoted.end(),
+                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
             for (const QString &q : quoted)
                 words.replace(q, QStringLiteral("\x01"));
             QVERIFY2(!hasEnglishRun(words), qPrintable(shown));
@@ -671,23 +676,45 @@ private slots:
         }
         const QSet<const MessageTemplate *> beyondSmallInputs = {
             // more than 4 GB of text
-            &msg::TextTooLargeForTable, &msg::ColumnTextFull, &msg::ProjectFileTooLarge, &msg::TableTextTooLarge,
+            &msg::TextTooLargeForTable,
+            &msg::ColumnTextFull,
+            &msg::ProjectFileTooLarge,
+            &msg::TableTextTooLarge,
             // a workbook that vanishes between the first look and the read
-            &msg::WorkbookCannotBeOpened, &msg::XlsCannotBeOpened,
+            &msg::WorkbookCannotBeOpened,
+            &msg::XlsCannotBeOpened,
             // FreeXL reads only workbooks of Excel 95 and older, after the
             // compound file has been checked here; it refuses larger sheets
             // itself
-            &msg::SheetClaims, &msg::CellCannotBeRead, &msg::XlsNoMemory, &msg::XlsHeaderDamaged,
-            &msg::XlsTruncated, &msg::XlsNoExcelStream, &msg::XlsStringsDamaged, &msg::XlsCharacterSet,
-            &msg::XlsCorrupt, &msg::XlsOtherDamage,
+            &msg::SheetClaims,
+            &msg::CellCannotBeRead,
+            &msg::XlsNoMemory,
+            &msg::XlsHeaderDamaged,
+            &msg::XlsTruncated,
+            &msg::XlsNoExcelStream,
+            &msg::XlsStringsDamaged,
+            &msg::XlsCharacterSet,
+            &msg::XlsCorrupt,
+            &msg::XlsOtherDamage,
             // an entry libzip has listed but cannot describe
             &msg::PartCannotBeRead,
             // libzip's and zlib's reasons for failing disks, memory,
             // passwords and packing methods
-            &msg::ZipMultiDisk, &msg::ZipSeekError, &msg::ZipReadError, &msg::ZipNoSuchFile, &msg::ZipCannotOpen,
-            &msg::ZipNoMemory, &msg::ZipCompressionUnsupported, &msg::ZipPrematureEnd,
-            &msg::ZipEncryptionUnsupported, &msg::ZipWrongPassword, &msg::ZipTellError, &msg::ZipDataInvalid,
-            &msg::ZlibStreamError, &msg::ZlibMemoryError, &msg::ZlibBufferError,
+            &msg::ZipMultiDisk,
+            &msg::ZipSeekError,
+            &msg::ZipReadError,
+            &msg::ZipNoSuchFile,
+            &msg::ZipCannotOpen,
+            &msg::ZipNoMemory,
+            &msg::ZipCompressionUnsupported,
+            &msg::ZipPrematureEnd,
+            &msg::ZipEncryptionUnsupported,
+            &msg::ZipWrongPassword,
+            &msg::ZipTellError,
+            &msg::ZipDataInvalid,
+            &msg::ZlibStreamError,
+            &msg::ZlibMemoryError,
+            &msg::ZlibBufferError,
             // expat out of memory
             &msg::XmlOutOfMemory,
         };

@@ -111,22 +111,54 @@ private slots:
         QTest::addColumn<QString>("shortcut");
         QTest::addColumn<bool>("icon");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("OpenAction") << "&Open data base" << "Open data base" << "Ctrl+O" << true << true;
-        QTest::newRow("SaveToBitmapAction") << "&Save to file" << "Save as a picture" << "Ctrl+Shift+S" << true << true;
-        QTest::newRow("PrintAction") << "&Print" << "Print" << "Ctrl+P" << true << true;
-        QTest::newRow("ExitAction") << "E&xit" << "Exit" << "Alt+F4" << true << true;
-        QTest::newRow("AboutAction") << "&About" << "About" << "Ctrl+A" << true << true;
-        QTest::newRow("OptionsAction") << "Options" << "Options" << "Shift+F1" << true << true;
-        QTest::newRow("HelpAction") << "KORVANT system help" << "Help" << "F1" << true << true;
-        QTest::newRow("mwaction") << "Management window" << "" << "" << true << true;
-        QTest::newRow("OpenProjectAction") << "Open project" << "Open project" << "Ctrl+F11" << true << true;
-        QTest::newRow("SaveProjectAction") << "Save project" << "Save project" << "Ctrl+S" << true << false;
-        QTest::newRow("SaveProjectasAction") << "Save project as" << "Save project as" << "Ctrl+Alt+S" << true << false;
-        QTest::newRow("UndoAction") << "Undo" << "" << "Ctrl+Z" << true << false;
-        QTest::newRow("RedoAction") << "Redo" << "" << "Ctrl+Shift+Z" << true << false;
-        QTest::newRow("ClearAction") << "Clear" << "" << "" << false << false;
-        QTest::newRow("AbortAction") << "Abort" << "" << "" << false << false;
-        QTest::newRow("SSAction") << "Stop" << "" << "" << false << false;
+        QTest::newRow("OpenAction") << "&Open data base"
+                                    << "Open data base"
+                                    << "Ctrl+O" << true << true;
+        QTest::newRow("SaveToBitmapAction") << "&Save to file"
+                                            << "Save as a picture"
+                                            << "Ctrl+Shift+S" << true << true;
+        QTest::newRow("PrintAction") << "&Print"
+                                     << "Print"
+                                     << "Ctrl+P" << true << true;
+        QTest::newRow("ExitAction") << "E&xit"
+                                    << "Exit"
+                                    << "Alt+F4" << true << true;
+        QTest::newRow("AboutAction") << "&About"
+                                     << "About"
+                                     << "Ctrl+A" << true << true;
+        QTest::newRow("OptionsAction") << "Options"
+                                       << "Options"
+                                       << "Shift+F1" << true << true;
+        QTest::newRow("HelpAction") << "KORVANT system help"
+                                    << "Help"
+                                    << "F1" << true << true;
+        QTest::newRow("mwaction") << "Management window"
+                                  << ""
+                                  << "" << true << true;
+        QTest::newRow("OpenProjectAction") << "Open project"
+                                           << "Open project"
+                                           << "Ctrl+F11" << true << true;
+        QTest::newRow("SaveProjectAction") << "Save project"
+                                           << "Save project"
+                                           << "Ctrl+S" << true << false;
+        QTest::newRow("SaveProjectasAction") << "Save project as"
+                                             << "Save project as"
+                                             << "Ctrl+Alt+S" << true << false;
+        QTest::newRow("UndoAction") << "Undo"
+                                    << ""
+                                    << "Ctrl+Z" << true << false;
+        QTest::newRow("RedoAction") << "Redo"
+                                    << ""
+                                    << "Ctrl+Shift+Z" << true << false;
+        QTest::newRow("ClearAction") << "Clear"
+                                     << ""
+                                     << "" << false << false;
+        QTest::newRow("AbortAction") << "Abort"
+                                     << ""
+                                     << "" << false << false;
+        QTest::newRow("SSAction") << "Stop"
+                                  << ""
+                                  << "" << false << false;
     }
     void actions()
     {
@@ -175,8 +207,7 @@ private slots:
         QCOMPARE(shownItems(form->menu("File1")),
                  (QStringList{"&Open data base", "&Save as a picture", "&Print", "-", "E&xit"}));
         QCOMPARE(shownItems(form->menu("Help2")), (QStringList{"&About"}));
-        QCOMPARE(shownItems(form->menu("ools1")),
-                 (QStringList{"KORVANT converter", "Quillmap", "Management window"}));
+        QCOMPARE(shownItems(form->menu("ools1")), (QStringList{"KORVANT converter", "Quillmap", "Management window"}));
         for (const char *hidden : {"Openproject1", "Saveproject2", "Saveproject1", "KORVANTsystemhelp1"}) {
             QAction *item = form->menuBar()->findChild<QAction *>(QString::fromLatin1(hidden));
             QVERIFY2(item, hidden);
@@ -469,8 +500,8 @@ private slots:
 
     void spinnersSlidersAndSelectors()
     {
-        const char *spinners[][2] = {{"UpDown2", "Label11"}, {"UpDown3", "Label13"}, {"UpDown1", "Label15"},
-                                     {"UpDown4", "Label19"}};
+        const char *spinners[][2] = {
+            {"UpDown2", "Label11"}, {"UpDown3", "Label13"}, {"UpDown1", "Label15"}, {"UpDown4", "Label19"}};
         for (const auto &[spinner, labelName] : spinners) {
             auto *u = form->findChild<UpDown *>(spinner);
             auto *label = form->findChild<QLabel *>(labelName);
@@ -613,9 +644,11 @@ private slots:
         page->resize(900, 502);
         form->layoutPages();
         const int tops[] = {-1, 100, 201, 302, 403};
-        const std::pair<const char *, const char *> labels[] = {
-            {"Label6", "Label7"}, {"Label24", "Label25"}, {"Label26", "Label27"}, {"Label28", "Label29"},
-            {"Label30", "Label31"}};
+        const std::pair<const char *, const char *> labels[] = {{"Label6", "Label7"},
+                                                                {"Label24", "Label25"},
+                                                                {"Label26", "Label27"},
+                                                                {"Label28", "Label29"},
+                                                                {"Label30", "Label31"}};
         for (int k = 1; k <= 5; ++k) {
             ChartView *c = form->fiveSchedulesPage()->chart(k);
             QCOMPARE(c->height(), 100);

@@ -170,8 +170,8 @@ private slots:
                               << "VELMORA - gui_small.xlsx";
         // The filter chooses the reader, whatever the extension says: as a
         // one-column text every line of the table file is a row.
-        QTest::newRow("ksdb read as txt") << data("gui_flight.ksdb") << 3 << 1 << 20 << 20 << QStringList{"3"}
-                                          << "VELMORA - gui_flight.ksdb";
+        QTest::newRow("ksdb read as txt")
+            << data("gui_flight.ksdb") << 3 << 1 << 20 << 20 << QStringList{"3"} << "VELMORA - gui_flight.ksdb";
     }
     void opens()
     {

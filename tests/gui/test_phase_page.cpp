@@ -215,8 +215,8 @@ private slots:
         // the bottom (x = -1) back to the start.
         QVERIFY(qAbs(points.front().x() - points.back().x()) < 0.05);
         QVERIFY(qAbs(points.front().y() - points.back().y()) < 0.05);
-        const auto [minIt, maxIt] = std::minmax_element(points.begin(), points.end(),
-                                                        [](QPointF a, QPointF b) { return a.x() < b.x(); });
+        const auto [minIt, maxIt] =
+            std::minmax_element(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
         QVERIFY(minIt->x() < -0.99 && maxIt->x() > 0.99);
         QVERIFY(minIt > maxIt); // the maximum comes first
     }

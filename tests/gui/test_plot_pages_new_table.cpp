@@ -42,8 +42,8 @@ int pixelsOf(ChartView *chart, const QColor &color)
     for (int y = plot.top(); y <= plot.bottom(); ++y)
         for (int x = plot.left(); x <= plot.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            n += qAbs(c.red() - color.red()) < 40 && qAbs(c.green() - color.green()) < 40
-                 && qAbs(c.blue() - color.blue()) < 40;
+            n += qAbs(c.red() - color.red()) < 40 && qAbs(c.green() - color.green()) < 40 &&
+                 qAbs(c.blue() - color.blue()) < 40;
         }
     return n;
 }
@@ -155,7 +155,8 @@ private slots:
         const struct {
             const char *name;
             PlotPage page;
-        } pages[] = {{"Schedule", Schedule}, {"Phase portrait", Phase}, {"Pseudo-phase", Pseudo}, {"5 Schedules", Five}};
+        } pages[] = {
+            {"Schedule", Schedule}, {"Phase portrait", Phase}, {"Pseudo-phase", Pseudo}, {"5 Schedules", Five}};
         for (const auto &p : pages) {
             QTest::addRow("%s, Open data base", p.name) << int(p.page) << int(DataBase);
             QTest::addRow("%s, Open project", p.name) << int(p.page) << int(Project);

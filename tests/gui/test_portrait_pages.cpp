@@ -64,17 +64,61 @@ Portrait portraitOf(TForm1 &form, PageKind kind)
     if (kind == Phase) {
         PhasePage *page = form.phasePage();
         Ui::PhasePage *ui = page->ui();
-        p = {page, ui->ComboBox2, nullptr, ui->RadioButton4, ui->RadioButton5, ui->CheckBox2, ui->UpDown3,
-             ui->Label13, ui->Label32, ui->Label33, ui->Label2, ui->Button5, ui->Button3, ui->Button4, ui->TrackBar2,
-             ui->ProgressBar2, ui->GroupBox1, page->Timer2, ui->Chart2, ui->Chart9, [page] { page->Timer2Timer(); },
-             &st.PhaseBuilt, &st.PhaseColumn, nullptr, &st.PhaseSmoothing, &st.PhaseDegree};
+        p = {page,
+             ui->ComboBox2,
+             nullptr,
+             ui->RadioButton4,
+             ui->RadioButton5,
+             ui->CheckBox2,
+             ui->UpDown3,
+             ui->Label13,
+             ui->Label32,
+             ui->Label33,
+             ui->Label2,
+             ui->Button5,
+             ui->Button3,
+             ui->Button4,
+             ui->TrackBar2,
+             ui->ProgressBar2,
+             ui->GroupBox1,
+             page->Timer2,
+             ui->Chart2,
+             ui->Chart9,
+             [page] { page->Timer2Timer(); },
+             &st.PhaseBuilt,
+             &st.PhaseColumn,
+             nullptr,
+             &st.PhaseSmoothing,
+             &st.PhaseDegree};
     } else {
         PseudoPhasePage *page = form.pseudoPhasePage();
         Ui::PseudoPhasePage *ui = page->ui();
-        p = {page, ui->ComboBox3, ui->ComboBox4, ui->RadioButton6, ui->RadioButton7, ui->CheckBox3, ui->UpDown1,
-             ui->Label15, ui->Label34, ui->Label35, ui->Label1, ui->Button6, ui->Button8, ui->Button7, ui->TrackBar3,
-             ui->ProgressBar3, ui->GroupBox4, page->Timer3, ui->Chart3, ui->Chart10, [page] { page->Timer3Timer(); },
-             &st.PseudoBuilt, &st.PseudoColumnX, &st.PseudoColumnY, &st.PseudoSmoothing, &st.PseudoDegree};
+        p = {page,
+             ui->ComboBox3,
+             ui->ComboBox4,
+             ui->RadioButton6,
+             ui->RadioButton7,
+             ui->CheckBox3,
+             ui->UpDown1,
+             ui->Label15,
+             ui->Label34,
+             ui->Label35,
+             ui->Label1,
+             ui->Button6,
+             ui->Button8,
+             ui->Button7,
+             ui->TrackBar3,
+             ui->ProgressBar3,
+             ui->GroupBox4,
+             page->Timer3,
+             ui->Chart3,
+             ui->Chart10,
+             [page] { page->Timer3Timer(); },
+             &st.PseudoBuilt,
+             &st.PseudoColumnX,
+             &st.PseudoColumnY,
+             &st.PseudoSmoothing,
+             &st.PseudoDegree};
     }
     return p;
 }
@@ -317,16 +361,18 @@ private slots:
         rows("X without numbers", Empty, Empty, true, {}, noNumber, false);
         rows("X not chosen", -1, -1, true, {}, noNumber, false);
         rows("not a number", C21, C21, false, "1,2,3", "'1,2,3' is not a valid floating point value", false);
-        rows("too few for the degree", L3, L3, true, {}, "Least squares of degree 7 needs at least 8 values; the column has 3.",
-             true);
+        rows("too few for the degree", L3, L3, true, {},
+             "Least squares of degree 7 needs at least 8 values; the column has 3.", true);
         rows("spline of one value", One, One, false, {}, "A spline needs at least two values; the column has 1.", true);
-        const auto pseudoRow = [&](const char *name, int x, int y, bool lsm, const QString &cell, const QString &message) {
+        const auto pseudoRow = [&](const char *name, int x, int y, bool lsm, const QString &cell,
+                                   const QString &message) {
             QTest::addRow("pseudo, %s", name) << int(Pseudo) << x << y << lsm << cell << message << true;
         };
         pseudoRow("Y without numbers", S21, Empty, false, {}, noNumber);
         pseudoRow("Y not chosen", S21, -1, true, {}, noNumber);
         pseudoRow("Y not a number", S21, C21, true, "x7", "'x7' is not a valid floating point value");
-        pseudoRow("Y spline of one value", S21, One, false, {}, "A spline needs at least two values; the column has 1.");
+        pseudoRow("Y spline of one value", S21, One, false, {},
+                  "A spline needs at least two values; the column has 1.");
     }
     void badColumn()
     {

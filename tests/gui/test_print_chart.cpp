@@ -153,11 +153,15 @@ private slots:
         const QRect ink = inkedBox(printed);
         const QRect expected = velmora::chartArea(printed.rect(), margin);
         const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
-        QVERIFY2(near(ink.left(), expected.left()) && near(ink.right(), expected.right())
-                     && near(ink.top(), expected.top()) && near(ink.bottom(), expected.bottom()),
+        QVERIFY2(near(ink.left(), expected.left()) && near(ink.right(), expected.right()) &&
+                     near(ink.top(), expected.top()) && near(ink.bottom(), expected.bottom()),
                  qPrintable(QString("printed %1,%2 %3x%4 on %5x%6")
-                                .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
-                                .arg(printed.width()).arg(printed.height())));
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(printed.width())
+                                .arg(printed.height())));
         // Printed again the same way: the orientation was given back, not
         // left at landscape by chance.
         w.printer.setPageOrientation(QPageLayout::Landscape);

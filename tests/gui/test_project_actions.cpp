@@ -220,8 +220,8 @@ private slots:
             f.form->SaveProjectActionExecute();
             f.saveAs(other); // Save as to another name fails alike
             if (!sizeLimit)
-                QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner);
+                QFile::setPermissions(dir.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         QCOMPARE(f.dialogs->log->errors.size(), 2);
         QVERIFY2(f.dialogs->log->errors[0].startsWith("Cannot save the project to " + path + ": "),
@@ -325,9 +325,9 @@ private slots:
         }
         ProjectFixture f;
         f.create();
-        f.form->replaceTable(readDataBase(QFile::encodeName(dataFile("projgui_three.ksdb")).toStdString(),
-                                          DataBaseKind::Ksdb),
-                             Workspace::TableOrigin::Demonstration);
+        f.form->replaceTable(
+            readDataBase(QFile::encodeName(dataFile("projgui_three.ksdb")).toStdString(), DataBaseKind::Ksdb),
+            Workspace::TableOrigin::Demonstration);
         QVERIFY(!f.state().DataLoaded);
         f.constructSchedule(1, 'N');
         f.constructPseudo(1, 2, 'S');

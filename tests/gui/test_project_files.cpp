@@ -128,8 +128,7 @@ private slots:
         QTest::addColumn<int>("drawn");
         QTest::addColumn<QStringList>("history");
         QTest::newRow("example: degree 7 over three values")
-            << fileBytes(dataFile("project_golden.ksp"))
-            << QString::fromStdString([] {
+            << fileBytes(dataFile("project_golden.ksp")) << QString::fromStdString([] {
                    try {
                        mnk({12.5, 13, 13.75}, 7);
                    } catch (const FitError &e) {
@@ -140,8 +139,21 @@ private slots:
             << 0 << QStringList{};
         QTest::newRow("second record's column has no number")
             << projectText(3, 4,
-                           {{2, "2"}, {3, "1"}, {4, "0"}, {5, "7"}, {6, "1"}, {7, "1"}, {8, "0"}, {9, "7"},
-                            {10, "0"}, {11, "1"}, {12, "0"}, {13, "7"}, {26, "0"}, {27, "1"}, {28, "2"}},
+                           {{2, "2"},
+                            {3, "1"},
+                            {4, "0"},
+                            {5, "7"},
+                            {6, "1"},
+                            {7, "1"},
+                            {8, "0"},
+                            {9, "7"},
+                            {10, "0"},
+                            {11, "1"},
+                            {12, "0"},
+                            {13, "7"},
+                            {26, "0"},
+                            {27, "1"},
+                            {28, "2"}},
                            {"t", "0", "0.5", "1", "Empty", "X2", "-0.25", "0", "0.25"})
             << "There is no number in column!" << 1 << QStringList{"2", "1", "0", "7"};
     }
@@ -215,7 +227,8 @@ private slots:
         const ChartsPicture replayed = g.picture();
         for (int k = 0; k < SchedulePage::kSeriesCount; ++k) {
             QCOMPARE(replayed.scheduleTitles[k], drawn.scheduleTitles[k]);
-            QVERIFY2(replayed.schedule[std::size_t(k)] == drawn.schedule[std::size_t(k)], qPrintable(QString::number(k)));
+            QVERIFY2(replayed.schedule[std::size_t(k)] == drawn.schedule[std::size_t(k)],
+                     qPrintable(QString::number(k)));
         }
         QCOMPARE(replayed.phaseTitle, drawn.phaseTitle);
         QVERIFY(replayed.phase == drawn.phase);
@@ -250,14 +263,14 @@ private slots:
         QByteArray binary = good;
         binary.replace("X1", QByteArray("X\0\x01", 3));
         QTest::newRow("fewer than 33 lines") << shortFile << "bad.ksp, line 20: the line is missing";
-        QTest::newRow("header line not an integer") << smoothing2a
-                                                    << "bad.ksp, line 3: ''2a'' is not a valid integer value";
+        QTest::newRow("header line not an integer")
+            << smoothing2a << "bad.ksp, line 3: ''2a'' is not a valid integer value";
         QTest::newRow("column count x") << QByteArray("x" + good.mid(1))
                                         << "bad.ksp, line 0: ''x'' is not a valid integer value";
         QTest::newRow("row count 4.5") << QByteArray(good).replace(3, 1, "4.5")
                                        << "bad.ksp, line 1: ''4.5'' is not a valid integer value";
-        QTest::newRow("column beyond the table") << QByteArray(good).replace(6, 1, "9")
-                                                 << "bad.ksp, line 2: column 9 does not exist";
+        QTest::newRow("column beyond the table")
+            << QByteArray(good).replace(6, 1, "9") << "bad.ksp, line 2: column 9 does not exist";
         QTest::newRow("empty") << QByteArray() << "bad.ksp: the file is empty";
         QTest::newRow("binary") << binary << "bad.ksp, line 37: the file holds binary data";
         QTest::newRow("missing file") << QByteArray("<none>") << "bad.ksp";

@@ -44,8 +44,8 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
 struct ChartsPicture {
     std::vector<std::vector<QPointF>> schedule; // Chart1, six series
     QStringList scheduleTitles;
-    std::vector<QPointF> phase, phaseValue, phaseDeriv;   // Chart2, Chart9 (two)
-    std::vector<QPointF> pseudo, pseudoX, pseudoY;        // Chart3, Chart10 (two)
+    std::vector<QPointF> phase, phaseValue, phaseDeriv; // Chart2, Chart9 (two)
+    std::vector<QPointF> pseudo, pseudoX, pseudoY;      // Chart3, Chart10 (two)
     QString phaseTitle, pseudoTitle;
     bool operator==(const ChartsPicture &) const = default;
 

@@ -129,14 +129,13 @@ private slots:
         QTest::addColumn<int>("samples");
         QTest::addColumn<QString>("time");
         QTest::addColumn<QList<int>>("seconds"); // after each tick
-        QTest::newRow("spline at once") << int(S21) << int(C21) << false << false << 1000 << "T= 10 s."
-                                        << QList<int>{};
+        QTest::newRow("spline at once") << int(S21) << int(C21) << false << false << 1000 << "T= 10 s." << QList<int>{};
         QTest::newRow("spline animated") << int(S21) << int(C21) << false << true << 1000 << "T= 10 s."
                                          << QList<int>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9};
         QTest::newRow("LSM animated") << int(L11) << int(L11) << true << true << 11 << "T= 5 s."
                                       << QList<int>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5};
-        QTest::newRow("LSM at once, 101 rows") << int(W101) << int(W101) << true << false << 101 << "T= 50 s."
-                                      << QList<int>{};
+        QTest::newRow("LSM at once, 101 rows")
+            << int(W101) << int(W101) << true << false << 101 << "T= 50 s." << QList<int>{};
     }
     void construction()
     {
@@ -282,7 +281,12 @@ private slots:
         QCOMPARE(ui->Label16->text(), QStringLiteral("1 ms/p"));
         QCOMPARE(page->clock().msPerStep(), 1);
 
-        struct Width { QCheckBox *box; ChartView *chart; int series; int initial; };
+        struct Width {
+            QCheckBox *box;
+            ChartView *chart;
+            int series;
+            int initial;
+        };
         for (const Width &w : {Width{ui->CheckBox8, ui->Chart3, PseudoPhasePage::LineSeries1, 1},
                                Width{ui->CheckBox9, ui->Chart10, PseudoPhasePage::LineSeries33, 2},
                                Width{ui->CheckBox10, ui->Chart10, PseudoPhasePage::LineSeries34, 2}}) {
@@ -310,7 +314,6 @@ private slots:
         page->UpDown1MouseDown();
         QCOMPARE(ui->Label15->text(), QStringLiteral("2"));
     }
-
 };
 
 VELMORA_TEST(PseudoPhasePageTest)

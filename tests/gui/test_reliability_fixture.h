@@ -293,7 +293,10 @@ struct ReliabilityWindow {
     }
 
     // --- pictures -----------------------------------------------------------------
-    static QString key(const char *chart, int series) { return QStringLiteral("%1/%2").arg(QLatin1String(chart)).arg(series); }
+    static QString key(const char *chart, int series)
+    {
+        return QStringLiteral("%1/%2").arg(QLatin1String(chart)).arg(series);
+    }
 
     PagesPicture picture() const
     {
@@ -381,7 +384,8 @@ inline QString notWhole(const PagesPicture &p)
     QStringList bad;
     for (auto it = p.series.cbegin(); it != p.series.cend(); ++it) {
         const std::vector<QPointF> &data = it.value();
-        if (data.empty() || data == whole.atOnce.series.value(it.key()) || data == whole.animated.series.value(it.key()))
+        if (data.empty() || data == whole.atOnce.series.value(it.key()) ||
+            data == whole.animated.series.value(it.key()))
             continue;
         // A Schedule series of another slot (after Undo or Clear) draws the
         // same points as the one of the reference.

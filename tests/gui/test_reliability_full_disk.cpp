@@ -43,8 +43,7 @@ class ReliabilityFullDiskTest : public QObject {
     ReliabilityWindow w;
     QTemporaryDir roomy;
 
-    template <typename T>
-    static void addRooms(const char *what, const T &value)
+    template <typename T> static void addRooms(const char *what, const T &value)
     {
         for (const auto &[name, room] : {std::pair{"no room", Room::None}, std::pair{"half the room", Room::Half},
                                          std::pair{"one block short", Room::OneBlockShort}})
@@ -99,7 +98,8 @@ private slots:
         w.form->SaveToBitmapActionExecute();
         QCOMPARE(w.dialogs->log->errors.size(), 1);
         const QString message = w.dialogs->log->errors.constFirst();
-        QVERIFY2(message.startsWith(QStringLiteral("The picture could not be saved to %1:\n").arg(path)), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("The picture could not be saved to %1:\n").arg(path)),
+                 qPrintable(message));
         QVERIFY2(message.endsWith(QLatin1String("No space left on device")), qPrintable(message));
         QCOMPARE(bytesOf(path), old);
         QCOMPARE(disk.entries(), before);

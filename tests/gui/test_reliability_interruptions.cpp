@@ -75,12 +75,14 @@ QStringList problemsAtRest(const ReliabilityWindow &w)
              w.five().RadioButton10})
         expect(c->isEnabled(), c->objectName() + QStringLiteral(" disabled"));
     for (int k = 1; k <= 5; ++k)
-        expect(form.fiveSchedulesPage()->selector(k)->isEnabled(), QStringLiteral("5 Schedules selector %1 disabled").arg(k));
+        expect(form.fiveSchedulesPage()->selector(k)->isEnabled(),
+               QStringLiteral("5 Schedules selector %1 disabled").arg(k));
     expect(w.schedule().UpDown2->isEnabled() == w.schedule().RadioButton1->isChecked(), QStringLiteral("UpDown2"));
     expect(w.schedule().CheckBox5->isEnabled() == !w.schedule().RadioButton3->isChecked(), QStringLiteral("CheckBox5"));
-    for (QProgressBar *bar : {w.schedule().ProgressBar1, w.phase().ProgressBar2, w.pseudo().ProgressBar3,
-                              w.five().ProgressBar4})
-        expect(bar->value() == 0 || bar->value() == bar->minimum(), bar->objectName() + QStringLiteral(" left at %1").arg(bar->value()));
+    for (QProgressBar *bar :
+         {w.schedule().ProgressBar1, w.phase().ProgressBar2, w.pseudo().ProgressBar3, w.five().ProgressBar4})
+        expect(bar->value() == 0 || bar->value() == bar->minimum(),
+               bar->objectName() + QStringLiteral(" left at %1").arg(bar->value()));
 
     // Schedule: SeriesNo finished series, in order, one history record each;
     // Clear and Undo only with something to take away, no Redo of a seventh.
@@ -88,7 +90,9 @@ QStringList problemsAtRest(const ReliabilityWindow &w)
     for (int k = 0; k < SchedulePage::kSeriesCount; ++k) {
         const bool drawn = !p.series.value(ReliabilityWindow::key("Chart1", k)).empty();
         expect(drawn == (k < s.SeriesNo), QStringLiteral("Chart1 series %1 %2 with SeriesNo %3")
-                                              .arg(k).arg(drawn ? "drawn" : "empty").arg(s.SeriesNo));
+                                              .arg(k)
+                                              .arg(drawn ? "drawn" : "empty")
+                                              .arg(s.SeriesNo));
         const QString title = p.labels.value(QStringLiteral("Chart1/%1 title").arg(k)).trimmed();
         expect(drawn == !title.isEmpty(), QStringLiteral("Chart1 series %1 titled '%2'").arg(k).arg(title));
     }
@@ -114,9 +118,10 @@ QStringList problemsAtRest(const ReliabilityWindow &w)
         const bool drawn = !p.series.value(QString::fromLatin1(chart)).empty();
         for (const QString &label : labels) {
             const QString text = p.labels.value(label);
-            expect(drawn ? oneOf(label, false) : text.isEmpty(),
-                   QStringLiteral("%1 reads '%2' by %3 %4").arg(label, text, QLatin1String(chart),
-                                                                 drawn ? QStringLiteral("drawn") : QStringLiteral("empty")));
+            expect(
+                drawn ? oneOf(label, false) : text.isEmpty(),
+                QStringLiteral("%1 reads '%2' by %3 %4")
+                    .arg(label, text, QLatin1String(chart), drawn ? QStringLiteral("drawn") : QStringLiteral("empty")));
         }
     };
     expect(oneOf(QStringLiteral("Label4"), true), QStringLiteral("Label4 reads ") + p.labels.value("Label4"));
@@ -235,15 +240,13 @@ private slots:
             {"Save as a picture", {Interruption::SavePicture, Outcome::GoesOn}},
             {"the other Construct buttons", {Interruption::OtherConstructButtons, Outcome::GoesOn}},
         };
-        for (RunPage page : {RunPage::Schedule, RunPage::Phase, RunPage::Pseudo, RunPage::Five})
-        {
+        for (RunPage page : {RunPage::Schedule, RunPage::Phase, RunPage::Pseudo, RunPage::Five}) {
             for (const auto &[name, what] : cases)
                 QTest::addRow("%s: %s", pageName(page), name) << page << what.first << what.second << false;
             for (const auto &[name, what] : cases)
                 if (what.first != Interruption::AbortRunning && what.first != Interruption::AbortPaused &&
                     what.first != Interruption::PauseResume)
-                    QTest::addRow("%s, paused: %s", pageName(page), name)
-                        << page << what.first << what.second << true;
+                    QTest::addRow("%s, paused: %s", pageName(page), name) << page << what.first << what.second << true;
         }
     }
     void interruption()
@@ -342,8 +345,8 @@ private slots:
             w.form->setProgressDelay(1000000);
             break;
         case Interruption::DemonstrationTable:
-            w.form->openDemonstrationTable(readDataBase(
-                std::filesystem::path(VELMORA_BIN_DIR "/sin.xls"), DataBaseKind::Excel));
+            w.form->openDemonstrationTable(
+                readDataBase(std::filesystem::path(VELMORA_BIN_DIR "/sin.xls"), DataBaseKind::Excel));
             QVERIFY(!w.state().DataLoaded);
             break;
         case Interruption::UndoRedoShortcuts: {
@@ -411,8 +414,9 @@ private slots:
                     done.series.value(key) == WholePictures::get().atOnce.series.value("Chart1/0"))
                     continue; // the series drawn before the run
                 if (!done.series.value(key).empty() || page != RunPage::Schedule)
-                    QVERIFY2(done.series.value(key) == WholePictures::get().animated.series.value(
-                                 page == RunPage::Schedule ? QStringLiteral("Chart1/1") : key),
+                    QVERIFY2(done.series.value(key) ==
+                                 WholePictures::get().animated.series.value(
+                                     page == RunPage::Schedule ? QStringLiteral("Chart1/1") : key),
                              qPrintable(key));
             }
         } else {

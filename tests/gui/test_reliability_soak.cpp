@@ -60,10 +60,11 @@ private slots:
         }
         const std::size_t heapEnd = heapInUse();
         const std::size_t peakEnd = peakResidentBytes();
-        qInfo("%d cycles %s: heap in use %.2f MB after the warm-up, %.2f MB at the end (%+.1f KB); "
-              "peak resident %.1f MB after %d cycles, %.1f MB at the end",
-              kCycles, shown ? "shown" : "hidden", heapStart / 1048576.0, heapEnd / 1048576.0, (double(heapEnd) - double(heapStart)) / 1024.0,
-              peakEarly / 1048576.0, kCycles / 10, peakEnd / 1048576.0);
+        qInfo(
+            "%d cycles %s: heap in use %.2f MB after the warm-up, %.2f MB at the end (%+.1f KB); "
+            "peak resident %.1f MB after %d cycles, %.1f MB at the end",
+            kCycles, shown ? "shown" : "hidden", heapStart / 1048576.0, heapEnd / 1048576.0,
+            (double(heapEnd) - double(heapStart)) / 1024.0, peakEarly / 1048576.0, kCycles / 10, peakEnd / 1048576.0);
         QVERIFY2(heapEnd < heapStart + kHeapMargin, "the heap grows with the cycles");
 #ifndef VELMORA_SOAK_UNDER_ASAN
         // (The sanitizer's quarantine of freed memory grows the resident

@@ -112,7 +112,8 @@ public:
         // The page of the abort goes round in four cycles.
         std::vector<std::size_t> &first = m_first[m_cycles % 4];
         if (m_failure.isEmpty() && m_cycles >= 4 && m_fingerprint != first)
-            m_failure = QStringLiteral("cycle %1 drew other point counts than cycle %2").arg(m_cycles).arg(m_cycles % 4);
+            m_failure =
+                QStringLiteral("cycle %1 drew other point counts than cycle %2").arg(m_cycles).arg(m_cycles % 4);
         if (m_cycles < 4)
             first = m_fingerprint;
         ++m_cycles;
@@ -162,8 +163,7 @@ private:
             note(m_form->fiveSchedulesPage()->chart(k)->pointCount(0));
     }
 
-    template <typename Tick, typename Running>
-    void runToEnd(Tick tick, Running running)
+    template <typename Tick, typename Running> void runToEnd(Tick tick, Running running)
     {
         int ticks = 0;
         while (running() && ticks < 100000) {
@@ -321,7 +321,10 @@ inline QByteArray soakTableText()
         text += "\r\n";
         for (int r = 0; r < 21; ++r) {
             const double x = r * 0.5;
-            const double v = c == 0 ? x : c == 1 ? 1000 + 300 * std::sin(x / 2) : c == 2 ? 180 + 15 * x : 2 * std::cos(x);
+            const double v = c == 0   ? x
+                             : c == 1 ? 1000 + 300 * std::sin(x / 2)
+                             : c == 2 ? 180 + 15 * x
+                                      : 2 * std::cos(x);
             text += QByteArray::number(v, 'g', 8) + "\r\n";
         }
     }

@@ -69,12 +69,12 @@ private slots:
 
         QTest::newRow("LSM 7") << 0 << Smooth::Lsm << false << 7 << "X1-L7" << 101 << "T= 50 s."
                                << QStringList{"0", "2", "0", "7"};
-        QTest::newRow("LSM 3 derivative") << 0 << Smooth::Lsm << true << 3 << "d(X1-L3)" << 101 << "T= 50 s."
-                                          << QStringList{"0", "2", "1", "3"};
+        QTest::newRow("LSM 3 derivative")
+            << 0 << Smooth::Lsm << true << 3 << "d(X1-L3)" << 101 << "T= 50 s." << QStringList{"0", "2", "1", "3"};
         QTest::newRow("spline") << 0 << Smooth::Spline << false << 7 << "X1-S" << 5000 << "T= 50 s."
                                 << QStringList{"0", "3", "0", "7"};
-        QTest::newRow("spline derivative") << 5 << Smooth::Spline << true << 7 << "d(Y2-S)" << 5000 << "T= 50 s."
-                                           << QStringList{"5", "3", "1", "7"};
+        QTest::newRow("spline derivative")
+            << 5 << Smooth::Spline << true << 7 << "d(Y2-S)" << 5000 << "T= 50 s." << QStringList{"5", "3", "1", "7"};
         QTest::newRow("no smoothing") << 0 << Smooth::No << false << 7 << "X1" << 101 << "T= 50 s."
                                       << QStringList{"0", "1", "0", "7"};
         QTest::newRow("100 values") << 1 << Smooth::No << false << 7 << "C100" << 100 << "T= 49 s."
@@ -106,8 +106,8 @@ private slots:
         QCOMPARE(f.ui->Label5->text(), duration);
         const TArray values = f.columnValues(column);
         QCOMPARE(f.ui->Label4->text(),
-                 f.ui->ComboBox1->currentText() + " max= " +
-                     QString::fromStdString(currentNumberSyntax().format(kvt::Maxm(values, values.size()))));
+                 f.ui->ComboBox1->currentText() +
+                     " max= " + QString::fromStdString(currentNumberSyntax().format(kvt::Maxm(values, values.size()))));
 
         // Every point where it belongs, scaled by its own array's maximum.
         TArray ys;
@@ -126,7 +126,9 @@ private slots:
         }
         const std::vector<QPointF> data = c->seriesData(0);
         for (int i = 0; i < points; ++i) {
-            const double x = smooth == Smooth::Spline ? double(i) / points : points > 1 ? double(i) / (points - 1) : 0.0;
+            const double x = smooth == Smooth::Spline ? double(i) / points
+                             : points > 1             ? double(i) / (points - 1)
+                                                      : 0.0;
             QCOMPARE(data[i].x(), x);
             QCOMPARE(data[i].y(), ys[std::size_t(i)] / max);
         }
@@ -232,12 +234,12 @@ private slots:
         QTest::newRow("no number") << columns << 4 << Smooth::Lsm << false << "There is no number in column!";
         QTest::newRow("no number after a series")
             << columns << 4 << Smooth::No << true << "There is no number in column!";
-        QTest::newRow("too few values for the degree") << columns << 3 << Smooth::Lsm << true
-                                                       << QString::fromStdString(fitMessage(3, 7));
+        QTest::newRow("too few values for the degree")
+            << columns << 3 << Smooth::Lsm << true << QString::fromStdString(fitMessage(3, 7));
         QTest::newRow("one value, LSM") << columns << 2 << Smooth::Lsm << false
                                         << QString::fromStdString(fitMessage(1, 7));
-        QTest::newRow("one value, spline") << columns << 2 << Smooth::Spline << true
-                                           << "A spline needs at least two values; the column has 1.";
+        QTest::newRow("one value, spline")
+            << columns << 2 << Smooth::Spline << true << "A spline needs at least two values; the column has 1.";
         QTest::newRow("not a number") << bad << 0 << Smooth::Spline << false
                                       << "'abc' is not a valid floating point value";
         QTest::newRow("not a number after a series")

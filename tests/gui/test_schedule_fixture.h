@@ -48,7 +48,9 @@ struct ScheduleFixture {
     void choose(int column, Smooth smooth, bool derivative = false, bool animate = false)
     {
         ui->ComboBox1->setCurrentIndex(column);
-        (smooth == Smooth::No ? ui->RadioButton3 : smooth == Smooth::Lsm ? ui->RadioButton1 : ui->RadioButton2)
+        (smooth == Smooth::No    ? ui->RadioButton3
+         : smooth == Smooth::Lsm ? ui->RadioButton1
+                                 : ui->RadioButton2)
             ->setChecked(true);
         ui->CheckBox5->setChecked(derivative);
         ui->CheckBox1->setChecked(animate);

@@ -141,8 +141,10 @@ private slots:
     {
         QTest::addColumn<QString>("running");
         QTest::addColumn<QString>("paused");
-        QTest::newRow("English") << "Stop" << "Start";
-        QTest::newRow("Russian") << "Пауза" << "Возобн.";
+        QTest::newRow("English") << "Stop"
+                                 << "Start";
+        QTest::newRow("Russian") << "Пауза"
+                                 << "Возобн.";
     }
     void pauseAndResume()
     {
@@ -181,8 +183,10 @@ private slots:
     {
         QTest::addColumn<QString>("running");
         QTest::addColumn<QString>("paused");
-        QTest::newRow("English") << "Stop" << "Start";
-        QTest::newRow("Russian") << "Пауза" << "Возобн.";
+        QTest::newRow("English") << "Stop"
+                                 << "Start";
+        QTest::newRow("Russian") << "Пауза"
+                                 << "Возобн.";
     }
     void pauseThenAbort()
     {

@@ -120,8 +120,8 @@ public:
 
     void widget(QWidget *w)
     {
-        const QString name = w->window()->objectName() + QLatin1Char('/') + w->objectName() + QLatin1Char('(')
-                             + QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(')');
+        const QString name = w->window()->objectName() + QLatin1Char('/') + w->objectName() + QLatin1Char('(') +
+                             QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(')');
         if (w->isWindow())
             check(name + QStringLiteral(" title"), w->windowTitle());
         check(name + QStringLiteral(" tooltip"), w->toolTip());
@@ -274,9 +274,9 @@ private slots:
         QVERIFY(picture);
         QCOMPARE(picture->pixmap().toImage(),
                  look::renderPicture(TForm5::startPicture(), picture->size(), form5.devicePixelRatioF()).toImage());
-        QVERIFY(picture->pixmap().toImage()
-                != look::renderPicture(QStringLiteral(":/pictures/start_window.svg"), picture->size(),
-                                       form5.devicePixelRatioF()).toImage());
+        QVERIFY(picture->pixmap().toImage() != look::renderPicture(QStringLiteral(":/pictures/start_window.svg"),
+                                                                   picture->size(), form5.devicePixelRatioF())
+                                                   .toImage());
         QVERIFY2(walker.texts > 150, qPrintable(QStringLiteral("only %1 texts walked").arg(walker.texts)));
     }
 
@@ -301,12 +301,12 @@ private slots:
                 QString text;
                 if (auto *b = qobject_cast<QRadioButton *>(w)) {
                     text = b->text();
-                    need = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b)
-                        + b->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+                    need = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+                           b->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
                 } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
                     text = c->text();
-                    need = c->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, c)
-                        + c->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, c);
+                    need = c->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, c) +
+                           c->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, c);
                 } else if (auto *p = qobject_cast<QPushButton *>(w)) {
                     text = p->text();
                     need = 4;
@@ -353,7 +353,9 @@ private slots:
         QVERIFY(scripted->log->errors.isEmpty());
         QVERIFY(form.schedulePage()->ComboBox1()->count() > 2);
 
-        const auto control = [&form](const char *name) { return form.findChild<QAbstractButton *>(QString::fromLatin1(name)); };
+        const auto control = [&form](const char *name) {
+            return form.findChild<QAbstractButton *>(QString::fromLatin1(name));
+        };
         const auto choose = [&form](const char *name, int index) {
             if (auto *box = form.findChild<QComboBox *>(QString::fromLatin1(name)); box && index < box->count())
                 box->setCurrentIndex(index);
@@ -401,8 +403,10 @@ private slots:
         TForm1 english;
         QVERIFY(installTranslation(kRussian));
         const std::pair<const FileDialogRequest *, const FileDialogRequest *> pairs[] = {
-            {&form.OpenDialog1, &english.OpenDialog1}, {&form.SaveDialog1, &english.SaveDialog1},
-            {&form.OpenDialog2, &english.OpenDialog2}, {&form.SaveDialog2, &english.SaveDialog2}};
+            {&form.OpenDialog1, &english.OpenDialog1},
+            {&form.SaveDialog1, &english.SaveDialog1},
+            {&form.OpenDialog2, &english.OpenDialog2},
+            {&form.SaveDialog2, &english.SaveDialog2}};
         for (const auto &[russian, source] : pairs) {
             QVERIFY(russian->title != source->title);
             QCOMPARE(filterPatterns(russian->filter), filterPatterns(source->filter));
@@ -478,35 +482,34 @@ private slots:
                                       << QString::fromUtf8("'1,2,3' — недопустимое число с плавающей точкой");
         QTest::newRow("quote in the cell") << Raise([] { throw InvalidNumberError("it's"); })
                                            << QString::fromUtf8("'it's' — недопустимое число с плавающей точкой");
-        QTest::newRow("ksdb header")
-            << Raise([] { throw ReadError(Message(msg::AtLine, "run.ksdb", 1, Message(msg::NotAnInteger, "abc"))); })
-            << QString::fromUtf8("run.ksdb, строка 1: ''abc'' — недопустимое целое число");
-        QTest::newRow("ksdb short")
-            << Raise([] { throw ReadError(Message(msg::AtLine, "run.ksdb", 2, Message(msg::ListIndexOutOfBounds, 1))); })
-            << QString::fromUtf8("run.ksdb, строка 2: Индекс списка вне границ (1)");
-        QTest::newRow("workbook problem")
-            << Raise([] { throw ReadError(Message(msg::NotAReadableWorkbook, "/data/a b.xls", Message(msg::XlsCorrupt))); })
-            << QString::fromUtf8("Книгу Excel /data/a b.xls не удаётся прочитать: её структура нарушена");
-        QTest::newRow("xlsx detail")
-            << Raise([] { throw ReadError(Message(msg::InFile, "/data/f.xlsx", Message(msg::MalformedNumber, "B7", "1e"))); })
-            << QString::fromUtf8("/data/f.xlsx: у ячейки B7 неверное число '1e'");
-        QTest::newRow("nested twice")
-            << Raise([] {
-                   throw ReadError(Message(msg::InFile, "/d/w.xls",
-                                           Message(msg::CellCannotBeRead, "C3", Message(msg::XlsOtherDamage, -27))));
-               })
-            << QString::fromUtf8("/d/w.xls: ячейку C3 не удаётся прочитать: она повреждена (ошибка FreeXL -27)");
-        QTest::newRow("placeholder in a name")
-            << Raise([] { throw ReadError(Message(msg::AtLine, "%2.ksdb", 1, Message(msg::ListIndexOutOfBounds, "%1"))); })
-            << QString::fromUtf8("%2.ksdb, строка 1: Индекс списка вне границ (%1)");
-        QTest::newRow("least squares") << Raise([] { mnk(TArray{1, 2}, 3); })
-                                       << QString::fromUtf8("МНК степени 3 требует не менее 4 значений; в столбце их 2.");
+        QTest::newRow("ksdb header") << Raise([] {
+            throw ReadError(Message(msg::AtLine, "run.ksdb", 1, Message(msg::NotAnInteger, "abc")));
+        }) << QString::fromUtf8("run.ksdb, строка 1: ''abc'' — недопустимое целое число");
+        QTest::newRow("ksdb short") << Raise([] {
+            throw ReadError(Message(msg::AtLine, "run.ksdb", 2, Message(msg::ListIndexOutOfBounds, 1)));
+        }) << QString::fromUtf8("run.ksdb, строка 2: Индекс списка вне границ (1)");
+        QTest::newRow("workbook problem") << Raise([] {
+            throw ReadError(Message(msg::NotAReadableWorkbook, "/data/a b.xls", Message(msg::XlsCorrupt)));
+        }) << QString::fromUtf8("Книгу Excel /data/a b.xls не удаётся прочитать: её структура нарушена");
+        QTest::newRow("xlsx detail") << Raise([] {
+            throw ReadError(Message(msg::InFile, "/data/f.xlsx", Message(msg::MalformedNumber, "B7", "1e")));
+        }) << QString::fromUtf8("/data/f.xlsx: у ячейки B7 неверное число '1e'");
+        QTest::newRow("nested twice") << Raise([] {
+            throw ReadError(Message(msg::InFile, "/d/w.xls",
+                                    Message(msg::CellCannotBeRead, "C3", Message(msg::XlsOtherDamage, -27))));
+        }) << QString::fromUtf8("/d/w.xls: ячейку C3 не удаётся прочитать: она повреждена (ошибка FreeXL -27)");
+        QTest::newRow("placeholder in a name") << Raise([] {
+            throw ReadError(Message(msg::AtLine, "%2.ksdb", 1, Message(msg::ListIndexOutOfBounds, "%1")));
+        }) << QString::fromUtf8("%2.ksdb, строка 1: Индекс списка вне границ (%1)");
+        QTest::newRow("least squares") << Raise([] {
+            mnk(TArray{1, 2}, 3);
+        }) << QString::fromUtf8("МНК степени 3 требует не менее 4 значений; в столбце их 2.");
         QTest::newRow("saving") << Raise([] { throw ProjectWriteError("/p/a.ksp", "No space left on device"); })
                                 << QString::fromUtf8("Не удаётся сохранить проект в /p/a.ksp: No space left on device");
         QTest::newRow("any other error") << Raise([] { throw std::runtime_error("Some other failure"); })
                                          << "Some other failure";
-        QTest::newRow("a write error known by its text") << Raise([] { throw ProjectWriteError("disk gone"); })
-                                                         << "disk gone";
+        QTest::newRow("a write error known by its text")
+            << Raise([] { throw ProjectWriteError("disk gone"); }) << "disk gone";
     }
     void messagesInRussian()
     {
@@ -525,7 +528,8 @@ private slots:
     {
         installTranslation(kEnglish);
         const ReadError error(Message(msg::AtLine, "run.ksdb", 1, Message(msg::NotAnInteger, "abc")));
-        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("run.ksdb, line 1: ''abc'' is not a valid integer value"));
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("run.ksdb, line 1: ''abc'' is not a valid integer value"));
         QCOMPARE(errorText(error), QString::fromUtf8(error.what()));
         QVERIFY(installTranslation(kRussian));
     }

@@ -67,7 +67,7 @@ private slots:
         }
         QCOMPARE(f.picture().schedulePoints(), std::size_t(0));
         QCOMPARE(f.schedule().Label4->text(), info); // the information labels keep their text
-        undo(f); // disabled: nothing happens
+        undo(f);                                     // disabled: nothing happens
         QCOMPARE(f.state().SeriesNo, 0);
 
         // Redo draws the last construction's settings into the first series.

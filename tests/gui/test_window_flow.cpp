@@ -96,7 +96,7 @@ private:
 QString onScreen(WindowFlow &flow)
 {
     QStringList shown;
-    const QList<QWidget *> windows{flow.mainWindow(),         flow.startWindow(), flow.managementWindow(),
+    const QList<QWidget *> windows{flow.mainWindow(),          flow.startWindow(),   flow.managementWindow(),
                                    flow.demonstrationWindow(), flow.optionsWindow(), flow.aboutBox()};
     for (QWidget *w : windows)
         if (w && w->isVisible())
@@ -117,8 +117,7 @@ private slots:
         script.then([&] {
             seen << onScreen(flow);
             // Every secondary window exists from the start, hidden.
-            QVERIFY(flow.optionsWindow() && flow.aboutBox() && flow.demonstrationWindow()
-                    && flow.managementWindow());
+            QVERIFY(flow.optionsWindow() && flow.aboutBox() && flow.demonstrationWindow() && flow.managementWindow());
             QVERIFY(flow.startWindow()->isModal());
             // The demonstration window knows the windows its buttons act on.
             QCOMPARE(flow.demonstrationWindow()->mainWindow(), flow.mainWindow());
@@ -342,10 +341,18 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("closeBy");
-        QTest::newRow("options, close box") << "OptionsAction" << "Form4" << "close";
-        QTest::newRow("about, OK") << "AboutAction" << "AboutBox" << "Button1";
-        QTest::newRow("about, picture") << "AboutAction" << "AboutBox" << "Image1";
-        QTest::newRow("about, close box") << "AboutAction" << "AboutBox" << "close";
+        QTest::newRow("options, close box") << "OptionsAction"
+                                            << "Form4"
+                                            << "close";
+        QTest::newRow("about, OK") << "AboutAction"
+                                   << "AboutBox"
+                                   << "Button1";
+        QTest::newRow("about, picture") << "AboutAction"
+                                        << "AboutBox"
+                                        << "Image1";
+        QTest::newRow("about, close box") << "AboutAction"
+                                          << "AboutBox"
+                                          << "close";
     }
     void optionsAndAbout()
     {
@@ -361,8 +368,8 @@ private slots:
         TForm1 *main = flow.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(main));
 
-        QDialog *dialog = window == "Form4" ? static_cast<QDialog *>(flow.optionsWindow())
-                                            : static_cast<QDialog *>(flow.aboutBox());
+        QDialog *dialog =
+            window == "Form4" ? static_cast<QDialog *>(flow.optionsWindow()) : static_cast<QDialog *>(flow.aboutBox());
         Script script(flow);
         QString seen;
         QPoint offCentre;

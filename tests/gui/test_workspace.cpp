@@ -70,22 +70,21 @@ private slots:
         QTest::newRow("data base opened") << "db" << false << false << false << true;
         QTest::newRow("a construction") << "db s1 constructed" << true << false << true << true;
         QTest::newRow("undo leaves redo") << "db s1 constructed s0 undone" << false << true << true << true;
-        QTest::newRow("redo repeats once") << "db s1 constructed s0 undone s1 constructed redone" << true << false
-                                           << true << true;
+        QTest::newRow("redo repeats once")
+            << "db s1 constructed s0 undone s1 constructed redone" << true << false << true << true;
         QTest::newRow("no seventh series to redo") << "db s6 constructed s5 undone s6" << true << false << true << true;
         QTest::newRow("a run waits") << "db s2 constructed s1 undone busy" << false << false << true << true;
-        QTest::newRow("the run's end gives back") << "db s2 constructed s1 undone busy idle" << true << true << true
-                                                  << true;
-        QTest::newRow("a Schedule run's end") << "db busy s1 idle runEnded constructed" << true << true << true
-                                              << true;
+        QTest::newRow("the run's end gives back")
+            << "db s2 constructed s1 undone busy idle" << true << true << true << true;
+        QTest::newRow("a Schedule run's end") << "db busy s1 idle runEnded constructed" << true << true << true << true;
         QTest::newRow("clear") << "db s3 constructed s2 undone s0 cleared" << false << false << false << true;
-        QTest::newRow("clear during another run") << "db s3 undone busy s0 cleared idle" << false << false << false
-                                                  << true;
+        QTest::newRow("clear during another run")
+            << "db s3 undone busy s0 cleared idle" << false << false << false << true;
         QTest::newRow("saved") << "db s1 constructed saveStarted saved" << true << false << false << true;
         QTest::newRow("failed save") << "db s1 constructed saveStarted saveFailed" << true << false << true << true;
         QTest::newRow("save as keeps save") << "db s1 constructed saved" << true << false << true << true;
-        QTest::newRow("new data base forgets redo") << "db s1 constructed s0 undone db" << false << false << true
-                                                    << true;
+        QTest::newRow("new data base forgets redo")
+            << "db s1 constructed s0 undone db" << false << false << true << true;
         QTest::newRow("demonstration") << "db constructed demo" << false << false << false << true;
         QTest::newRow("project opened") << "project s1 constructed opened" << true << false << false << true;
     }

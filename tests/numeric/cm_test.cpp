@@ -69,10 +69,12 @@ private slots:
         QTest::newRow("comma and exponent") << QByteArray("-1,5e+2") << true << -150.0;
         QTest::newRow("blanks around") << QByteArray("  3.25 ") << true << 3.25;
         QTest::newRow("tabs around") << QByteArray("\t4\t") << true << 4.0;
-        QTest::newRow("many digits") << QByteArray("3.14159265358979323846264338327950288") << true << 3.14159265358979323846;
+        QTest::newRow("many digits") << QByteArray("3.14159265358979323846264338327950288") << true
+                                     << 3.14159265358979323846;
         QTest::newRow("underflow reads as 0") << QByteArray("1e-400") << true << 0.0;
         QTest::newRow("tiny after many zeros") << QByteArray("0,0000000001e-320") << true << 0.0;
-        QTest::newRow("large mantissa, small exponent") << QByteArray("12345678901234567890e-10") << true << 1234567890.1234567890;
+        QTest::newRow("large mantissa, small exponent")
+            << QByteArray("12345678901234567890e-10") << true << 1234567890.1234567890;
         QTest::newRow("thousands separator") << QByteArray("1,000.5") << false << 0.0;
         QTest::newRow("two points") << QByteArray("1.2.3") << false << 0.0;
         QTest::newRow("two commas") << QByteArray("1,2,3") << false << 0.0;
@@ -138,7 +140,8 @@ private slots:
             << QStringList{"t", "0", "0,5", "1", "", "7"} << std::vector<double>{0, 0.5, 1} << 1.0;
         QTest::newRow("point value") << QStringList{"p", "2.5"} << std::vector<double>{2.5} << 2.5;
         QTest::newRow("both separators") << QStringList{"p", "2.5", "-0,75"} << std::vector<double>{2.5, -0.75} << 2.5;
-        QTest::newRow("spaces around and inside") << QStringList{"h", "  1 000,5  "} << std::vector<double>{1000.5} << 1000.5;
+        QTest::newRow("spaces around and inside")
+            << QStringList{"h", "  1 000,5  "} << std::vector<double>{1000.5} << 1000.5;
         QTest::newRow("blank cell ends the column")
             << QStringList{"h", "3", "   ", "4"} << std::vector<double>{3} << 3.0;
         QTest::newRow("negative only: positive maximum")

@@ -111,8 +111,7 @@ private slots:
         QCOMPARE(p.spline.CoefD, s.CoefD);
         QCOMPARE(p.spline.SplineDerivs, s.SplineDerivs);
         for (std::size_t i = 0; i < count; ++i) {
-            const double x = smoothing == Smoothing::Spline ? double(i) / double(count)
-                                                            : double(i) / double(count - 1);
+            const double x = smoothing == Smoothing::Spline ? double(i) / double(count) : double(i) / double(count - 1);
             if (!sameBits(p.x(i), x) || !sameBits(p.y(i), kvt::Normir(mass, i, obmax)))
                 QFAIL(qPrintable(QStringLiteral("point %1: %2,%3").arg(i).arg(p.x(i)).arg(p.y(i))));
         }

@@ -135,8 +135,8 @@ private slots:
         QTest::addColumn<std::vector<double>>("coefB");
 
         QTest::newRow("line 2+3j, m=1") << std::vector<double>{2, 5, 8, 11, 14, 17} << 1
-                                        << std::vector<double>{2, 5, 8, 11, 14, 17}
-                                        << std::vector<double>(6, 3.0) << std::vector<double>{2, 3};
+                                        << std::vector<double>{2, 5, 8, 11, 14, 17} << std::vector<double>(6, 3.0)
+                                        << std::vector<double>{2, 3};
         QTest::newRow("constant, m=1") << std::vector<double>(7, 4.5) << 1 << std::vector<double>(7, 4.5)
                                        << std::vector<double>(7, 0.0) << std::vector<double>{4.5, 0};
         QTest::newRow("0 1 5, m=1: the last sample counts")
@@ -145,22 +145,21 @@ private slots:
         QTest::newRow("two values, m=1") << std::vector<double>{-1, 3} << 1 << std::vector<double>{-1, 3}
                                          << std::vector<double>{4, 4} << std::vector<double>{-1, 4};
         // 1 - 2j + 0.5j^2 on 9 samples, fitted at degree 2 and at degree 4.
-        QTest::newRow("parabola, m=2")
-            << std::vector<double>{1, -0.5, -1, -0.5, 1, 3.5, 7, 11.5, 17} << 2
-            << std::vector<double>{1, -0.5, -1, -0.5, 1, 3.5, 7, 11.5, 17}
-            << std::vector<double>{-2, -1, 0, 1, 2, 3, 4, 5, 6} << std::vector<double>{1, -2, 0.5};
-        QTest::newRow("parabola, m=4")
-            << std::vector<double>{1, -0.5, -1, -0.5, 1, 3.5, 7, 11.5, 17} << 4
-            << std::vector<double>{1, -0.5, -1, -0.5, 1, 3.5, 7, 11.5, 17}
-            << std::vector<double>{-2, -1, 0, 1, 2, 3, 4, 5, 6} << std::vector<double>{1, -2, 0.5, 0, 0};
+        QTest::newRow("parabola, m=2") << std::vector<double>{1, -0.5, -1, -0.5, 1, 3.5, 7, 11.5, 17} << 2
+                                       << std::vector<double>{1, -0.5, -1, -0.5, 1, 3.5, 7, 11.5, 17}
+                                       << std::vector<double>{-2, -1, 0, 1, 2, 3, 4, 5, 6}
+                                       << std::vector<double>{1, -2, 0.5};
+        QTest::newRow("parabola, m=4") << std::vector<double>{1, -0.5, -1, -0.5, 1, 3.5, 7, 11.5, 17} << 4
+                                       << std::vector<double>{1, -0.5, -1, -0.5, 1, 3.5, 7, 11.5, 17}
+                                       << std::vector<double>{-2, -1, 0, 1, 2, 3, 4, 5, 6}
+                                       << std::vector<double>{1, -2, 0.5, 0, 0};
         // N = m + 1: the polynomial passes through every sample.
         QTest::newRow("N = m+1 interpolates, m=3")
-            << std::vector<double>{1, -2, 0.5, 3} << 3 << std::vector<double>{1, -2, 0.5, 3}
-            << std::vector<double>{} << std::vector<double>{};
+            << std::vector<double>{1, -2, 0.5, 3} << 3 << std::vector<double>{1, -2, 0.5, 3} << std::vector<double>{}
+            << std::vector<double>{};
         QTest::newRow("N = m+1 interpolates, m=7")
             << std::vector<double>{0.3, -1, 2, 2, 0, -0.25, 1, 4} << 7
-            << std::vector<double>{0.3, -1, 2, 2, 0, -0.25, 1, 4} << std::vector<double>{}
-            << std::vector<double>{};
+            << std::vector<double>{0.3, -1, 2, 2, 0, -0.25, 1, 4} << std::vector<double>{} << std::vector<double>{};
     }
     void exactCases()
     {
@@ -219,11 +218,15 @@ private slots:
         for (int l = 0; l <= m; ++l) {
             // Coefficient l multiplies j^l, which reaches (N-1)^l.
             const double weight = std::pow(double(n - 1), l);
-            QVERIFY2(std::fabs(r.CoefB[l] - ref.coef[l]) * weight <= 1e-9 * scale,
-                     qPrintable(QString("CoefB[%1]: %2 vs %3").arg(l).arg(r.CoefB[l], 0, 'g', 17).arg(ref.coef[l], 0, 'g', 17)));
+            QVERIFY2(
+                std::fabs(r.CoefB[l] - ref.coef[l]) * weight <= 1e-9 * scale,
+                qPrintable(
+                    QString("CoefB[%1]: %2 vs %3").arg(l).arg(r.CoefB[l], 0, 'g', 17).arg(ref.coef[l], 0, 'g', 17)));
         }
-        QVERIFY2(maxAbsDiff(r.LsmValues, ref.values) <= 1e-9 * scale, qPrintable(QString::number(maxAbsDiff(r.LsmValues, ref.values))));
-        QVERIFY2(maxAbsDiff(r.LsmDerivs, ref.derivs) <= 1e-9 * scale, qPrintable(QString::number(maxAbsDiff(r.LsmDerivs, ref.derivs))));
+        QVERIFY2(maxAbsDiff(r.LsmValues, ref.values) <= 1e-9 * scale,
+                 qPrintable(QString::number(maxAbsDiff(r.LsmValues, ref.values))));
+        QVERIFY2(maxAbsDiff(r.LsmDerivs, ref.derivs) <= 1e-9 * scale,
+                 qPrintable(QString::number(maxAbsDiff(r.LsmDerivs, ref.derivs))));
     }
 
     // The defining property of the least-squares polynomial: the residual is
@@ -296,15 +299,18 @@ private slots:
             dy[j] = dv * 2.0 / double(n - 1);
         }
         const LsmResult r = mnk(y, m);
-        QVERIFY2(maxAbsDiff(r.LsmValues, y) <= 1e-12 * maxAbs(y), qPrintable(QString::number(maxAbsDiff(r.LsmValues, y))));
-        QVERIFY2(maxAbsDiff(r.LsmDerivs, dy) <= 1e-11 * maxAbs(dy), qPrintable(QString::number(maxAbsDiff(r.LsmDerivs, dy))));
+        QVERIFY2(maxAbsDiff(r.LsmValues, y) <= 1e-12 * maxAbs(y),
+                 qPrintable(QString::number(maxAbsDiff(r.LsmValues, y))));
+        QVERIFY2(maxAbsDiff(r.LsmDerivs, dy) <= 1e-11 * maxAbs(dy),
+                 qPrintable(QString::number(maxAbsDiff(r.LsmDerivs, dy))));
         QVERIFY(std::fabs(r.LsmDerivs[0] - r.CoefB[1]) <= 1e-9 * maxAbs(dy));
         // CoefB, evaluated near j = 0 where powers of j are tame, gives the same curve.
         for (std::size_t j = 0; j < 5; ++j) {
             double v = 0, p = 1;
             for (int l = 0; l <= m; ++l, p *= double(j))
                 v += r.CoefB[l] * p;
-            QVERIFY2(std::fabs(v - y[j]) <= 1e-9 * maxAbs(y), qPrintable(QString("%1: %2 vs %3").arg(j).arg(v).arg(y[j])));
+            QVERIFY2(std::fabs(v - y[j]) <= 1e-9 * maxAbs(y),
+                     qPrintable(QString("%1: %2 vs %3").arg(j).arg(v).arg(y[j])));
         }
     }
 
@@ -374,10 +380,14 @@ private slots:
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("m");
         QTest::addColumn<QString>("message");
-        QTest::newRow("3 values, degree 7") << 3 << 7 << "Least squares of degree 7 needs at least 8 values; the column has 3.";
-        QTest::newRow("1 value, degree 1") << 1 << 1 << "Least squares of degree 1 needs at least 2 values; the column has 1.";
-        QTest::newRow("empty, degree 2") << 0 << 2 << "Least squares of degree 2 needs at least 3 values; the column has 0.";
-        QTest::newRow("10 values, degree 10") << 10 << 10 << "Least squares of degree 10 needs at least 11 values; the column has 10.";
+        QTest::newRow("3 values, degree 7")
+            << 3 << 7 << "Least squares of degree 7 needs at least 8 values; the column has 3.";
+        QTest::newRow("1 value, degree 1")
+            << 1 << 1 << "Least squares of degree 1 needs at least 2 values; the column has 1.";
+        QTest::newRow("empty, degree 2") << 0 << 2
+                                         << "Least squares of degree 2 needs at least 3 values; the column has 0.";
+        QTest::newRow("10 values, degree 10")
+            << 10 << 10 << "Least squares of degree 10 needs at least 11 values; the column has 10.";
         QTest::newRow("degree 0") << 5 << 0 << "The degree of least squares must be 1 to 10; 0 was given.";
         QTest::newRow("degree 11") << 50 << 11 << "The degree of least squares must be 1 to 10; 11 was given.";
     }

@@ -31,7 +31,8 @@ void checkSplineConditions(const TArray &y, const SplineResult &r, double tol)
         QCOMPARE(A[i], y[i]);
         // The left end of piece i (t = -1) is node i-1.
         const double left = A[i] - B[i] + C[i] - D[i];
-        QVERIFY2(std::fabs(left - y[i - 1]) <= tol, qPrintable(QString("piece %1 starts at %2, not %3").arg(i).arg(left).arg(y[i - 1])));
+        QVERIFY2(std::fabs(left - y[i - 1]) <= tol,
+                 qPrintable(QString("piece %1 starts at %2, not %3").arg(i).arg(left).arg(y[i - 1])));
     }
     for (std::size_t i = 1; i + 1 < n; ++i) {
         // Slope and curvature of piece i at its right end (t = 0) against
@@ -93,7 +94,8 @@ private slots:
         }
         QCOMPARE(r.SplineCount, std::size_t(350));
         for (std::size_t s = 0; s < r.SplineCount; ++s) {
-            QVERIFY2(std::fabs(r.SplineValues[s] - 2.0 * double(s + 1) / 50.0) <= 1e-13, qPrintable(QString::number(s)));
+            QVERIFY2(std::fabs(r.SplineValues[s] - 2.0 * double(s + 1) / 50.0) <= 1e-13,
+                     qPrintable(QString::number(s)));
             QCOMPARE(r.SplineDerivs[s], 2.0);
         }
         QCOMPARE(r.SplineMax, 14.0);

@@ -21,8 +21,7 @@ inline std::optional<Smoothing> portraitCode(int code) { return portraitSmoothin
 
 // Runs f; an exception becomes a failed check with its message rather than
 // ending the whole test executable.
-template <typename F>
-bool runsWithoutError(F &&f, QString &error)
+template <typename F> bool runsWithoutError(F &&f, QString &error)
 {
     try {
         f();
@@ -32,11 +31,10 @@ bool runsWithoutError(F &&f, QString &error)
         return false;
     }
 }
-#define VELMORA_VERIFY_NO_THROW(statement)                                                              \
-    do {                                                                                                \
-        QString velmoraError_;                                                                          \
-        QVERIFY2(velmora::test::runsWithoutError([&] { statement; }, velmoraError_),                    \
-                 qPrintable(velmoraError_));                                                            \
+#define VELMORA_VERIFY_NO_THROW(statement)                                                                             \
+    do {                                                                                                               \
+        QString velmoraError_;                                                                                         \
+        QVERIFY2(velmora::test::runsWithoutError([&] { statement; }, velmoraError_), qPrintable(velmoraError_));       \
     } while (false)
 
 // A table from its columns, each listed from row 0 down.

@@ -34,7 +34,8 @@ private slots:
         const QStringList files = dir.entryList({"*.ksp"}, QDir::Files, QDir::Name);
         for (const QString &name : files)
             for (char separator : {'.', ','})
-                QTest::addRow("%s %c", qPrintable(name), separator) << dir.filePath(name) << separator << name.contains("-refused");
+                QTest::addRow("%s %c", qPrintable(name), separator)
+                    << dir.filePath(name) << separator << name.contains("-refused");
     }
 
     void badProjectEndsInReplayOrReadError()

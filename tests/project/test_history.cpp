@@ -16,7 +16,8 @@ private slots:
         QTest::addColumn<bool>("derivative");
         QTest::addColumn<QString>("degree");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("LSM with derivative") << 1 << int(Smoothing::Lsm) << true << "7" << QStringList{"1", "2", "1", "7"};
+        QTest::newRow("LSM with derivative")
+            << 1 << int(Smoothing::Lsm) << true << "7" << QStringList{"1", "2", "1", "7"};
         QTest::newRow("No") << 2 << int(Smoothing::No) << false << "7" << QStringList{"2", "1", "0", "7"};
         QTest::newRow("Spline, column 300")
             << 300 << int(Smoothing::Spline) << false << "10" << QStringList{"300", "3", "0", "10"};

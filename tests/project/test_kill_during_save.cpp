@@ -90,7 +90,7 @@ qint64 openFileSize(pid_t pid, const QString &dir, const QString &exclude)
         const QString name = QFile::decodeName(QByteArray(target, int(n)));
         if (!name.startsWith(dir + QLatin1Char('/')) || name == exclude)
             continue;
-        struct stat st{};
+        struct stat st {};
         if (::stat(link.constData(), &st) == 0 && S_ISREG(st.st_mode))
             return qint64(st.st_size);
     }
@@ -119,7 +119,7 @@ pid_t startSaving(const std::string &path, const ProjectData &data, qint64 stopA
         return pid;
     if (stopAt >= 0) {
         g_notifyFd = notifyFd;
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = stopAtLimit;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGXFSZ, &action, nullptr);
@@ -150,16 +150,14 @@ int killAndReap(pid_t pid)
 {
     ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return status;
 }
 
 void sleepMicroseconds(qint64 us)
 {
     timespec t{time_t(us / 1000000), long((us % 1000000) * 1000)};
-    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
 QString saveError(const QString &path, const ProjectData &data)
@@ -264,8 +262,7 @@ private slots:
         clock.start();
         const pid_t timed = startSaving(path.toStdString(), m_new, -1, -1);
         int status = 0;
-        while (::waitpid(timed, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(timed, &status, 0) < 0 && errno == EINTR) {}
         const qint64 duration = qMax<qint64>(clock.nsecsElapsed() / 1000, 200); // microseconds
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         QCOMPARE(fileBytes(path), m_newBytes);
@@ -292,8 +289,8 @@ private slots:
                 QVERIFY(QFile::remove(dir.filePath(name)));
             }
         }
-        qInfo("%d kills: old project kept %d times, new one complete %d times, %d named temporaries left",
-              kKills, old, complete, leftovers);
+        qInfo("%d kills: old project kept %d times, new one complete %d times, %d named temporaries left", kKills, old,
+              complete, leftovers);
         QVERIFY(old > 0); // the early kills came before the end of the save
     }
 };

@@ -48,7 +48,7 @@ private slots:
     void refusedBeforeTheFileIsTouched_data()
     {
         QTest::addColumn<Columns>("columns");
-        QTest::addColumn<QString>("why"); // after "Cannot save the project to <file>: "
+        QTest::addColumn<QString>("why");  // after "Cannot save the project to <file>: "
         QTest::addColumn<QString>("ksdb"); // what the .ksdb check says after "t.ksdb, "
         QTest::newRow("text value") << Columns{{"v", "1", "abc"}}
                                     << "column 1, row 3: the cell 'abc' is not a number, so it would start a new "
@@ -123,12 +123,16 @@ private slots:
         QTest::addColumn<Columns>("columns");
         QTest::addColumn<QString>("ksdb");
         QTest::newRow("line break in a name")
-            << Columns{{"a\nb", "1"}} << "t.ksdb, column 1, row 1: the cell 'a\nb' holds a line break; a .ksdb data "
-                                         "base cannot hold this table (CSV can)";
-        QTest::newRow("control character")
-            << Columns{{"a\x1b" "b", "1"}} << "t.ksdb, column 1, row 1: the cell 'a\x1b" "b' holds the control character "
-                                               "U+001B, which would make the file read as binary; a .ksdb data base "
-                                               "cannot hold this table (CSV can)";
+            << Columns{{"a\nb", "1"}}
+            << "t.ksdb, column 1, row 1: the cell 'a\nb' holds a line break; a .ksdb data "
+               "base cannot hold this table (CSV can)";
+        QTest::newRow("control character") << Columns{{"a\x1b"
+                                                       "b",
+                                                       "1"}}
+                                           << "t.ksdb, column 1, row 1: the cell 'a\x1b"
+                                              "b' holds the control character "
+                                              "U+001B, which would make the file read as binary; a .ksdb data base "
+                                              "cannot hold this table (CSV can)";
     }
     void projectKeepsWhatKsdbCannot()
     {

@@ -85,8 +85,8 @@ private slots:
         const QString missing = QStringLiteral("run.ksp, line %1: column %2 does not exist (the table has %3)");
 
         QTest::newRow("empty") << QByteArray() << "run.ksp: the file is empty, it holds no project";
-        QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF")
-                                              << "run.ksp: the file is empty, it holds no project";
+        QTest::newRow("byte-order mark only")
+            << QByteArray("\xEF\xBB\xBF") << "run.ksp: the file is empty, it holds no project";
         QByteArray binary = goldenWith({});
         binary.replace("\r\n2\r\n", QByteArray("\r\n2\0\x01\r\n", 6));
         QTest::newRow("binary") << binary
@@ -100,16 +100,15 @@ private slots:
         QTest::newRow("column count x") << goldenWith({{0, "x"}}) << bad.arg(0).arg("x");
         QTest::newRow("row count 4.5") << goldenWith({{1, "4.5"}}) << bad.arg(1).arg("4.5");
         QTest::newRow("row count empty") << goldenWith({{1, ""}}) << bad.arg(1).arg("");
-        QTest::newRow("column count too large") << goldenWith({{0, "99999999999999999999"}})
-                                                << bad.arg(0).arg("99999999999999999999");
-        QTest::newRow("negative column count") << goldenWith({{0, "-3"}})
-                                               << "run.ksp, line 0: the column count -3 is negative";
-        QTest::newRow("negative row count") << goldenWith({{1, "-1"}})
-                                            << "run.ksp, line 1: the row count -1 is negative";
+        QTest::newRow("column count too large")
+            << goldenWith({{0, "99999999999999999999"}}) << bad.arg(0).arg("99999999999999999999");
+        QTest::newRow("negative column count")
+            << goldenWith({{0, "-3"}}) << "run.ksp, line 0: the column count -3 is negative";
+        QTest::newRow("negative row count")
+            << goldenWith({{1, "-1"}}) << "run.ksp, line 1: the row count -1 is negative";
         QTest::newRow("record column x") << goldenWith({{2, "x"}}) << bad.arg(2).arg("x");
         QTest::newRow("record smoothing 2a") << goldenWith({{3, "2a"}}) << bad.arg(3).arg("2a");
-        QTest::newRow("record smoothing beyond int") << goldenWith({{3, "3000000000"}})
-                                                     << bad.arg(3).arg("3000000000");
+        QTest::newRow("record smoothing beyond int") << goldenWith({{3, "3000000000"}}) << bad.arg(3).arg("3000000000");
         QTest::newRow("record derivative yes") << goldenWith({{4, "yes"}}) << bad.arg(4).arg("yes");
         QTest::newRow("record degree x") << goldenWith({{5, "x"}}) << bad.arg(5).arg("x");
         QTest::newRow("record degree of a No record") << goldenWith({{9, "seven"}}) << bad.arg(9).arg("seven");
@@ -119,28 +118,29 @@ private slots:
         QTest::newRow("third record column") << goldenWith({{10, "1.0"}}) << bad.arg(10).arg("1.0");
         QTest::newRow("record column 9") << goldenWith({{2, "9"}}) << missing.arg(2).arg(9).arg("3 columns");
         QTest::newRow("record column 3") << goldenWith({{6, "3"}}) << missing.arg(6).arg(3).arg("3 columns");
-        QTest::newRow("one-column table") << goldenWith({{0, "1"}}, {"t", "1"}) << missing.arg(2).arg(1).arg("1 column");
+        QTest::newRow("one-column table")
+            << goldenWith({{0, "1"}}, {"t", "1"}) << missing.arg(2).arg(1).arg("1 column");
         QTest::newRow("no cells") << goldenWith({{0, "0"}, {1, "0"}}, {}) << missing.arg(2).arg(1).arg("0 columns");
         QTest::newRow("phase column x") << goldenWith({{26, "x"}}) << bad.arg(26).arg("x");
         QTest::newRow("phase column 3") << goldenWith({{26, "3"}, {27, "1"}, {28, "7"}})
                                         << missing.arg(26).arg(3).arg("3 columns");
-        QTest::newRow("phase smoothing LSM") << goldenWith({{26, "0"}, {27, "LSM"}, {28, "7"}})
-                                             << bad.arg(27).arg("LSM");
-        QTest::newRow("phase LSM degree") << goldenWith({{26, "0"}, {27, "1"}, {28, "seven"}})
-                                          << bad.arg(28).arg("seven");
+        QTest::newRow("phase smoothing LSM")
+            << goldenWith({{26, "0"}, {27, "LSM"}, {28, "7"}}) << bad.arg(27).arg("LSM");
+        QTest::newRow("phase LSM degree")
+            << goldenWith({{26, "0"}, {27, "1"}, {28, "seven"}}) << bad.arg(28).arg("seven");
         QTest::newRow("pseudo X x") << goldenWith({{29, "x"}}) << bad.arg(29).arg("x");
         QTest::newRow("pseudo Y x") << goldenWith({{29, "0"}, {30, "x"}}) << bad.arg(30).arg("x");
         QTest::newRow("pseudo X 5") << goldenWith({{29, "5"}, {30, "0"}, {31, "2"}, {32, "7"}})
                                     << missing.arg(29).arg(5).arg("3 columns");
         QTest::newRow("pseudo Y 7") << goldenWith({{29, "0"}, {30, "7"}, {31, "2"}, {32, "7"}})
                                     << missing.arg(30).arg(7).arg("3 columns");
-        QTest::newRow("pseudo smoothing q") << goldenWith({{29, "0"}, {30, "1"}, {31, "q"}, {32, "7"}})
-                                            << bad.arg(31).arg("q");
-        QTest::newRow("pseudo LSM degree empty") << goldenWith({{29, "0"}, {30, "1"}, {31, "1"}, {32, ""}})
-                                                 << bad.arg(32).arg("");
+        QTest::newRow("pseudo smoothing q")
+            << goldenWith({{29, "0"}, {30, "1"}, {31, "q"}, {32, "7"}}) << bad.arg(31).arg("q");
+        QTest::newRow("pseudo LSM degree empty")
+            << goldenWith({{29, "0"}, {30, "1"}, {31, "1"}, {32, ""}}) << bad.arg(32).arg("");
         const std::string longLine(200, '9');
-        QTest::newRow("long line is cut") << goldenWith({{2, longLine + "x"}})
-                                          << bad.arg(2).arg(QString(60, '9') + "...");
+        QTest::newRow("long line is cut")
+            << goldenWith({{2, longLine + "x"}}) << bad.arg(2).arg(QString(60, '9') + "...");
     }
     void badFiles()
     {
@@ -156,15 +156,15 @@ private slots:
         QTest::addColumn<int>("records");
         QTest::addColumn<bool>("phase");
         QTest::addColumn<bool>("pseudo");
-        QTest::newRow("first record -1 ends the records") << goldenWith({{2, "-1"}, {6, "x"}, {7, "y"}}) << 0
-                                                          << false << false;
+        QTest::newRow("first record -1 ends the records")
+            << goldenWith({{2, "-1"}, {6, "x"}, {7, "y"}}) << 0 << false << false;
         QTest::newRow("any negative column ends them") << goldenWith({{6, "-7"}, {7, "x"}}) << 1 << false << false;
         QTest::newRow("records after the end are not looked at")
             << goldenWith({{10, "-1"}, {14, "x"}, {18, "99"}}) << 2 << false << false;
         QTest::newRow("no phase: its smoothing and degree unread")
             << goldenWith({{26, "-1"}, {27, "x"}, {28, "y"}}) << 2 << false << false;
-        QTest::newRow("spline phase: its degree unread") << goldenWith({{26, "2"}, {27, "2"}, {28, "-"}}) << 2
-                                                         << true << false;
+        QTest::newRow("spline phase: its degree unread")
+            << goldenWith({{26, "2"}, {27, "2"}, {28, "-"}}) << 2 << true << false;
         QTest::newRow("pseudo X -1: Y and the rest unread")
             << goldenWith({{29, "-1"}, {30, "x"}, {31, "y"}, {32, "z"}}) << 2 << false << false;
         QTest::newRow("pseudo Y -1: X not a column, rest unread")
@@ -172,8 +172,8 @@ private slots:
         QTest::newRow("spline pseudo: its degree unread")
             << goldenWith({{29, "0"}, {30, "1"}, {31, "2"}, {32, "?"}}) << 2 << false << true;
         QTest::newRow("no records, both portraits")
-            << goldenWith({{2, "-1"}, {26, "1"}, {27, "1"}, {28, "5"}, {29, "2"}, {30, "0"}, {31, "1"}, {32, "3"}})
-            << 0 << true << true;
+            << goldenWith({{2, "-1"}, {26, "1"}, {27, "1"}, {28, "5"}, {29, "2"}, {30, "0"}, {31, "1"}, {32, "3"}}) << 0
+            << true << true;
     }
     void linesTheReplaySkips()
     {
@@ -191,9 +191,21 @@ private slots:
 
     void settingsAsWritten()
     {
-        const ProjectReplay replay =
-            parse(goldenWith({{2, " 2 "}, {3, "+5"}, {4, "3"}, {5, "12"}, {6, "0"}, {7, "3"}, {8, "1"}, {9, "0"},
-                              {26, "1"}, {27, "2"}, {28, "junk"}, {29, "2"}, {30, "1"}, {31, "1"}, {32, "10"}}));
+        const ProjectReplay replay = parse(goldenWith({{2, " 2 "},
+                                                       {3, "+5"},
+                                                       {4, "3"},
+                                                       {5, "12"},
+                                                       {6, "0"},
+                                                       {7, "3"},
+                                                       {8, "1"},
+                                                       {9, "0"},
+                                                       {26, "1"},
+                                                       {27, "2"},
+                                                       {28, "junk"},
+                                                       {29, "2"},
+                                                       {30, "1"},
+                                                       {31, "1"},
+                                                       {32, "10"}}));
         // an unknown smoothing code is handed on: the replay leaves the smoothing as it is
         const std::vector<ReplayRecord> records{{2, std::nullopt, 3, 12, "12"}, {0, Smoothing::Spline, 1, 0, "0"}};
         QVERIFY(replay.records == records);
@@ -201,8 +213,8 @@ private slots:
         QVERIFY(replay.history == history);
         QVERIFY(replay.phase == (ReplayPhase{1, Smoothing::Spline, 0, "junk"}));
         QVERIFY(replay.pseudo == (ReplayPseudo{2, 1, Smoothing::Lsm, 10, "10"}));
-        const ProjectReplay unknown = parse(goldenWith({{26, "0"}, {27, "9"}, {28, "x"}, {29, "0"}, {30, "0"},
-                                                        {31, "-1"}, {32, "y"}}));
+        const ProjectReplay unknown =
+            parse(goldenWith({{26, "0"}, {27, "9"}, {28, "x"}, {29, "0"}, {30, "0"}, {31, "-1"}, {32, "y"}}));
         QVERIFY(unknown.phase == (ReplayPhase{0, std::nullopt, 0, "x"}));
         QVERIFY(unknown.pseudo == (ReplayPseudo{0, 0, std::nullopt, 0, "y"}));
     }
@@ -214,12 +226,10 @@ private slots:
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<char>("separator");
         QTest::addColumn<QList<QStringList>>("columns");
-        QTest::newRow("comma cell, comma locale")
-            << QStringList{"t", "0", "0,5", "1", "x", "2"} << ','
-            << QList<QStringList>{{"t", "0", "0,5", "1"}, {"x", "2"}};
-        QTest::newRow("comma cell, point locale")
-            << QStringList{"t", "0", "0,5", "1", "x", "2"} << '.'
-            << QList<QStringList>{{"t", "0"}, {"0,5", "1"}, {"x", "2"}};
+        QTest::newRow("comma cell, comma locale") << QStringList{"t", "0", "0,5", "1", "x", "2"} << ','
+                                                  << QList<QStringList>{{"t", "0", "0,5", "1"}, {"x", "2"}};
+        QTest::newRow("comma cell, point locale") << QStringList{"t", "0", "0,5", "1", "x", "2"} << '.'
+                                                  << QList<QStringList>{{"t", "0"}, {"0,5", "1"}, {"x", "2"}};
         QTest::newRow("point cell, comma locale")
             << QStringList{"t", "0", "0.5", "1"} << ',' << QList<QStringList>{{"t", "0"}, {"0.5", "1"}};
         QTest::newRow("numeric first line stays in column 0")
@@ -227,10 +237,8 @@ private slots:
         QTest::newRow("header with blanks and exponent values")
             << QStringList{"a", " 1 ", "-2e3", "0.25"} << '.' << QList<QStringList>{{"a", " 1 ", "-2e3", "0.25"}};
         QTest::newRow("empty line opens an unnamed column")
-            << QStringList{"a", "1", "", "2", "b", "3"} << '.'
-            << QList<QStringList>{{"a", "1"}, {"", "2"}, {"b", "3"}};
-        QTest::newRow("headers only") << QStringList{"a", "b", "c"} << '.'
-                                      << QList<QStringList>{{"a"}, {"b"}, {"c"}};
+            << QStringList{"a", "1", "", "2", "b", "3"} << '.' << QList<QStringList>{{"a", "1"}, {"", "2"}, {"b", "3"}};
+        QTest::newRow("headers only") << QStringList{"a", "b", "c"} << '.' << QList<QStringList>{{"a"}, {"b"}, {"c"}};
     }
     void cellRule()
     {
@@ -256,9 +264,8 @@ private slots:
             << QList<QStringList>{{"a", "1", "2", "3", "4"}, {"c", "5"}, {}};
         QTest::newRow("number header merges into the column before")
             << QList<QStringList>{{"a", "1"}, {"2", "3"}} << QList<QStringList>{{"a", "1", "2", "3"}, {}};
-        QTest::newRow("gap inside a column closes up")
-            << QList<QStringList>{{"a", "1", "", "3"}, {"b", "", "", "6"}}
-            << QList<QStringList>{{"a", "1", "3"}, {"b", "6"}};
+        QTest::newRow("gap inside a column closes up") << QList<QStringList>{{"a", "1", "", "3"}, {"b", "", "", "6"}}
+                                                       << QList<QStringList>{{"a", "1", "3"}, {"b", "6"}};
     }
     void writtenTableReadsBackMerged()
     {

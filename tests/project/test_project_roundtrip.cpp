@@ -42,9 +42,9 @@ private slots:
         QTest::newRow("phase spline") << QList<int>{} << QList<int>{3, 2, 7} << QList<int>{};
         QTest::newRow("pseudo LSM") << QList<int>{} << QList<int>{} << QList<int>{1, 3, 1, 9};
         QTest::newRow("pseudo spline") << QList<int>{} << QList<int>{} << QList<int>{0, 0, 2, 7};
-        QTest::newRow("all at once")
-            << QList<int>{0, 1, 0, 7, 1, 2, 1, 5, 2, 3, 0, 7, 3, 2, 0, 10, 1, 3, 1, 7, 2, 1, 1, 2}
-            << QList<int>{1, 1, 6} << QList<int>{3, 1, 2, 8};
+        QTest::newRow("all at once") << QList<int>{0, 1, 0, 7,  1, 2, 1, 5, 2, 3, 0, 7,
+                                                   3, 2, 0, 10, 1, 3, 1, 7, 2, 1, 1, 2}
+                                     << QList<int>{1, 1, 6} << QList<int>{3, 1, 2, 8};
         QTest::newRow("seven records: six are kept")
             << QList<int>{0, 1, 0, 7, 1, 2, 1, 5, 2, 3, 0, 7, 3, 2, 0, 10, 1, 3, 1, 7, 2, 1, 1, 2, 3, 3, 1, 7}
             << QList<int>{0, 2, 7} << QList<int>{};
@@ -81,15 +81,15 @@ private slots:
         const std::vector<std::string> history(data.History.begin(), data.History.begin() + std::ptrdiff_t(kept * 4));
         QVERIFY(replay.history == history);
         for (std::size_t k = 0; k < kept; ++k) {
-            const ReplayRecord expected{std::size_t(records[qsizetype(4 * k)]), test::recordCode(records[qsizetype(4 * k + 1)]),
-                                        records[qsizetype(4 * k + 2)], records[qsizetype(4 * k + 3)],
-                                        std::to_string(records[qsizetype(4 * k + 3)])};
+            const ReplayRecord expected{std::size_t(records[qsizetype(4 * k)]),
+                                        test::recordCode(records[qsizetype(4 * k + 1)]), records[qsizetype(4 * k + 2)],
+                                        records[qsizetype(4 * k + 3)], std::to_string(records[qsizetype(4 * k + 3)])};
             QVERIFY2(replay.records[k] == expected, qPrintable(QString("record %1").arg(k)));
         }
         QCOMPARE(replay.phase.has_value(), !phase.isEmpty());
         if (replay.phase) {
-            const ReplayPhase expected{std::size_t(phase[0]), test::portraitCode(phase[1]), phase[1] == 1 ? phase[2] : 0,
-                                       std::to_string(phase[2])};
+            const ReplayPhase expected{std::size_t(phase[0]), test::portraitCode(phase[1]),
+                                       phase[1] == 1 ? phase[2] : 0, std::to_string(phase[2])};
             QVERIFY(*replay.phase == expected);
         }
         QCOMPARE(replay.pseudo.has_value(), !pseudo.isEmpty());
@@ -107,7 +107,8 @@ private slots:
         again.History = replay.history;
         data.History = history;
         if (replay.phase)
-            again.phase = PhaseSettings{int(replay.phase->column), *replay.phase->smoothing, std::stoi(replay.phase->degreeText)};
+            again.phase =
+                PhaseSettings{int(replay.phase->column), *replay.phase->smoothing, std::stoi(replay.phase->degreeText)};
         if (replay.pseudo)
             again.pseudo = PseudoSettings{int(replay.pseudo->columnX), int(replay.pseudo->columnY),
                                           *replay.pseudo->smoothing, std::stoi(replay.pseudo->degreeText)};
@@ -122,8 +123,8 @@ private slots:
         data.TableRows = 4;
         const QByteArray bytes = projectBytes(data);
         ProjectReplay replay;
-        VELMORA_VERIFY_NO_THROW(
-            replay = parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())), "c.ksp", commaSyntax()));
+        VELMORA_VERIFY_NO_THROW(replay = parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                                      "c.ksp", commaSyntax()));
         QVERIFY(replay.table == data.table);
     }
 
@@ -142,8 +143,8 @@ private slots:
         appendHistoryRecord(data.History, {59, Smoothing::Spline, true, "7"});
         const QByteArray bytes = projectBytes(data);
         ProjectReplay replay;
-        VELMORA_VERIFY_NO_THROW(
-            replay = parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())), "big.ksp", pointSyntax()));
+        VELMORA_VERIFY_NO_THROW(replay = parseProject(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                                      "big.ksp", pointSyntax()));
         QVERIFY(replay.table == data.table);
         QCOMPARE(replay.records.size(), std::size_t(1));
         QCOMPARE(replay.records[0].column, std::size_t(59));

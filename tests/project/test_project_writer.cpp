@@ -44,8 +44,8 @@ private slots:
         QVERIFY(std::equal(head.begin(), head.end(), lines.begin()));
         for (std::size_t i = 10; i <= 32; ++i)
             QCOMPARE(lines[i], std::string("-1"));
-        const std::vector<std::string> cells{"t",  "0",    "0.5", "1", "X1",    "12.5",
-                                             "13", "13.75", "X2", "-0.25", "0", "0.25"};
+        const std::vector<std::string> cells{"t",  "0",     "0.5", "1",     "X1", "12.5",
+                                             "13", "13.75", "X2",  "-0.25", "0",  "0.25"};
         QVERIFY(std::equal(cells.begin(), cells.end(), lines.begin() + 33));
     }
 
