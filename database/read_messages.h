@@ -35,27 +35,16 @@
     X(NoWorksheet, QT_TRANSLATE_NOOP("velmora::Messages", "%1 holds no worksheet")) \
     X(NoWorkbookPart, QT_TRANSLATE_NOOP("velmora::Messages", "the archive holds no workbook part")) \
     X(ZipArchiveDamaged, QT_TRANSLATE_NOOP("velmora::Messages", "its ZIP archive is damaged (%1)")) \
-    X(SheetClaims, QT_TRANSLATE_NOOP("velmora::Messages", "its sheet claims %1 rows and %2 columns")) \
     X(CompoundFileDamaged, QT_TRANSLATE_NOOP("velmora::Messages", "its compound file structure is damaged")) \
     X(NoWorkbookStream, QT_TRANSLATE_NOOP("velmora::Messages", "it holds no workbook stream")) \
     X(WorkbookStreamDamaged, QT_TRANSLATE_NOOP("velmora::Messages", "its workbook stream is damaged")) \
     X(CellBeyond256Columns, QT_TRANSLATE_NOOP("velmora::Messages", "a cell lies beyond the 256 columns of an .xls sheet")) \
-    X(CellCannotBeRead, QT_TRANSLATE_NOOP("velmora::Messages", "cell %1 cannot be read: %2")) \
     X(CellOutsideLargestSheet, QT_TRANSLATE_NOOP("velmora::Messages", "cell %1 lies outside the largest sheet (XFD1048576)")) \
     X(CellOutOfOrder, QT_TRANSLATE_NOOP("velmora::Messages", "cell %1 is out of order in the sheet (it comes after %2)")) \
     X(TooManyEmptyCells, QT_TRANSLATE_NOOP("velmora::Messages", "the sheet has too many empty cells above its values to be loaded (at cell %1)")) \
     X(MissingSharedString, QT_TRANSLATE_NOOP("velmora::Messages", "cell %1 refers to shared string %2, which the workbook lacks")) \
-    /* what FreeXL reports about an .xls file */ \
-    X(XlsCannotBeOpened, QT_TRANSLATE_NOOP("velmora::Messages", "the file cannot be opened")) \
-    X(XlsNoMemory, QT_TRANSLATE_NOOP("velmora::Messages", "there is not enough memory to read it")) \
-    X(XlsHeaderDamaged, QT_TRANSLATE_NOOP("velmora::Messages", "its compound file header is damaged")) \
-    X(XlsTruncated, QT_TRANSLATE_NOOP("velmora::Messages", "it ends before its compound file does (truncated or damaged)")) \
+    /* an .xls file's compound file */ \
     X(XlsChainsDamaged, QT_TRANSLATE_NOOP("velmora::Messages", "its compound file's sector chains are damaged")) \
-    X(XlsNoExcelStream, QT_TRANSLATE_NOOP("velmora::Messages", "it holds no Excel workbook stream")) \
-    X(XlsStringsDamaged, QT_TRANSLATE_NOOP("velmora::Messages", "its shared string table is damaged")) \
-    X(XlsCharacterSet, QT_TRANSLATE_NOOP("velmora::Messages", "its text uses a character set that cannot be read")) \
-    X(XlsCorrupt, QT_TRANSLATE_NOOP("velmora::Messages", "its structure is corrupt")) \
-    X(XlsOtherDamage, QT_TRANSLATE_NOOP("velmora::Messages", "it is damaged (FreeXL error %1)")) \
     /* the parts of an .xlsx file */ \
     X(PartMissing, QT_TRANSLATE_NOOP("velmora::Messages", "the workbook lacks its part %1")) \
     X(PartCannotBeRead, QT_TRANSLATE_NOOP("velmora::Messages", "the part %1 cannot be read (%2)")) \

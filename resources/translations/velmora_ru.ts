@@ -655,48 +655,8 @@
         <translation>её ZIP-архив повреждён (%1)</translation>
     </message>
     <message>
-        <source>its sheet claims %1 rows and %2 columns</source>
-        <translation>её лист заявляет %1 строк и %2 столбцов</translation>
-    </message>
-    <message>
-        <source>the file cannot be opened</source>
-        <translation>файл не удаётся открыть</translation>
-    </message>
-    <message>
-        <source>there is not enough memory to read it</source>
-        <translation>для её чтения недостаточно памяти</translation>
-    </message>
-    <message>
-        <source>its compound file header is damaged</source>
-        <translation>повреждён заголовок её составного файла</translation>
-    </message>
-    <message>
-        <source>it ends before its compound file does (truncated or damaged)</source>
-        <translation>она кончается раньше своего составного файла (обрезана или повреждена)</translation>
-    </message>
-    <message>
         <source>its compound file&apos;s sector chains are damaged</source>
         <translation>повреждены цепочки секторов её составного файла</translation>
-    </message>
-    <message>
-        <source>it holds no Excel workbook stream</source>
-        <translation>в ней нет потока книги Excel</translation>
-    </message>
-    <message>
-        <source>its shared string table is damaged</source>
-        <translation>повреждена её таблица общих строк</translation>
-    </message>
-    <message>
-        <source>its text uses a character set that cannot be read</source>
-        <translation>её текст записан в кодировке, которую не удаётся прочитать</translation>
-    </message>
-    <message>
-        <source>its structure is corrupt</source>
-        <translation>её структура нарушена</translation>
-    </message>
-    <message>
-        <source>it is damaged (FreeXL error %1)</source>
-        <translation>она повреждена (ошибка FreeXL %1)</translation>
     </message>
     <message>
         <source>the workbook lacks its part %1</source>
@@ -797,10 +757,6 @@
     <message>
         <source>a cell lies beyond the 256 columns of an .xls sheet</source>
         <translation>ячейка лежит за пределами 256 столбцов листа .xls</translation>
-    </message>
-    <message>
-        <source>cell %1 cannot be read: %2</source>
-        <translation>ячейку %1 не удаётся прочитать: %2</translation>
     </message>
     <message>
         <source>cell %1 is out of order in the sheet (it comes after %2)</source>

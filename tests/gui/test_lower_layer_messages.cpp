@@ -48,7 +48,7 @@ const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 // Two words in Latin letters in a row: an English phrase left in a Russian
-// text.  Single Latin words (Excel, ZIP, XML, FreeXL) are names.
+// text.  Single Latin words (Excel, ZIP, XML) are names.
 bool hasEnglishRun(const QString &text)
 {
     static const QRegularExpression run(QStringLiteral("[A-Za-z]+[\\s,;:.()'\"-]+[A-Za-z]+"));
@@ -682,20 +682,6 @@ private slots:
             &msg::TableTextTooLarge,
             // a workbook that vanishes between the first look and the read
             &msg::WorkbookCannotBeOpened,
-            &msg::XlsCannotBeOpened,
-            // FreeXL reads only workbooks of Excel 95 and older, after the
-            // compound file has been checked here; it refuses larger sheets
-            // itself
-            &msg::SheetClaims,
-            &msg::CellCannotBeRead,
-            &msg::XlsNoMemory,
-            &msg::XlsHeaderDamaged,
-            &msg::XlsTruncated,
-            &msg::XlsNoExcelStream,
-            &msg::XlsStringsDamaged,
-            &msg::XlsCharacterSet,
-            &msg::XlsCorrupt,
-            &msg::XlsOtherDamage,
             // an entry libzip has listed but cannot describe
             &msg::PartCannotBeRead,
             // libzip's and zlib's reasons for failing disks, memory,

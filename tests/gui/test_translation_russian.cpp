@@ -488,16 +488,23 @@ private slots:
         QTest::newRow("ksdb short") << Raise([] {
             throw ReadError(Message(msg::AtLine, "run.ksdb", 2, Message(msg::ListIndexOutOfBounds, 1)));
         }) << QString::fromUtf8("run.ksdb, строка 2: Индекс списка вне границ (1)");
-        QTest::newRow("workbook problem") << Raise([] {
-            throw ReadError(Message(msg::NotAReadableWorkbook, "/data/a b.xls", Message(msg::XlsCorrupt)));
-        }) << QString::fromUtf8("Книгу Excel /data/a b.xls не удаётся прочитать: её структура нарушена");
+        QTest::newRow("workbook problem")
+            << Raise([] {
+                   throw ReadError(Message(msg::NotAReadableWorkbook, "/data/a b.xls", Message(msg::XlsChainsDamaged)));
+               })
+            << QString::fromUtf8(
+                   "Книгу Excel /data/a b.xls не удаётся прочитать: повреждены цепочки секторов её составного файла");
         QTest::newRow("xlsx detail") << Raise([] {
             throw ReadError(Message(msg::InFile, "/data/f.xlsx", Message(msg::MalformedNumber, "B7", "1e")));
         }) << QString::fromUtf8("/data/f.xlsx: у ячейки B7 неверное число '1e'");
         QTest::newRow("nested twice") << Raise([] {
-            throw ReadError(Message(msg::InFile, "/d/w.xls",
-                                    Message(msg::CellCannotBeRead, "C3", Message(msg::XlsOtherDamage, -27))));
-        }) << QString::fromUtf8("/d/w.xls: ячейку C3 не удаётся прочитать: она повреждена (ошибка FreeXL -27)");
+            throw ReadError(
+                Message(msg::InFile, "/d/w.xlsx",
+                        Message(msg::PartCannotBeRead, "xl/worksheets/sheet1.xml", Message(msg::ZipCrcError))));
+        })
+                                      << QString::fromUtf8(
+                                             "/d/w.xlsx: часть xl/worksheets/sheet1.xml не удаётся прочитать (не "
+                                             "совпадает контрольная сумма (CRC))");
         QTest::newRow("placeholder in a name") << Raise([] {
             throw ReadError(Message(msg::AtLine, "%2.ksdb", 1, Message(msg::ListIndexOutOfBounds, "%1")));
         }) << QString::fromUtf8("%2.ksdb, строка 1: Индекс списка вне границ (%1)");
