@@ -49,18 +49,9 @@ FiveSchedulesPage::FiveSchedulesPage(TForm1 &form, QWidget *parent)
     connect(m_ui->Button9, &QPushButton::clicked, this, &FiveSchedulesPage::Button9Click);
     m_run.connectControls(
         m_ui->Button10, m_ui->Button11, [this] { Button10Click(); }, [this] { Button11Click(); });
-    connect(m_ui->RadioButton8, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            RadioButton8Click();
-    });
-    connect(m_ui->RadioButton9, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            RadioButton9Click();
-    });
-    connect(m_ui->RadioButton10, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            RadioButton10Click();
-    });
+    onChosen(m_ui->RadioButton8, [this] { RadioButton8Click(); });
+    onChosen(m_ui->RadioButton9, [this] { RadioButton9Click(); });
+    onChosen(m_ui->RadioButton10, [this] { RadioButton10Click(); });
     connect(m_ui->CheckBox11, &QCheckBox::toggled, this, &FiveSchedulesPage::CheckBox11Click);
     connect(m_ui->TrackBar4, &QSlider::valueChanged, this, &FiveSchedulesPage::TrackBar4Change);
 

@@ -2,12 +2,21 @@
 
 #include "main/main_window.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QGroupBox>
 
 namespace velmora {
 
 Page::Page(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form) {}
+
+void Page::onChosen(QAbstractButton *button, std::function<void()> handler)
+{
+    connect(button, &QAbstractButton::toggled, this, [handler = std::move(handler)](bool on) {
+        if (on)
+            handler();
+    });
+}
 
 MainState &Page::state() const { return m_form.state(); }
 

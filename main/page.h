@@ -3,6 +3,10 @@
 // state and, through the window, its typed actions.
 #include <QWidget>
 
+#include <functional>
+
+class QAbstractButton;
+
 namespace velmora {
 
 class TForm1;
@@ -20,6 +24,9 @@ public:
     virtual void layoutPage() {}
 
 protected:
+    // Runs `handler` whenever `button` becomes the checked one of its group,
+    // by a click or from code (a radio button's handler).
+    void onChosen(QAbstractButton *button, std::function<void()> handler);
     bool event(QEvent *event) override;
     // Runs once, when the page is first polished: the page is in the main
     // window by then and its controls have their final font.

@@ -66,14 +66,8 @@ void PortraitPage::configure(const PortraitControls &controls, const PortraitRec
     connect(m_c.construct, &QPushButton::clicked, this, &PortraitPage::constructPortrait);
     m_run.connectControls(
         m_c.stop, m_c.abort, [this] { pauseOrResume(); }, [this] { abortRun(); });
-    connect(m_c.lsm, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            lsmChosen();
-    });
-    connect(m_c.spline, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            splineChosen();
-    });
+    onChosen(m_c.lsm, [this] { lsmChosen(); });
+    onChosen(m_c.spline, [this] { splineChosen(); });
     connect(m_c.animate, &QCheckBox::toggled, this, &PortraitPage::animateToggled);
     for (QCheckBox *box : {m_c.fatPortrait, m_c.fatRed, m_c.fatBlue})
         connect(box, &QCheckBox::toggled, this, &PortraitPage::lineWidthsChanged);

@@ -87,18 +87,9 @@ SchedulePage::SchedulePage(TForm1 &form, QWidget *parent)
     connect(m_ui->consGraph, &QPushButton::clicked, this, [this] { consGraphClick(); });
     // Radio buttons run their handler when they become the selected one,
     // whether by a click or from code.
-    connect(m_ui->RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            RadioButton1Click();
-    });
-    connect(m_ui->RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            RadioButton2Click();
-    });
-    connect(m_ui->RadioButton3, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            RadioButton3Click();
-    });
+    onChosen(m_ui->RadioButton1, [this] { RadioButton1Click(); });
+    onChosen(m_ui->RadioButton2, [this] { RadioButton2Click(); });
+    onChosen(m_ui->RadioButton3, [this] { RadioButton3Click(); });
     connect(m_ui->CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     connect(m_ui->CheckBox12, &QCheckBox::toggled, this, [this] { CheckBox12Click(); });
     // The degree label always shows the spinner's position, however it got
