@@ -266,7 +266,7 @@ private slots:
         f.choose(items);
         f.construct();
         QVERIFY(f.dialogs->log->errors.isEmpty());
-        const bool spline = smoothing == FiveFixture::Spline;
+        const bool spline = FiveFixture::Smoothing(smoothing) == FiveFixture::Spline;
         for (int t = 0; t < steps; ++t) {
             QVERIFY2(f.page()->runActive(), qPrintable(QString::number(t)));
             spline ? f.page()->Timer5Timer() : f.page()->Timer4Timer();
@@ -281,7 +281,7 @@ private slots:
             std::vector<double> full = raw;
             if (spline)
                 full = velmora::spline(raw).SplineValues;
-            else if (smoothing == FiveFixture::Lsm)
+            else if (FiveFixture::Smoothing(smoothing) == FiveFixture::Lsm)
                 full = mnk(raw, 2).LsmValues;
             full = normalised(full);
             full.resize(points[std::size_t(k - 1)]);

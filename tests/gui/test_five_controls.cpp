@@ -110,7 +110,8 @@ private slots:
         QPushButton *stop = f.page()->stopButton();
         stop->setText(caption);
         for (int t = 0; t < 3; ++t)
-            smoothing == FiveFixture::Spline ? f.page()->Timer5Timer() : f.page()->Timer4Timer();
+            FiveFixture::Smoothing(smoothing) == FiveFixture::Spline ? f.page()->Timer5Timer()
+                                                                     : f.page()->Timer4Timer();
         QVERIFY(f.points(3) > 0);
         QVERIFY(f.ui()->ProgressBar4->value() > 0);
         QTest::mouseClick(stop, Qt::LeftButton); // paused
@@ -273,7 +274,7 @@ private slots:
         f.smoothing(FiveFixture::Smoothing(smoothing));
         f.choose({1, 2, 3, 4, 5});
         f.construct();
-        QTimer *timer = smoothing == FiveFixture::Spline ? f.page()->Timer5 : f.page()->Timer4;
+        QTimer *timer = FiveFixture::Smoothing(smoothing) == FiveFixture::Spline ? f.page()->Timer5 : f.page()->Timer4;
         QVERIFY(timer->isActive());
         QCOMPARE(timer->timerType(), Qt::PreciseTimer);
         // A hidden chart skips its redraws until shown: show the window.

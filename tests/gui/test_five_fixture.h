@@ -53,11 +53,13 @@ struct FiveFixture {
             page()->selector(k)->setCurrentIndex(k <= int(items.size()) ? items[std::size_t(k - 1)] : 0);
     }
 
-    enum Smoothing { No, Lsm, Spline };
+    // The program's own smoothing, named here as FiveFixture::No, Lsm, Spline.
+    using Smoothing = velmora::Smoothing;
+    using enum velmora::Smoothing;
     void smoothing(Smoothing s) const
     {
         QRadioButton *buttons[] = {ui()->RadioButton8, ui()->RadioButton9, ui()->RadioButton10};
-        buttons[s]->setChecked(true);
+        buttons[int(s)]->setChecked(true);
     }
 
     void construct() const { QTest::mouseClick(page()->constructButton(), Qt::LeftButton); }
