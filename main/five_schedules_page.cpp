@@ -382,14 +382,27 @@ void FiveSchedulesPage::Label30Click() { showPair(5); }
 bool FiveSchedulesPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        void (FiveSchedulesPage::*handlers[])() = {&FiveSchedulesPage::Label7Click, &FiveSchedulesPage::Label25Click,
-                                                   &FiveSchedulesPage::Label27Click, &FiveSchedulesPage::Label29Click,
-                                                   &FiveSchedulesPage::Label30Click};
         for (int k = 1; k <= 5; ++k) {
-            if (watched == nameLabel(k) || watched == maximumLabel(k)) {
-                (this->*handlers[k - 1])();
-                return true;
+            if (watched != nameLabel(k) && watched != maximumLabel(k))
+                continue;
+            switch (k) {
+            case 1:
+                Label7Click();
+                break;
+            case 2:
+                Label25Click();
+                break;
+            case 3:
+                Label27Click();
+                break;
+            case 4:
+                Label29Click();
+                break;
+            default:
+                Label30Click();
+                break;
             }
+            return true;
         }
     }
     return Page::eventFilter(watched, event);

@@ -38,7 +38,7 @@ private slots:
         QFETCH(int, cycles);
         const int kCycles = cycles;
         constexpr std::size_t kHeapMargin = 2u << 20;
-        constexpr std::size_t kPeakMargin = 4u << 20;
+        [[maybe_unused]] constexpr std::size_t kPeakMargin = 4u << 20; // not checked under the sanitizer
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString table = dir.filePath("soak.ksdb");
