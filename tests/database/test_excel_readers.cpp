@@ -131,8 +131,9 @@ private slots:
                     mantissa.pop_back();
             }
             expected = mantissa + exponent;
+            // (Assigning a literal here trips a false -Wrestrict of GCC 12 under the sanitizers.)
             if (expected == "-0")
-                expected = "0";
+                expected.assign(1, '0');
             const std::string got = syntax.format(v);
             if (got != expected)
                 QFAIL(qPrintable(
