@@ -197,15 +197,7 @@ bool readOlderBiff(std::string_view stream, const std::filesystem::path &file, c
         return it != formats.end() ? it->second : version == 5 ? builtinDateParts(id) : NoDate;
     };
 
-    // The sheet's cells in the order of the records, sorted afterwards.
-    struct Cell {
-        std::uint32_t key;    // row << 8 | column
-        std::uint32_t length; // kUsedOnly: a formatted blank
-        std::uint64_t offset;
-    };
-    constexpr std::uint32_t kUsedOnly = 0xFFFFFFFFu;
-    std::vector<Cell> cells;
-    std::string cellText;
+    SheetCells cells;
     const char separator = currentNumberSyntax().decimalSeparator;
     char buf[kGeneralNumberMax];
     auto checkColumn = [&](unsigned col) {
@@ -214,12 +206,10 @@ bool readOlderBiff(std::string_view stream, const std::filesystem::path &file, c
     };
     auto put = [&](unsigned row, unsigned col, std::string_view t) {
         checkColumn(col);
-        if (t.empty()) {
-            cells.push_back({std::uint32_t(row) << 8 | col, kUsedOnly, 0});
-            return;
-        }
-        cells.push_back({std::uint32_t(row) << 8 | col, std::uint32_t(t.size()), cellText.size()});
-        cellText.append(t);
+        if (t.empty())
+            cells.blank(row, col);
+        else
+            cells.add(row, col, t);
     };
     auto blank = [&](unsigned row, unsigned col) { put(row, col, {}); };
     auto number = [&](unsigned row, unsigned col, DateParts parts, double v) {
@@ -361,17 +351,8 @@ bool readOlderBiff(std::string_view stream, const std::filesystem::path &file, c
         }
     }
 
-    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.key < b.key; });
     SheetCollector collector(file);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i + 1 < cells.size() && cells[i + 1].key == cells[i].key)
-            continue; // a cell written twice: the later record counts
-        const Cell &c = cells[i];
-        if (c.length == kUsedOnly)
-            collector.markUsed(c.key & 0xFF, c.key >> 8);
-        else
-            collector.addCell(c.key & 0xFF, c.key >> 8, std::string_view(cellText).substr(c.offset, c.length));
-    }
+    cells.collect(collector);
     if (progress && !progress(stream.size(), stream.size()))
         throw ReadCancelled();
     out = collector.finish();

@@ -3,6 +3,9 @@
 // .xls readers: little-endian fields, records checked against the stream,
 // embedded substreams, cell values that need no string decoding.
 #include "database/data_base.h"
+#include "database/excel_internal.h"
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +13,61 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::biff {
+
+// The cells of one sheet in the order of its records (writers need not keep
+// rows in order).  A cell's text lies in `text`, or for a shared string in
+// the workbook's string table (a string used by many cells is kept once).
+// Offsets are 64-bit, so no total of text can wrap them.  The caller checks
+// each cell's place and size before adding it.
+class SheetCells {
+public:
+    void add(unsigned row, unsigned col, std::string_view t)
+    {
+        m_cells.push_back({key(row, col), std::uint32_t(t.size()), m_text.size()});
+        m_text.append(t);
+    }
+    // A blank that carries a format: it counts in the used range.
+    void blank(unsigned row, unsigned col) { m_cells.push_back({key(row, col), kUsedOnly, 0}); }
+    void shared(unsigned row, unsigned col, std::uint64_t offset, std::uint32_t length)
+    {
+        m_cells.push_back({key(row, col), length, kShared | offset});
+    }
+    std::size_t textSize() const { return m_text.size(); }
+
+    // Every cell into the collector by its place; of a cell written twice,
+    // the later record counts.
+    void collect(SheetCollector &collector, std::string_view sharedText = {})
+    {
+        std::stable_sort(m_cells.begin(), m_cells.end(), [](const Cell &a, const Cell &b) { return a.key < b.key; });
+        for (std::size_t i = 0; i < m_cells.size(); ++i) {
+            if (i + 1 < m_cells.size() && m_cells[i + 1].key == m_cells[i].key)
+                continue;
+            const Cell &c = m_cells[i];
+            if (c.length == kUsedOnly)
+                collector.markUsed(c.key & 0xFF, c.key >> 8);
+            else
+                collector.addCell(c.key & 0xFF, c.key >> 8,
+                                  c.offset & kShared ? sharedText.substr(c.offset & ~kShared, c.length)
+                                                     : std::string_view(m_text).substr(c.offset, c.length));
+        }
+    }
+
+private:
+    struct Cell {
+        std::uint32_t key;    // row << 8 | column
+        std::uint32_t length; // kUsedOnly: a formatted blank
+        std::uint64_t offset;
+    };
+    static constexpr std::uint32_t kUsedOnly = 0xFFFFFFFFu;
+    static constexpr std::uint64_t kShared = std::uint64_t(1) << 63;
+    static std::uint32_t key(unsigned row, unsigned col) { return std::uint32_t(row) << 8 | col; }
+
+    std::vector<Cell> m_cells;
+    std::string m_text;
+};
 
 inline std::uint16_t le16(const unsigned char *p) { return std::uint16_t(p[0] | p[1] << 8); }
 inline std::uint32_t le32(const unsigned char *p)

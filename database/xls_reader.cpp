@@ -252,34 +252,21 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
         return it != formats.end() ? it->second : builtinDateParts(id);
     };
 
-    // The sheet's cells, in the order of the records; sorted afterwards,
-    // since writers need not keep rows in order.
-    // A cell's text lies in cellText, or for a shared string in sstBytes
-    // (kShared set in offset): a string used by many cells is kept once.
-    // Offsets are 64-bit, so no total of text can wrap them.
-    struct Cell {
-        std::uint32_t key;    // row << 8 | column
-        std::uint32_t length; // kUsedOnly: a formatted blank
-        std::uint64_t offset;
-    };
-    constexpr std::uint32_t kUsedOnly = 0xFFFFFFFFu;
-    constexpr std::uint64_t kShared = std::uint64_t(1) << 63;
-    std::vector<Cell> cells;
-    std::string cellText;
+    // Shared strings stay in sstBytes, kept once however many cells use them.
+    biff::SheetCells cells;
     const char separator = currentNumberSyntax().decimalSeparator;
     char buf[kGeneralNumberMax];
     auto put = [&](unsigned row, unsigned col, std::string_view t) {
         if (col >= 256)
             throw ReadError(Message(msg::InFile, label, Message(msg::CellBeyond256Columns)));
-        if (cellText.size() + t.size() > kMaxTableTextBytes)
+        if (cells.textSize() + t.size() > kMaxTableTextBytes)
             throw ReadError(Message(msg::TableTextTooLarge, label, kMaxTableTextBytes >> 30));
-        cells.push_back({std::uint32_t(row) << 8 | col, std::uint32_t(t.size()), cellText.size()});
-        cellText.append(t);
+        cells.add(row, col, t);
     };
     auto blank = [&](unsigned row, unsigned col) {
         if (col >= 256)
             throw ReadError(Message(msg::InFile, label, Message(msg::CellBeyond256Columns)));
-        cells.push_back({std::uint32_t(row) << 8 | col, kUsedOnly, 0});
+        cells.blank(row, col);
     };
     auto number = [&](unsigned row, unsigned col, unsigned xf, double v) {
         const DateParts parts = dateParts(xf);
@@ -297,7 +284,7 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
             std::string_view(sstBytes).substr(sstOffsets[index], sstOffsets[index + 1] - sstOffsets[index]);
         if (exceedsCellLength(t))
             throw ReadError(Message(msg::InFile, label, Message(msg::CellTooLong, cellName(col, row), quotedStart(t))));
-        cells.push_back({std::uint32_t(row) << 8 | col, std::uint32_t(t.size()), kShared | sstOffsets[index]});
+        cells.shared(row, col, sstOffsets[index], std::uint32_t(t.size()));
     };
 
     RecordReader sheet(stream, std::size_t(sheetPos));
@@ -413,19 +400,8 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
         }
     }
 
-    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.key < b.key; });
     SheetCollector collector(file);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i + 1 < cells.size() && cells[i + 1].key == cells[i].key)
-            continue; // a cell written twice: the later record counts
-        const Cell &c = cells[i];
-        if (c.length == kUsedOnly)
-            collector.markUsed(c.key & 0xFF, c.key >> 8);
-        else
-            collector.addCell(c.key & 0xFF, c.key >> 8,
-                              c.offset & kShared ? std::string_view(sstBytes).substr(c.offset & ~kShared, c.length)
-                                                 : std::string_view(cellText).substr(c.offset, c.length));
-    }
+    cells.collect(collector, sstBytes);
     if (progress && !progress(stream.size(), stream.size()))
         throw ReadCancelled();
     out = collector.finish();
