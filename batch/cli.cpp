@@ -77,7 +77,7 @@ const char *const kConvertHelp =
     "written.\n";
 
 const char *const kRenderHelp =
-    "Usage: velmora-batch render PROJECT.ksp --page schedule|phase|pseudo --out FILE\n"
+    "Usage: velmora-batch render PROJECT.ksp --page schedule|phase|pseudo|five --out FILE\n"
     "                            [--size WxH] [--locale NAME]\n"
     "\n"
     "Opens the project without showing a window, replays its constructions and saves\n"
@@ -337,8 +337,10 @@ int runRenderCommand(const ParsedLine &line)
         request.page = RenderPage::Phase;
     else if (page == QLatin1String("pseudo"))
         request.page = RenderPage::Pseudo;
+    else if (page == QLatin1String("five"))
+        request.page = RenderPage::Five;
     else
-        throw UsageError("--page must be schedule, phase or pseudo, not " + page.toStdString());
+        throw UsageError("--page must be schedule, phase, pseudo or five, not " + page.toStdString());
     request.out = requiredValue(line, "--out");
     const QString suffix = QFileInfo(request.out).suffix().toLower();
     if (suffix == QLatin1String("bmp"))

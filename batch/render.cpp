@@ -1,22 +1,15 @@
-// render: the project goes through the main window's own replay; the chart
-// is saved with the chart's own picture and print drawing.
+// render: the project goes through the main window's own replay; the page's
+// picture is the one "Save as a picture" writes.
 #include "batch/render.h"
 #include "batch/batch_core.h"
 
-#include "main/charts/chart_view.h"
 #include "main/dialog_service.h"
 #include "main/main_window.h"
-#include "main/phase_page.h"
-#include "main/pseudo_phase_page.h"
-#include "main/schedule_page.h"
+#include "main/picture_page.h"
 #include "project/project_file.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QStringList>
 #include <QTabWidget>
 
@@ -46,55 +39,17 @@ private:
     };
 };
 
-ChartView *pageChart(TForm1 &form, RenderPage page)
+PictureFormat pictureFormat(RenderFormat format)
 {
-    switch (page) {
-    case RenderPage::Schedule:
-        return form.schedulePage()->Chart1();
-    case RenderPage::Phase:
-        return form.phasePage()->Chart2();
-    case RenderPage::Pseudo:
-        return form.pseudoPhasePage()->Chart3();
+    switch (format) {
+    case RenderFormat::Png:
+        return PictureFormat::Png;
+    case RenderFormat::Pdf:
+        return PictureFormat::Pdf;
+    case RenderFormat::Bmp:
+        break;
     }
-    return nullptr;
-}
-
-// Made in memory, then written whole: the image writer stops at a short
-// write without the system's reason.
-void savePng(const ChartView &chart, const QString &fileName)
-{
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!chart.renderImage().save(&buffer, "PNG"))
-            throw BatchError("Cannot write file \"" + QFileInfo(fileName).fileName().toStdString() +
-                             "\". The picture could not be written.");
-    }
-    writeWholeFile(fileName, bytes);
-}
-
-// As the chart is printed: a landscape page, Chart1 within margins of 5 % of
-// the page on each side, the portraits without margins, stretched to fill.
-void savePdf(const ChartView &chart, RenderPage page, const QString &fileName)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setCreator(QStringLiteral("VELMORA"));
-        writer.setPageOrientation(QPageLayout::Landscape);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        const QRect whole(0, 0, writer.width(), writer.height());
-        QRect target = whole;
-        if (page == RenderPage::Schedule) {
-            const int dx = whole.width() / 20, dy = whole.height() / 20;
-            target = whole.adjusted(dx, dy, -dx, -dy);
-        }
-        chart.renderTo(&painter, target);
-    }
-    writeWholeFile(fileName, buffer.data());
+    return PictureFormat::Bmp;
 }
 
 } // namespace
@@ -104,24 +59,10 @@ void savePageChart(TForm1 &form, RenderPage page, RenderFormat format, const QSt
 {
     form.PageControl1->setCurrentIndex(int(page));
     form.FormResize();
-    ChartView *chart = pageChart(form, page);
-    if (size)
-        chart->resize(*size);
-    switch (format) {
-    case RenderFormat::Bmp: {
-        QString error;
-        if (!chart->saveBitmap(out, &error))
-            throw BatchError("Cannot write file \"" + QFileInfo(out).fileName().toStdString() + "\". " +
-                             error.toStdString());
-        break;
-    }
-    case RenderFormat::Png:
-        savePng(*chart, out);
-        break;
-    case RenderFormat::Pdf:
-        savePdf(*chart, page, out);
-        break;
-    }
+    QString error;
+    if (!savePagePicture(form, int(page), out, pictureFormat(format), &error, size.value_or(QSize())))
+        throw BatchError("Cannot write file \"" + QFileInfo(out).fileName().toStdString() + "\". " +
+                         error.toStdString());
 }
 
 int renderProject(const RenderRequest &request)

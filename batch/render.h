@@ -12,7 +12,7 @@ class TForm1;
 
 namespace velmora::batch {
 
-enum class RenderPage { Schedule = 1, Phase = 2, Pseudo = 3 }; // PageControl1's page index
+enum class RenderPage { Schedule = 1, Phase = 2, Pseudo = 3, Five = 4 }; // PageControl1's page index
 enum class RenderFormat { Bmp, Png, Pdf };
 
 inline constexpr int kMaxRenderSide = 16384;
@@ -22,7 +22,7 @@ struct RenderRequest {
     RenderPage page = RenderPage::Schedule;
     QString out;
     RenderFormat format = RenderFormat::Bmp;
-    std::optional<QSize> size; // the chart's size; its size in the window when absent
+    std::optional<QSize> size; // the chart's size (each of the five); its size in the window when absent
 };
 
 // How the render subcommand draws.  The program built with the window sets
@@ -43,9 +43,11 @@ int renderUnavailable(const RenderRequest &request);
 int renderProject(const RenderRequest &request);
 
 // The last step of render, on a window already showing its constructions:
-// selects the page and saves its chart to `out` (bmp and png as "Save as a
-// picture" draws it, at `size` when given; pdf laid out as it is printed).
-// Throws BatchError with the system's reason; nothing is written then.
+// selects the page and saves its picture to `out` as "Save as a picture"
+// does (pagePicture: the chart with its caption, the five charts stacked;
+// bmp and png with every chart at `size` when given, pdf laid out as it is
+// printed).  Throws BatchError with the system's reason; nothing is written
+// then.
 void savePageChart(TForm1 &form, RenderPage page, RenderFormat format, const QString &out,
                    const std::optional<QSize> &size = std::nullopt);
 

@@ -98,6 +98,7 @@ bool TForm1::openDataBase(const QString &fileName, DataBaseKind kind)
     m_opening = false;
 
     replaceTable(std::move(loaded), Workspace::TableOrigin::DataBase);
+    state().DataBaseFileName = fileName.toStdString();
     setWindowTitle(QStringLiteral("VELMORA - ") + QFileInfo(fileName).fileName());
     emit dataBaseOpened();
     return true;

@@ -7,6 +7,7 @@
 #include "numeric/smoothing.h"
 #include "numeric/spline.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ struct MainState {
     double PseudoXMax = 0.0, PseudoYMax = 0.0;
     TArray Channel1, Channel2, Channel3, Channel4, Channel5;
     bool FiveSplineRun = false;
+    // The last "5 Schedules" construction: each selector's item index (0 the
+    // empty item), the smoothing and the degree it used.  Pictures name them.
+    std::array<int, 5> FiveColumns{};
+    Smoothing FiveSmoothing = Smoothing::Lsm;
+    int FiveDegree = 7;
 
     // Schedule page
     int SeriesNo = 0; // 0 .. 6
@@ -61,6 +67,9 @@ struct MainState {
 
     // Data base, project and history
     bool DataLoaded = false;
+    // The file the table was read from by "Open data base" (UTF-8, with its
+    // folder); empty for a project's or the demonstration's table.
+    std::string DataBaseFileName;
     std::string ProjectFileName;
     std::vector<std::string> History; // four lines per Schedule construction
 

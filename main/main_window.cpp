@@ -6,6 +6,7 @@
 #include "main/data_base_page.h"
 #include "main/five_schedules_page.h"
 #include "main/phase_page.h"
+#include "main/picture_page.h"
 #include "main/pseudo_phase_page.h"
 #include "main/schedule_page.h"
 
@@ -68,6 +69,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     createActions();
     createMenus();
     createPages();
+    recordFiveConstructions(*this); // for the captions of its pictures
     connect(&m_run, &RunControl::changed, this, &TForm1::onRunChanged);
     bindProjectActions();
     connectUndoRedo();

@@ -20,6 +20,7 @@ void Workspace::tableReplaced(TableOrigin origin)
     m_state.DataLoaded = origin != TableOrigin::Demonstration;
     m_state.History.clear();
     m_state.ProjectFileName.clear();
+    m_state.DataBaseFileName.clear();
     m_state.PhaseBuilt = false;
     m_state.PseudoBuilt = false;
     m_redo = false;

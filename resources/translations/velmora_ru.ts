@@ -457,29 +457,6 @@
     </message>
 </context>
 <context>
-    <name>velmora</name>
-    <message>
-        <source>The picture could not be written.</source>
-        <translation>Не удалось записать рисунок.</translation>
-    </message>
-    <message>
-        <source>The PDF document could not be started.</source>
-        <translation>Не удалось начать документ PDF.</translation>
-    </message>
-    <message>
-        <source>The PDF document could not be written.</source>
-        <translation>Не удалось записать документ PDF.</translation>
-    </message>
-    <message>
-        <source>The printer could not print the chart.</source>
-        <translation>Принтеру не удалось напечатать график.</translation>
-    </message>
-    <message>
-        <source>The printer &quot;%1&quot; could not print the chart.</source>
-        <translation>Принтеру «%1» не удалось напечатать график.</translation>
-    </message>
-</context>
-<context>
     <name>velmora::Application</name>
     <message>
         <source>Out of memory</source>
@@ -995,6 +972,71 @@
     <message>
         <source>Start</source>
         <translation>Возобн.</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::PictureCaption</name>
+    <message>
+        <source>Schedule</source>
+        <translation>График</translation>
+    </message>
+    <message>
+        <source>Phase portrait</source>
+        <translation>Фазовый портрет</translation>
+    </message>
+    <message>
+        <source>Pseudo-phase portrait</source>
+        <translation>Псевдофазовый портрет</translation>
+    </message>
+    <message>
+        <source>5 Schedules</source>
+        <translation>5 графиков</translation>
+    </message>
+    <message>
+        <source>%1 (LSM %2)</source>
+        <translation>%1 (МНК %2)</translation>
+    </message>
+    <message>
+        <source>%1 (spline)</source>
+        <translation>%1 (сплайн)</translation>
+    </message>
+    <message>
+        <source>%1 (no smoothing)</source>
+        <translation>%1 (без сглаживания)</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::PictureExport</name>
+    <message>
+        <source>The picture could not be written.</source>
+        <translation>Не удалось записать рисунок.</translation>
+    </message>
+    <message>
+        <source>The PDF document could not be started.</source>
+        <translation>Не удалось начать документ PDF.</translation>
+    </message>
+    <message>
+        <source>The PDF document could not be written.</source>
+        <translation>Не удалось записать документ PDF.</translation>
+    </message>
+    <message>
+        <source>The printer could not print the chart.</source>
+        <translation>Принтеру не удалось напечатать график.</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; could not print the chart.</source>
+        <translation>Принтеру «%1» не удалось напечатать график.</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::PicturePage</name>
+    <message>
+        <source>%1, max = %2</source>
+        <translation>%1, макс. = %2</translation>
+    </message>
+    <message>
+        <source>The page has no chart.</source>
+        <translation>На странице нет графика.</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,9 @@
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
 #include "main/phase_page.h"
+#include "main/picture_caption.h"
+#include "main/picture_export.h"
+#include "main/picture_page.h"
 #include "main/pseudo_phase_page.h"
 #include "main/schedule_page.h"
 #include "project/project_file.h"
@@ -35,6 +38,8 @@ ChartView *chartOf(TForm1 &form, batch::RenderPage page)
         return form.phasePage()->Chart2();
     case batch::RenderPage::Pseudo:
         return form.pseudoPhasePage()->Chart3();
+    case batch::RenderPage::Five: // five charts: test_batch_render_five.cpp
+        break;
     }
     return nullptr;
 }
@@ -62,8 +67,8 @@ private slots:
         QTest::newRow("no page") << QStringList{"render", p, "--out", "x.bmp"}
                                  << QByteArray("velmora-batch render: --page is required\n");
         QTest::newRow("unknown page")
-            << QStringList{"render", p, "--page", "five", "--out", "x.bmp"}
-            << QByteArray("velmora-batch render: --page must be schedule, phase or pseudo, not five\n");
+            << QStringList{"render", p, "--page", "six", "--out", "x.bmp"}
+            << QByteArray("velmora-batch render: --page must be schedule, phase, pseudo or five, not six\n");
         QTest::newRow("no out") << QStringList{"render", p, "--page", "phase"}
                                 << QByteArray("velmora-batch render: --out is required\n");
         QTest::newRow("unknown picture") << QStringList{"render", p, "--page", "phase", "--out", "x.jpg"}
@@ -148,21 +153,29 @@ private slots:
         chart->replotNow();
 
         QTemporaryDir dir;
+        // The chart as the window shows it, over the caption band: the
+        // curve was drawn by hand, so the caption names the table and the
+        // page only.
+        const QString caption = pictureCaption(form.state(), PicturePage(int(page)));
+        QVERIFY(caption.startsWith(QStringLiteral("gui_flight.ksdb")));
         const QString bmp = dir.filePath("chart.bmp");
         batch::savePageChart(form, page, batch::RenderFormat::Bmp, bmp);
         QCOMPARE(form.PageControl1->currentIndex(), int(page));
-        const QImage bitmap(bmp, "BMP");
+        const QImage bitmap = QImage(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
         QVERIFY(!bitmap.isNull());
         const QImage expected = chart->renderImage();
-        QCOMPARE(bitmap.size(), chart->size());
-        QCOMPARE(bitmap.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+        const QImage band = captionImage(caption, expected.width());
+        QCOMPARE(bitmap.size(), QSize(chart->width(), chart->height() + band.height()));
+        QCOMPARE(bitmap.copy(0, 0, expected.width(), expected.height()), expected);
+        QCOMPARE(bitmap.copy(0, expected.height(), band.width(), band.height()), band);
 
         const QString png = dir.filePath("chart.png");
         batch::savePageChart(form, page, batch::RenderFormat::Png, png, QSize(640, 400));
-        const QImage picture(png, "PNG");
-        QCOMPARE(picture.size(), QSize(640, 400));
-        QCOMPARE(picture.convertToFormat(QImage::Format_RGB32),
-                 chart->renderImage().convertToFormat(QImage::Format_RGB32));
+        const QImage picture = QImage(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        const QImage sized = captionImage(caption, 640);
+        QCOMPARE(picture.size(), QSize(640, 400 + sized.height()));
+        QCOMPARE(picture.copy(0, 0, 640, 400), chart->renderImage(QSize(640, 400)));
+        QCOMPARE(picture.copy(0, 400, 640, sized.height()), sized);
 
         const QString pdf = dir.filePath("chart.pdf");
         batch::savePageChart(form, page, batch::RenderFormat::Pdf, pdf);
@@ -242,19 +255,23 @@ private slots:
         }
         const QImage image = QImage::fromData(bytes, suffix == "bmp" ? "BMP" : "PNG");
         QVERIFY(!image.isNull());
-        if (!size.isEmpty())
-            QCOMPARE(image.size(), QSize(640, 400));
-        if (page != "schedule" || suffix != "bmp" || !size.isEmpty())
-            return;
+        // The window's own picture of the page after the window's replay of
+        // the same project: the chart (at the size asked) and its caption.
         TForm1 form;
         installScriptedDialogs(form);
         form.show();
         QVERIFY(form.openProject(data("batch_render.ksp")));
         QCOMPARE(form.state().SeriesNo, 2); // both schedules were replayed
-        form.PageControl1->setCurrentIndex(1);
+        const int index = page == "schedule" ? 1 : page == "phase" ? 2 : 3;
+        form.PageControl1->setCurrentIndex(index);
         form.FormResize();
-        const QImage window = form.schedulePage()->Chart1()->renderImage();
-        QCOMPARE(image.convertToFormat(QImage::Format_RGB32), window.convertToFormat(QImage::Format_RGB32));
+        const std::optional<PagePicture> window = pagePicture(form, index);
+        QVERIFY(window);
+        QVERIFY(window->picture.caption.startsWith(QStringLiteral("batch_render.ksp")));
+        const QSize chartSize = size.isEmpty() ? QSize() : QSize(640, 400);
+        if (!size.isEmpty())
+            QCOMPARE(image.width(), 640);
+        QCOMPARE(image.convertToFormat(QImage::Format_RGB32), renderPicture(window->picture, chartSize));
     }
 };
 

@@ -7,7 +7,9 @@
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
 #include "main/page_ui.h"
+#include "main/five_schedules_page.h"
 #include "main/phase_page.h"
+#include "main/picture_caption.h"
 #include "main/picture_export.h"
 #include "main/pseudo_phase_page.h"
 #include "main/schedule_page.h"
@@ -23,6 +25,8 @@
 #include <QtTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(velmora::PictureFormat)
 
 using namespace velmora;
 
@@ -118,25 +122,40 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("written");
+        QTest::addColumn<PictureFormat>("format");
         QTest::newRow("no extension") << "/out/run1"
-                                      << "" << 1 << "/out/run1.bmp";
+                                      << "" << 1 << "/out/run1.bmp" << PictureFormat::Bmp;
         QTest::newRow("has .bmp") << "run1.bmp"
-                                  << "" << 1 << "run1.bmp";
+                                  << "" << 1 << "run1.bmp" << PictureFormat::Bmp;
         QTest::newRow("has .BMP") << "RUN1.BMP"
-                                  << "" << 1 << "RUN1.BMP";
+                                  << "" << 1 << "RUN1.BMP" << PictureFormat::Bmp;
         QTest::newRow("phase") << "/out/run1"
-                               << "-Phase portait" << 1 << "/out/run1-Phase portait.bmp";
+                               << "-Phase portait" << 1 << "/out/run1-Phase portait.bmp" << PictureFormat::Bmp;
         QTest::newRow("phase, has .bmp") << "run1.bmp"
-                                         << "-Phase portait" << 1 << "run1-Phase portait.bmp";
+                                         << "-Phase portait" << 1 << "run1-Phase portait.bmp" << PictureFormat::Bmp;
         QTest::newRow("pseudo, png") << "run1"
-                                     << "-Pseudo-phase portait" << 2 << "run1-Pseudo-phase portait.png";
+                                     << "-Pseudo-phase portait" << 2 << "run1-Pseudo-phase portait.png"
+                                     << PictureFormat::Png;
         QTest::newRow("pdf, has .Pdf") << "run1.Pdf"
-                                       << "-Phase portait" << 3 << "run1-Phase portait.Pdf";
-        // Another extension than the filter's is part of the name.
+                                       << "-Phase portait" << 3 << "run1-Phase portait.Pdf" << PictureFormat::Pdf;
+        // A picture's extension typed under another filter decides the format.
         QTest::newRow("png name, bitmap filter") << "run1.png"
-                                                 << "" << 1 << "run1.png.bmp";
+                                                 << "" << 1 << "run1.png" << PictureFormat::Png;
+        QTest::newRow("bmp name, PNG filter") << "sched.bmp"
+                                              << "" << 2 << "sched.bmp" << PictureFormat::Bmp;
+        QTest::newRow("PDF name, bitmap filter, phase")
+            << "run1.PDF"
+            << "-Phase portait" << 1 << "run1-Phase portait.PDF" << PictureFormat::Pdf;
+        QTest::newRow("five, png name, pdf filter")
+            << "/out/f.png"
+            << "-5 Schedules" << 3 << "/out/f-5 Schedules.png" << PictureFormat::Png;
+        // Any other extension is part of the name.
+        QTest::newRow("jpg name, PNG filter") << "run1.jpg"
+                                              << "" << 2 << "run1.jpg.png" << PictureFormat::Png;
+        QTest::newRow("bmp inside the name") << "run1.bmp.txt"
+                                             << "" << 2 << "run1.bmp.txt.png" << PictureFormat::Png;
         QTest::newRow("dotted folder") << "/out.bmp/run1"
-                                       << "" << 1 << "/out.bmp/run1.bmp";
+                                       << "" << 2 << "/out.bmp/run1.png" << PictureFormat::Png;
     }
     void fileNames()
     {
@@ -144,7 +163,47 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(int, filter);
         QFETCH(QString, written);
-        QCOMPARE(pictureFileName(chosen, suffix, pictureFormatOfFilter(filter)), written);
+        QFETCH(PictureFormat, format);
+        const PictureFile file = pictureFile(chosen, suffix, filter);
+        QCOMPARE(file.fileName, written);
+        QCOMPARE(file.format, format);
+    }
+
+    // Through the window: the file written and the format its bytes are in.
+    void typedExtensionDecidesFormat_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("magic");
+        const QByteArray bmp("BM"), png("\x89PNG"), pdf("%PDF");
+        QTest::newRow("sched.bmp, PNG filter") << 1 << "sched.bmp" << 2 << "sched.bmp" << bmp;
+        QTest::newRow("sched.png, bitmap filter") << 1 << "sched.png" << 1 << "sched.png" << png;
+        QTest::newRow("sched.PDF, bitmap filter") << 1 << "sched.PDF" << 1 << "sched.PDF" << pdf;
+        QTest::newRow("sched, PNG filter") << 1 << "sched" << 2 << "sched.png" << png;
+        QTest::newRow("sched.jpg, PNG filter") << 1 << "sched.jpg" << 2 << "sched.jpg.png" << png;
+        QTest::newRow("phase p.png, PDF filter") << 2 << "p.png" << 3 << "p-Phase portait.png" << png;
+        QTest::newRow("pseudo q.bmp, PDF filter") << 3 << "q.bmp" << 3 << "q-Pseudo-phase portait.bmp" << bmp;
+        QTest::newRow("five f.pdf, bitmap filter") << 4 << "f.pdf" << 1 << "f-5 Schedules.pdf" << pdf;
+    }
+    void typedExtensionDecidesFormat()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, typed);
+        QFETCH(int, filter);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, magic);
+        QTemporaryDir dir;
+        Window w;
+        if (QTest::currentTestFailed())
+            return;
+        w.save(page, dir.filePath(typed), filter);
+        QVERIFY2(w.dialogs->log->errors.isEmpty(), qPrintable(w.dialogs->log->errors.join('\n')));
+        QCOMPARE(filesIn(dir), QStringList{written});
+        QVERIFY2(contents(dir.filePath(written)).startsWith(magic), qPrintable(written));
+        // The filter chosen is remembered as chosen, whatever the name said.
+        QCOMPARE(w.form->SaveDialog1.filterIndex, filter);
     }
 
     void savePerPage_data()
@@ -160,7 +219,8 @@ private slots:
         QTest::newRow("Phase, run1.bmp") << 2 << "run1.bmp" << 1 << QStringList{"run1-Phase portait.bmp"};
         QTest::newRow("Pseudo, png") << 3 << "run1" << 2 << QStringList{"run1-Pseudo-phase portait.png"};
         QTest::newRow("Schedule, pdf") << 1 << "run1.pdf" << 3 << QStringList{"run1.pdf"};
-        QTest::newRow("5 Schedules") << 4 << "run1" << 1 << QStringList{};
+        QTest::newRow("5 Schedules") << 4 << "run1" << 1 << QStringList{"run1-5 Schedules.bmp"};
+        QTest::newRow("5 Schedules, pdf") << 4 << "run1" << 3 << QStringList{"run1-5 Schedules.pdf"};
     }
     void savePerPage()
     {
@@ -190,36 +250,53 @@ private slots:
             QVERIFY(QFileInfo(dir.filePath(file)).size() > 100);
     }
 
-    void bitmapIsTheChartAsShown_data()
+    // A chart that shows curves is saved as the screen shows it with the
+    // caption band under it.
+    void pictureIsTheChartOverItsCaption_data()
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("filter");
-        QTest::newRow("Schedule bmp") << 1 << "s.bmp" << 1;
-        QTest::newRow("Phase bmp") << 2 << "p-Phase portait.bmp" << 1;
-        QTest::newRow("Phase png") << 2 << "p-Phase portait.png" << 2;
+        QTest::addColumn<QString>("caption");
+        // The fixture's Schedule curves were drawn by hand: no construction
+        // names them.
+        const QString schedule = QString::fromUtf8("demo_other.ksdb \u00b7 Schedule");
+        const QString phase =
+            QString::fromUtf8("demo_other.ksdb \u00b7 Phase portrait \u00b7 Y = d(pressure), X = pressure (LSM 7)");
+        QTest::newRow("Schedule bmp") << 1 << "s.bmp" << 1 << schedule;
+        QTest::newRow("Phase bmp") << 2 << "p-Phase portait.bmp" << 1 << phase;
+        QTest::newRow("Phase png") << 2 << "p-Phase portait.png" << 2 << phase;
     }
-    void bitmapIsTheChartAsShown()
+    void pictureIsTheChartOverItsCaption()
     {
         QFETCH(int, page);
         QFETCH(QString, file);
         QFETCH(int, filter);
+        QFETCH(QString, caption);
         QTemporaryDir dir;
         Window w;
         if (QTest::currentTestFailed())
             return;
         w.save(page, dir.filePath(file.left(1)), filter);
         ChartView *chart = page == 1 ? w.form->schedulePage()->Chart1() : w.form->phasePage()->Chart2();
+        QCOMPARE(pictureCaption(w.form->state(), PicturePage(page)), caption);
         QImage saved(dir.filePath(file));
         QVERIFY(!saved.isNull());
-        QCOMPARE(saved.size(), chart->size());
-        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), chart->renderImage());
+        saved = saved.convertToFormat(QImage::Format_RGB32);
+        const QImage shown = chart->renderImage();
+        QCOMPARE(shown.size(), chart->size());
+        const QImage band = captionImage(caption, shown.width());
+        QCOMPARE(saved.size(), QSize(shown.width(), shown.height() + band.height()));
+        QCOMPARE(saved.copy(0, 0, shown.width(), shown.height()), shown);
+        QCOMPARE(saved.copy(0, shown.height(), band.width(), band.height()), band);
+        // The band holds the text in black on white.
+        QVERIFY(pixelsOf(band, QColor(Qt::black).rgb()) > 20);
+        QVERIFY(pixelsOf(band, QColor(Qt::white).rgb()) > band.width() * band.height() / 2);
         // The curves stand in their series' colours.
-        QList<int> seriesPixels;
-        for (int s = 0; s < (page == 1 ? 3 : 1); s += 2)
-            seriesPixels << pixelsOf(saved, chart->seriesColor(s).rgb());
-        for (int n : seriesPixels)
+        for (int s = 0; s < (page == 1 ? 3 : 1); s += 2) {
+            const int n = pixelsOf(saved, chart->seriesColor(s).rgb());
             QVERIFY2(n > 50, qPrintable(QString::number(n)));
+        }
     }
 
     void otherToolsReadTheFiles()
@@ -248,7 +325,11 @@ private slots:
             const QStringList answer = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(' ');
             QCOMPARE(answer.size(), 3);
             QVERIFY2(answer[0].startsWith(QString(ext).toUpper()), qPrintable(answer[0]));
-            QCOMPARE(QSize(answer[1].toInt(), answer[2].toInt()), chartSize);
+            // The chart's width; its height and the caption band's.
+            QCOMPARE(answer[1].toInt(), chartSize.width());
+            QCOMPARE(QSize(answer[1].toInt(), answer[2].toInt()),
+                     QImage(dir.filePath(QString("p-Phase portait.%1").arg(ext))).size());
+            QVERIFY(answer[2].toInt() > chartSize.height());
         }
         // The PDF pages: landscape; the Schedule chart within 5 % margins,
         // the portrait over the whole page.
@@ -343,23 +424,53 @@ private slots:
         QCOMPARE(w.dialogs->log->errors.size(), 1);
     }
 
+    void emptyChartIsSavedAsShown_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Schedule") << 1 << "empty.bmp";
+        QTest::newRow("Phase portrait") << 2 << "empty-Phase portait.bmp";
+        QTest::newRow("Pseudo-phase portrait") << 3 << "empty-Pseudo-phase portait.bmp";
+        QTest::newRow("5 Schedules") << 4 << "empty-5 Schedules.bmp";
+    }
     void emptyChartIsSavedAsShown()
     {
-        // Axes and background only, at the chart's size.
+        // Axes and background only, at the chart's size, without a caption;
+        // the five charts one under the other, without headings.
+        QFETCH(int, page);
+        QFETCH(QString, file);
         QTemporaryDir dir;
         TForm1 form;
         auto *dialogs = test::installScriptedDialogs(form);
         form.resize(1000, 700);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.PageControl1->setCurrentIndex(3);
+        QVERIFY(form.openDataBase(VELMORA_TEST_DATA "/demo_other.ksdb", DataBaseKind::Ksdb));
+        form.PageControl1->setCurrentIndex(page);
         dialogs->answer(dir.filePath("empty"), 1);
         form.action("SaveToBitmapAction")->trigger();
-        QImage saved(dir.filePath("empty-Pseudo-phase portait.bmp"));
+        QVERIFY2(dialogs->log->errors.isEmpty(), qPrintable(dialogs->log->errors.join('\n')));
+        QImage saved(dir.filePath(file));
         QVERIFY(!saved.isNull());
-        QCOMPARE(saved.size(), form.pseudoPhasePage()->Chart3()->size());
-        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), form.pseudoPhasePage()->Chart3()->renderImage());
-        QCOMPARE(pixelsOf(saved, QColor(Qt::red).rgb()), 0);
+        saved = saved.convertToFormat(QImage::Format_RGB32);
+        QList<ChartView *> charts;
+        if (page == 4)
+            for (int k = 1; k <= 5; ++k)
+                charts << form.fiveSchedulesPage()->chart(k);
+        else
+            charts << (page == 1   ? form.schedulePage()->Chart1()
+                       : page == 2 ? form.phasePage()->Chart2()
+                                   : form.pseudoPhasePage()->Chart3());
+        int top = 0;
+        for (ChartView *chart : charts) {
+            const QImage shown = chart->renderImage();
+            QCOMPARE(shown.size(), chart->size());
+            QCOMPARE(saved.copy(0, top, shown.width(), shown.height()), shown);
+            top += shown.height();
+        }
+        QCOMPARE(saved.size(), QSize(charts.front()->width(), top));
+        if (page == 3)
+            QCOMPARE(pixelsOf(saved, QColor(Qt::red).rgb()), 0); // no curve
     }
 };
 

@@ -8,6 +8,7 @@
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
 #include "main/page_ui.h"
+#include "main/five_schedules_page.h"
 #include "main/phase_page.h"
 #include "main/picture_export.h"
 #include "main/pseudo_phase_page.h"
@@ -174,7 +175,6 @@ private slots:
     {
         QTest::addColumn<int>("page");
         QTest::newRow("Data Base") << 0;
-        QTest::newRow("5 Schedules") << 4;
     }
     void pagesWithoutChartPrintNothing()
     {
@@ -193,6 +193,96 @@ private slots:
         QVERIFY(w.dialogs->log->errors.isEmpty());
     }
 
+    // A page whose chart shows curves prints them over a caption line; the
+    // "5 Schedules" page prints its five charts one under the other, the
+    // first and third on black, within margins of 5 %.
+    void printsCaptionUnderTheCharts_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<bool>("build");
+        QTest::addColumn<int>("blackBands"); // of the charts' black background
+        QTest::newRow("Schedule") << 1 << 0.05 << true << 1;
+        QTest::newRow("Phase portrait") << 2 << 0.0 << true << 1;
+        QTest::newRow("Pseudo-phase portrait") << 3 << 0.0 << true << 1;
+        QTest::newRow("5 Schedules") << 4 << 0.05 << true << 2;
+        QTest::newRow("5 Schedules, empty") << 4 << 0.05 << false << 2;
+    }
+    void printsCaptionUnderTheCharts()
+    {
+        QFETCH(int, page);
+        QFETCH(double, margin);
+        QFETCH(bool, build);
+        QFETCH(int, blackBands);
+        if (pdftoppm().isEmpty())
+            QSKIP("poppler's pdftoppm is not installed");
+        Window w;
+        if (QTest::currentTestFailed())
+            return;
+        if (build) {
+            TForm1 &f = *w.form;
+            f.schedulePage()->ui()->ComboBox1->setCurrentIndex(1);
+            f.schedulePage()->consGraphButton()->click();
+            f.phasePage()->ui()->ComboBox2->setCurrentIndex(1);
+            f.phasePage()->constructButton()->click();
+            f.pseudoPhasePage()->ComboBox3()->setCurrentIndex(1);
+            f.pseudoPhasePage()->ComboBox4()->setCurrentIndex(2);
+            f.pseudoPhasePage()->constructButton()->click();
+            FiveSchedulesPage *five = f.fiveSchedulesPage();
+            for (int k = 1; k <= 5; ++k)
+                five->selector(k)->setCurrentIndex(k % 3 + 1);
+            five->constructButton()->click();
+            while (five->runActive())
+                five->Timer4Timer();
+            QVERIFY2(w.dialogs->log->errors.isEmpty(), qPrintable(w.dialogs->log->errors.join('\n')));
+        }
+        w.print(page);
+        QVERIFY2(w.dialogs->log->errors.isEmpty(), qPrintable(w.dialogs->log->errors.join('\n')));
+        QVERIFY(QFileInfo(w.pdf()).size() > 1000);
+        const QImage printed = printedPage(w.pdf());
+        QVERIFY(!printed.isNull());
+        QVERIFY(printed.width() > printed.height());
+        const QRect area = velmora::chartArea(printed.rect(), margin);
+        // Rows black over most of the area's width: the charts' backgrounds.
+        QList<QPair<int, int>> bands; // first and last row
+        for (int y = 0; y < printed.height(); ++y) {
+            int blacks = 0;
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = printed.pixelColor(x, y);
+                blacks += c.red() < 60 && c.green() < 60 && c.blue() < 60;
+            }
+            if (blacks < area.width() * 6 / 10)
+                continue;
+            if (!bands.isEmpty() && y - bands.back().second <= 3)
+                bands.back().second = y;
+            else
+                bands << qMakePair(y, y);
+        }
+        QCOMPARE(bands.size(), blackBands);
+        // Under the last chart: the caption's text when curves are shown,
+        // nothing on an empty page.
+        // (The last of the five is white: its red time axis ends it.)
+        int lastChartBottom = bands.back().second;
+        if (page == 4)
+            for (int y = 0; y < printed.height(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = printed.pixelColor(x, y);
+                    if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                        lastChartBottom = y;
+                }
+        int inkBelow = 0;
+        for (int y = lastChartBottom + 3; y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = printed.pixelColor(x, y);
+                inkBelow += c.red() < 120 && c.green() < 120 && c.blue() < 120;
+            }
+        if (build)
+            QVERIFY2(inkBelow > 10, qPrintable(QString::number(inkBelow)));
+        else
+            QCOMPARE(inkBelow, 0);
+        QCOMPARE(reddish(printed) > 0, true); // red axis lines or curves
+    }
+
     void noPrinterInstalled()
     {
         Window w;
@@ -201,9 +291,8 @@ private slots:
         w.form->setPrinterProvider([] { return nullptr; });
         for (int page = 0; page <= 4; ++page)
             w.print(page);
-        // One message for each page that has a chart, none for the others.
-        QCOMPARE(w.dialogs->log->errors,
-                 QStringList({"No printer is installed.", "No printer is installed.", "No printer is installed."}));
+        // One message for each page that has a chart (all but "Data Base").
+        QCOMPARE(w.dialogs->log->errors, QStringList(4, "No printer is installed."));
         QVERIFY(!QFile::exists(w.pdf()));
     }
 
