@@ -19,12 +19,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTextStream>
 
 #include <cstdio>
+#include <utility>
 
 using namespace velmora;
 
@@ -38,7 +40,14 @@ public:
     {
         return FileDialogAnswer{m_file, 1};
     }
-    std::optional<FileDialogAnswer> saveFile(QWidget *, const FileDialogRequest &) override { return std::nullopt; }
+    // "Save as a picture" answers with the name set last, as a PNG.
+    QString saveAs;
+    std::optional<FileDialogAnswer> saveFile(QWidget *, const FileDialogRequest &) override
+    {
+        if (saveAs.isEmpty())
+            return std::nullopt;
+        return FileDialogAnswer{std::exchange(saveAs, QString()), 2};
+    }
     void error(QWidget *, const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
     void information(QWidget *, const QString &text) override { error(nullptr, text); }
     std::unique_ptr<ProgressDialog> progress(QWidget *, const QString &, const QString &) override
@@ -95,6 +104,23 @@ void finishRun(TForm1 &form, const char *slider)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// The shown page saved by "Save as a picture" as name.png (the page's
+// suffix taken off again).
+bool savePicture(TForm1 &form, Answers &answers, const QDir &dir, const QString &name, const QString &suffix)
+{
+    settle();
+    answers.saveAs = dir.filePath(name);
+    form.action(QStringLiteral("SaveToBitmapAction"))->trigger();
+    const QString written = dir.filePath(name + suffix + QStringLiteral(".png"));
+    const QString path = dir.filePath(name + QStringLiteral(".png"));
+    if (written != path && ((QFile::exists(path) && !QFile::remove(path)) || !QFile::rename(written, path))) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
 bool save(QWidget *w, const QDir &dir, const QString &name)
 {
     settle();
@@ -124,7 +150,9 @@ int main(int argc, char **argv)
     bool ok = true;
 
     TForm1 form;
-    form.setDialogService(std::make_unique<Answers>(QFileInfo(args[2]).absoluteFilePath()));
+    auto owned = std::make_unique<Answers>(QFileInfo(args[2]).absoluteFilePath());
+    Answers &answers = *owned;
+    form.setDialogService(std::move(owned));
     form.resize(1180, 720);
     form.show();
     settle(300);
@@ -163,6 +191,7 @@ int main(int argc, char **argv)
     press(&form, "Button6");
     finishRun(form, "TrackBar3");
     ok &= save(&form, out, QStringLiteral("pseudo_phase_portrait"));
+    ok &= savePicture(form, answers, out, QStringLiteral("picture_caption"), QStringLiteral("-Pseudo-phase portait"));
 
     // Five schedules of the first five columns, always animated.
     form.PageControl1->setCurrentIndex(4);
@@ -174,6 +203,7 @@ int main(int argc, char **argv)
     press(&form, "Button9");
     finishRun(form, "TrackBar4");
     ok &= save(&form, out, QStringLiteral("five_schedules"));
+    ok &= savePicture(form, answers, out, QStringLiteral("picture_five_stacked"), QStringLiteral("-5 Schedules"));
 
     // The secondary windows.
     TForm5 start;
