@@ -61,8 +61,8 @@ char csvDelimiter(std::string_view text, std::string_view extension)
         if (records.empty() || records[0][k] == 0)
             continue;
         const std::size_t first = records[0][k];
-        const std::size_t alike =
-            std::size_t(std::count_if(records.begin() + 1, records.end(), [&](const Counts &r) { return r[k] == first; }));
+        const std::size_t alike = std::size_t(
+            std::count_if(records.begin() + 1, records.end(), [&](const Counts &r) { return r[k] == first; }));
         // On a tie the earlier candidate stays: a table whose semicolons and
         // commas both split alike uses the commas as decimal separators.
         if (best < 0 || alike > bestAlike) {
@@ -84,8 +84,7 @@ bool looksLikeCsv(std::string_view text)
         return false;
     for (std::size_t k = 0; k < kDelimiters.size(); ++k) {
         const std::size_t first = records[0][k];
-        if (first > 0 &&
-            std::all_of(records.begin(), records.end(), [&](const Counts &r) { return r[k] == first; }))
+        if (first > 0 && std::all_of(records.begin(), records.end(), [&](const Counts &r) { return r[k] == first; }))
             return true;
     }
     return false;

@@ -50,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const LoadedTable reread = readCsv(copy);
         if (reread.TableRows != loaded.TableRows || reread.TableCols != loaded.TableCols ||
             !(reread.table == loaded.table))
-            fuzz::finding("readCsv: the table written again with quoted fields reads back otherwise "
-                          "(%zu x %zu, then %zu x %zu)",
-                          loaded.TableCols, loaded.TableRows, reread.TableCols, reread.TableRows);
+            fuzz::finding(
+                "readCsv: the table written again with quoted fields reads back otherwise "
+                "(%zu x %zu, then %zu x %zu)",
+                loaded.TableCols, loaded.TableRows, reread.TableCols, reread.TableRows);
     });
     return 0;
 }

@@ -145,10 +145,14 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("exact");
-        QTest::newRow("lower for upper") << "x1" << "X1";
-        QTest::newRow("upper for lower") << "X2" << "x2";
-        QTest::newRow("exact") << "X1" << "X1";
-        QTest::newRow("index") << "1" << "X1";
+        QTest::newRow("lower for upper") << "x1"
+                                         << "X1";
+        QTest::newRow("upper for lower") << "X2"
+                                         << "x2";
+        QTest::newRow("exact") << "X1"
+                               << "X1";
+        QTest::newRow("index") << "1"
+                               << "X1";
     }
     void columnWithoutRegardToCase()
     {
@@ -219,8 +223,9 @@ private slots:
         QTest::newRow("an old workbook") << data("xls_one_cell.xls")
                                          << "velmora-batch: xls_one_cell.xls is not a VELMORA project but an Excel "
                                             "workbook; render takes a project file (.ksp)\n";
-        QTest::newRow("binary") << QString() << "velmora-batch: picture.ksp is not a VELMORA project: it is not a "
-                                                "text file; render takes a project file (.ksp)\n";
+        QTest::newRow("binary") << QString()
+                                << "velmora-batch: picture.ksp is not a VELMORA project: it is not a "
+                                   "text file; render takes a project file (.ksp)\n";
     }
     void renderOfWhatIsNoProject()
     {
@@ -248,14 +253,16 @@ private slots:
         QTest::newRow("format without standard output")
             << QStringList{"render", data("batch_render.ksp"), "--page", "phase", "--out", "x.png", "--format", "bmp"}
             << 2;
-        QTest::newRow("unknown format")
-            << QStringList{"render", data("batch_render.ksp"), "--page", "phase", "--out", "-", "--format", "gif"} << 2;
+        QTest::newRow("unknown format") << QStringList{"render",   data("batch_render.ksp"),
+                                                       "--page",   "phase",
+                                                       "--out",    "-",
+                                                       "--format", "gif"}
+                                        << 2;
         QTest::newRow("missing file") << QStringList{"table", data("no_such.ksdb")} << 1;
         QTest::newRow("bad ksdb") << QStringList{"table", data("gui_bad.ksdb")} << 1;
         QTest::newRow("bad workbook") << QStringList{"table", data("gui_corrupt.xlsx")} << 1;
         QTest::newRow("no number") << QStringList{"series", data("schedule_bad.txt"), "--column", "0"} << 1;
-        QTest::newRow("missing project") << QStringList{"render", "none.ksp", "--page", "phase", "--out", "x.png"}
-                                         << 1;
+        QTest::newRow("missing project") << QStringList{"render", "none.ksp", "--page", "phase", "--out", "x.png"} << 1;
         QTest::newRow("unwritable out") << QStringList{"convert", f, "--to", "csv", "--out", "/proc/none/x.csv"} << 1;
     }
     void everyMessageNamesTheProgram()

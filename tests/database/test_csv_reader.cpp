@@ -95,20 +95,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<std::string>("bytes");
         QTest::addColumn<Grid>("grid");
-        QTest::newRow("comma, point decimals, CR LF")
-            << "a.csv" << std::string("t,ALT\r\n0,1013.25\r\n0.5,-2e3\r\n") << Grid{{"t", "ALT"}, {"0", "1013.25"}, {"0.5", "-2e3"}};
+        QTest::newRow("comma, point decimals, CR LF") << "a.csv" << std::string("t,ALT\r\n0,1013.25\r\n0.5,-2e3\r\n")
+                                                      << Grid{{"t", "ALT"}, {"0", "1013.25"}, {"0.5", "-2e3"}};
         QTest::newRow("semicolon, comma decimals")
             << "a.csv" << std::string("t;ALT\n0,5;1013,25\n") << Grid{{"t", "ALT"}, {"0,5", "1013,25"}};
         QTest::newRow("semicolon, point decimals")
             << "a.csv" << std::string("t;ALT\n0.5;1013.25\n") << Grid{{"t", "ALT"}, {"0.5", "1013.25"}};
-        QTest::newRow("tab in a .tsv") << "a.tsv" << std::string("t\tALT\n1,5\t2.5\n") << Grid{{"t", "ALT"}, {"1,5", "2.5"}};
+        QTest::newRow("tab in a .tsv") << "a.tsv" << std::string("t\tALT\n1,5\t2.5\n")
+                                       << Grid{{"t", "ALT"}, {"1,5", "2.5"}};
         QTest::newRow("tab in a .csv") << "a.csv" << std::string("t\tALT\n1\t2\n") << Grid{{"t", "ALT"}, {"1", "2"}};
         // Commas inside the names, semicolons between the fields.
         QTest::newRow("the delimiter that splits alike wins")
             << "a.csv" << std::string("speed, km/h;alt, m\n1,5;2,5\n3,5;4,5\n")
             << Grid{{"speed, km/h", "alt, m"}, {"1,5", "2,5"}, {"3,5", "4,5"}};
-        QTest::newRow("quoted delimiter") << "a.csv" << std::string("name,v\n\"a,b\",1\n")
-                                          << Grid{{"name", "v"}, {"a,b", "1"}};
+        QTest::newRow("quoted delimiter")
+            << "a.csv" << std::string("name,v\n\"a,b\",1\n") << Grid{{"name", "v"}, {"a,b", "1"}};
         QTest::newRow("quoted number with a decimal comma")
             << "a.csv" << std::string("t,v\n\"0,5\",\"1,25\"\n") << Grid{{"t", "v"}, {"0,5", "1,25"}};
         QTest::newRow("doubled quotes") << "a.csv" << std::string("n,v\n\"say \"\"hi\"\"\",\"\"\"\"\n")
@@ -126,8 +127,8 @@ private slots:
         QTest::newRow("a blank line is an empty row")
             << "a.csv" << std::string("a,b\n1,2\n\n3,4\n") << Grid{{"a", "b"}, {"1", "2"}, {"", ""}, {"3", "4"}};
         QTest::newRow("no line end at the end") << "a.csv" << std::string("a,b\n1,2") << Grid{{"a", "b"}, {"1", "2"}};
-        QTest::newRow("LF and CR line ends") << "a.csv" << std::string("a,b\r1,2\n3,4\r")
-                                             << Grid{{"a", "b"}, {"1", "2"}, {"3", "4"}};
+        QTest::newRow("LF and CR line ends")
+            << "a.csv" << std::string("a,b\r1,2\n3,4\r") << Grid{{"a", "b"}, {"1", "2"}, {"3", "4"}};
         QTest::newRow("one column") << "a.csv" << std::string("alt\n1.5\n2.5\n") << Grid{{"alt"}, {"1.5"}, {"2.5"}};
         QTest::newRow("blanks are kept") << "a.csv" << std::string(" a , b\n 1 ,2 \n")
                                          << Grid{{" a ", " b"}, {" 1 ", "2 "}};
@@ -135,12 +136,14 @@ private slots:
         QTest::newRow("UTF-8 with a byte-order mark")
             << "a.csv" << std::string("\xEF\xBB\xBF\xD0\x92\xD1\x8B\xD1\x81\xD0\xBE\xD1\x82\xD0\xB0,t\n1,2\n")
             << Grid{{"Высота", "t"}, {"1", "2"}};
-        QTest::newRow("UTF-8 without a mark") << "a.csv" << std::string("\xD0\xA2,v\n1,2\n") << Grid{{"Т", "v"}, {"1", "2"}};
+        QTest::newRow("UTF-8 without a mark")
+            << "a.csv" << std::string("\xD0\xA2,v\n1,2\n") << Grid{{"Т", "v"}, {"1", "2"}};
         QTest::newRow("Windows-1251") << "a.csv" << std::string("\xC2\xFB\xF1\xEE\xF2\xE0;t\n1,5;2\n")
                                       << Grid{{"Высота", "t"}, {"1,5", "2"}};
         QTest::newRow("UTF-16 LE") << "a.csv" << utf16le("a\tb\r\n1\t2\r\n") << Grid{{"a", "b"}, {"1", "2"}};
         QTest::newRow("a quoted field over lines does not sway the delimiter")
-            << "a.csv" << std::string("\"a;b;c\",d\n\"x\n;;;\",1\n2,3\n") << Grid{{"a;b;c", "d"}, {"x\n;;;", "1"}, {"2", "3"}};
+            << "a.csv" << std::string("\"a;b;c\",d\n\"x\n;;;\",1\n2,3\n")
+            << Grid{{"a;b;c", "d"}, {"x\n;;;", "1"}, {"2", "3"}};
     }
     void reads()
     {
@@ -165,8 +168,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << "bad.csv" << std::string()
                                << "bad.csv is empty: a CSV table needs at least its row of column names";
-        QTest::newRow("a byte-order mark only") << "bad.csv" << std::string("\xEF\xBB\xBF")
-                                                << "bad.csv is empty: a CSV table needs at least its row of column names";
+        QTest::newRow("a byte-order mark only")
+            << "bad.csv" << std::string("\xEF\xBB\xBF")
+            << "bad.csv is empty: a CSV table needs at least its row of column names";
         QTest::newRow("quote never closed") << "bad.csv" << std::string("a,b\n1,\"2\n3,4\n")
                                             << "bad.csv, line 2: field 2 opens a quote that is never closed";
         QTest::newRow("text after the closing quote")
@@ -177,19 +181,22 @@ private slots:
             << "bad.csv" << std::string("a,b\n\"x\r\ny\",z\n1,\"q\"w\n")
             << "bad.csv, line 4: field 2 goes on after its closing quote (a quote inside a quoted field is written "
                "twice)";
-        QTest::newRow("field too long") << "long.csv" << "a,b\n1," + std::string(40000, 'z') + "\n"
+        QTest::newRow("field too long") << "long.csv"
+                                        << "a,b\n1," + std::string(40000, 'z') + "\n"
                                         << "long.csv, line 2: field 2 holds more than 32767 characters, the most one "
                                            "cell may hold (it begins \"" +
                                                QString(60, 'z') + "...\")";
         QTest::newRow("quoted field too long")
-            << "long.csv" << "a\n\"" + std::string(32768, 'q') + "\"\n"
+            << "long.csv"
+            << "a\n\"" + std::string(32768, 'q') + "\"\n"
             << "long.csv, line 2: field 1 holds more than 32767 characters, the most one cell may hold (it begins \"" +
                    QString(60, 'q') + "...\")";
         std::string wide = "a";
         for (int i = 0; i < 65535; ++i)
             wide += ",a";
-        QTest::newRow("more columns than a table holds")
-            << "wide.csv" << "n\n" + wide + "\n" << "wide.csv, line 2: more than 65535 columns";
+        QTest::newRow("more columns than a table holds") << "wide.csv"
+                                                         << "n\n" + wide + "\n"
+                                                         << "wide.csv, line 2: more than 65535 columns";
         QTest::newRow("more rows than a table holds")
             << "long.csv" << std::string(16777217, '\n') << "long.csv, line 16777217: more than 16777216 rows";
         QTest::newRow("a column that begins far down")
@@ -213,6 +220,54 @@ private slots:
             QVERIFY(e.message() != nullptr); // translatable
         }
         QVERIFY2(threw, "no error for a bad file");
+    }
+
+    // Files of a megabyte and more are read where the system maps them when
+    // they are UTF-8: every encoding and refusal comes out as for a small file.
+    void largeFiles_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8") << "utf8";
+        QTest::newRow("UTF-8 with a mark") << "bom";
+        QTest::newRow("Windows-1251") << "cp1251";
+        QTest::newRow("UTF-16 LE") << "utf16";
+        QTest::newRow("a NUL past the first 64 KB") << "nul";
+    }
+    void largeFiles()
+    {
+        QFETCH(QString, encoding);
+        constexpr int kRows = 70000;
+        std::string body;
+        for (int r = 0; r < kRows; ++r)
+            body += std::to_string(r) + ";" + std::to_string(r) + ",25;\"x;" + std::to_string(r % 7) + "\"\r\n";
+        std::string bytes;
+        if (encoding == "utf8")
+            bytes = "\xD0\xA2;v;n\r\n" + body;
+        else if (encoding == "bom")
+            bytes = "\xEF\xBB\xBF\xD0\xA2;v;n\r\n" + body;
+        else if (encoding == "cp1251")
+            bytes = "\xD2;v;n\r\n" + body;
+        else if (encoding == "utf16")
+            bytes = utf16le("T;v;n\r\n" + body);
+        else
+            bytes = "t;v;n\r\n" + body + std::string(1, '\0') + "1;2;3\r\n";
+        QVERIFY(bytes.size() > (1u << 20));
+        const std::filesystem::path path = write("large.csv", bytes);
+        if (encoding == "nul") {
+            QVERIFY_THROWS_EXCEPTION(ReadError, readCsv(path));
+            try {
+                readCsv(path);
+            } catch (const ReadError &e) {
+                QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("large.csv is not a text file"));
+            }
+            return;
+        }
+        const LoadedTable t = readCsv(path);
+        QCOMPARE(t.TableRows, std::size_t(kRows + 1));
+        QCOMPARE(t.TableCols, std::size_t(3));
+        QCOMPARE(t.table.cell(0, 0), encoding == "utf16" ? std::string_view("T") : std::string_view("Т"));
+        QCOMPARE(t.table.cell(1, kRows), std::string_view(std::to_string(kRows - 1) + ",25"));
+        QCOMPARE(t.table.cell(2, kRows), std::string_view("x;" + std::to_string((kRows - 1) % 7)));
     }
 
     void cellLengthBound()
@@ -328,8 +383,8 @@ private slots:
         QFETCH(std::string, bytes);
         QFETCH(int, chosen);
         QFETCH(int, kind);
-        const QString path =
-            name.isEmpty() ? m_dir.filePath("none.dat") : QString::fromStdString(write(name.toStdString(), bytes).string());
+        const QString path = name.isEmpty() ? m_dir.filePath("none.dat")
+                                            : QString::fromStdString(write(name.toStdString(), bytes).string());
         QCOMPARE(int(detectDataBaseKind(path, DataBaseKind(chosen))), kind);
     }
 
