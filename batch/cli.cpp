@@ -31,9 +31,9 @@ const char *const kOverallHelp =
     "  convert  FILE --to ksdb|csv --out OUT   a table written as a .ksdb data base or CSV\n"
     "  render   PROJECT.ksp --page P --out PICTURE   one page's chart of a replayed project\n"
     "\n"
-    "FILE is a data base as \"Open data base\" reads it: an Excel workbook (.xls, .xlsx),\n"
-    "a KORVANT system data base (.ksdb), a one-column text (.txt) or a CSV table\n"
-    "(.csv, .tsv).  --out - writes to standard output.\n"
+    "FILE is a data base as \"Open data base\" reads it: an Excel workbook (.xls,\n"
+    ".xlsx), a KORVANT system data base (.ksdb), a one-column text (.txt) or a CSV\n"
+    "table (.csv, .tsv).  --out - writes to standard output.\n"
     "\n"
     "Options of every command:\n"
     "  --locale NAME   numbers use NAME's decimal separator (de_DE, ru_RU, en_US ...);\n"
@@ -74,8 +74,8 @@ const char *const kSeriesHelp =
     "  --kind K      the reader, as for table\n";
 
 const char *const kConvertHelp =
-    "Usage: velmora-batch convert FILE --to ksdb|csv --out OUT [--kind excel|ksdb|txt|csv]\n"
-    "                             [--locale NAME]\n"
+    "Usage: velmora-batch convert FILE --to ksdb|csv --out OUT\n"
+    "                             [--kind excel|ksdb|txt|csv] [--locale NAME]\n"
     "\n"
     "Writes the table read from FILE to OUT, UTF-8 with CR LF line ends:\n"
     "  ksdb  a KORVANT system data base: the column count, the row count, then the\n"
