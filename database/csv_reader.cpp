@@ -379,9 +379,6 @@ LoadedTable readCsv(const std::filesystem::path &file, const ReadProgress &progr
     std::string_view text;
     std::string decoded;
     if (mapped.utf8(text)) {
-        // The same refusal of what is plainly not text as on the common way.
-        if (!looksLikeText(text.substr(0, 64 * 1024)))
-            throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
         report.mapped(mapped.fileBytes());
     } else {
         decoded = readTextFileUtf8(file, report.reading(), true);
@@ -391,6 +388,7 @@ LoadedTable readCsv(const std::filesystem::path &file, const ReadProgress &progr
             throw ReadError(Message(msg::TextTooLargeForTable, file.filename().string()));
         text = decoded;
     }
+    // What is plainly not text is refused, either way it was read.
     if (!looksLikeText(text))
         throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
     report.textBytes(text.size());

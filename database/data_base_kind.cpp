@@ -27,6 +27,11 @@ bool isInteger(std::string_view s)
 
 std::string fileHead(const std::filesystem::path &file)
 {
+    // A pipe or a device could block or give bytes without end: only a
+    // regular file is looked into.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return {};
     std::string head(64 * 1024, '\0');
     std::ifstream in(file, std::ios::binary);
     if (!in)

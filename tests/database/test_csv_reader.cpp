@@ -12,6 +12,8 @@
 
 #include <fstream>
 #include <string>
+
+#include <sys/stat.h>
 #include <vector>
 
 using namespace velmora;
@@ -376,6 +378,7 @@ private slots:
         QTest::newRow("ksdb under CSV stays CSV") << "a.ksdb" << ksdbText << csv << csv;
         QTest::newRow("ksdb under ksdb") << "a.ksdb" << ksdbText << ksdb << ksdb;
         QTest::newRow("missing file") << "" << std::string() << ksdb << ksdb;
+        QTest::newRow("a pipe is not looked into") << "fifo" << std::string() << excel << excel;
     }
     void detectKind()
     {
@@ -383,8 +386,14 @@ private slots:
         QFETCH(std::string, bytes);
         QFETCH(int, chosen);
         QFETCH(int, kind);
-        const QString path = name.isEmpty() ? m_dir.filePath("none.dat")
-                                            : QString::fromStdString(write(name.toStdString(), bytes).string());
+        QString path;
+        if (name == "fifo") {
+            path = m_dir.filePath("pipe.xls");
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else {
+            path = name.isEmpty() ? m_dir.filePath("none.dat")
+                                  : QString::fromStdString(write(name.toStdString(), bytes).string());
+        }
         QCOMPARE(int(detectDataBaseKind(path, DataBaseKind(chosen))), kind);
     }
 
