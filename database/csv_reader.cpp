@@ -333,8 +333,11 @@ private:
             if (missing > m_paddingLeft)
                 throw at(m_line, Message(msg::CsvTooManyEmptyCells, field + 1));
             m_paddingLeft -= missing;
+            // An empty view into the text: the writer's short copy must not
+            // start from a null pointer.
+            const std::string_view empty(m_text.data(), 0);
             for (std::size_t i = 0; i < missing; ++i)
-                writer.append({});
+                writer.appendWithin(empty, m_text);
         }
         if (value.size() > kMaxCellCharacters && exceedsCellLength(value))
             throw at(m_line, Message(msg::CsvFieldTooLong, field + 1, quotedStart(value)));
