@@ -86,8 +86,10 @@ std::string shortestText(double value);
 // "x,normalised,value" and one line per point ("\n").
 void writeSeriesCsv(const std::vector<SeriesPoint> &points, std::ostream &out);
 
-// The grid column that --column names: a column's name (row 0) first, else
-// a whole number taken as the column's index from 0.  Throws BatchError.
+// The grid column that --column names: a column's name (row 0) first, then
+// the one name equal to it but for upper and lower case, else a whole number
+// taken as the column's index from 0.  Throws BatchError; a name that no
+// column has lists the columns ("0 t, 1 ALT, ...").
 std::size_t findColumn(const TableStore &table, const QString &nameOrIndex, const std::string &fileName);
 
 // --- convert ----------------------------------------------------------------

@@ -3,11 +3,14 @@
 #include "batch/render.h"
 
 #include "database/number_syntax.h"
+#include "database/text_lines.h"
 #include "numeric/cm.h"
 #include "numeric/lsm.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <map>
 #include <optional>
@@ -28,27 +31,33 @@ const char *const kOverallHelp =
     "  convert  FILE --to ksdb|csv --out OUT   a table written as a .ksdb data base or CSV\n"
     "  render   PROJECT.ksp --page P --out PICTURE   one page's chart of a replayed project\n"
     "\n"
+    "FILE is a data base as \"Open data base\" reads it: an Excel workbook (.xls,\n"
+    ".xlsx), a KORVANT system data base (.ksdb), a one-column text (.txt) or a CSV\n"
+    "table (.csv, .tsv).  --out - writes to standard output.\n"
+    "\n"
     "Options of every command:\n"
     "  --locale NAME   numbers use NAME's decimal separator (de_DE, ru_RU, en_US ...);\n"
     "                  the user's own locale by default\n"
     "  --help          the command's own help\n"
     "\n"
-    "Exit status: 0 done, 1 bad input (the message on standard error), 2 bad usage.\n";
+    "Exit status: 0 done, 1 bad input (the message on standard error), 2 bad usage.\n"
+    "Every message on standard error begins with \"velmora-batch:\".\n";
 
 const char *const kTableHelp =
-    "Usage: velmora-batch table FILE [--kind excel|ksdb|txt] [--locale NAME]\n"
+    "Usage: velmora-batch table FILE [--kind excel|ksdb|txt|csv] [--locale NAME]\n"
     "\n"
     "Prints the table exactly as \"Open data base\" fills the grid: one line per grid\n"
     "row, its cells separated by tabs, row 0 the column names.  Every grid row is\n"
     "printed, so the two empty rows under a workbook's table appear as lines of tabs.\n"
     "A tab, CR or LF inside a cell is printed as a space.  Lines end with LF.\n"
     "\n"
-    "  --kind K   the reader: excel (.xls, .xlsx), ksdb or txt; by default the kind\n"
-    "             that the file's content and extension suggest\n";
+    "  --kind K   the reader: excel (.xls, .xlsx), ksdb, txt or csv (.csv, .tsv); by\n"
+    "             default the kind that the file's content and extension suggest; a\n"
+    "             file whose content plainly is another kind is read as that kind\n";
 
 const char *const kSeriesHelp =
     "Usage: velmora-batch series FILE --column NAME|INDEX [--raw | --lsm DEGREE | --spline]\n"
-    "                            [--derivative] [--kind excel|ksdb|txt] [--locale NAME]\n"
+    "                            [--derivative] [--kind excel|ksdb|txt|csv] [--locale NAME]\n"
     "\n"
     "Prints the points that a Schedule construction of the column draws, one CSV line\n"
     "per point after the header \"x,normalised,value\": the point's place on the time\n"
@@ -56,7 +65,8 @@ const char *const kSeriesHelp =
     "of its array) and the same value unnormalised.  Numbers are written in their\n"
     "shortest form that reads back exactly.\n"
     "\n"
-    "  --column C    the column: its name, or else its index from 0\n"
+    "  --column C    the column: its name (upper and lower case alike when no name\n"
+    "                matches exactly), or else its index from 0\n"
     "  --raw         no smoothing\n"
     "  --lsm N       least-squares polynomial of degree N (1 .. 10); the default, degree 7\n"
     "  --spline      cubic spline, 50 points per sample interval\n"
@@ -64,8 +74,8 @@ const char *const kSeriesHelp =
     "  --kind K      the reader, as for table\n";
 
 const char *const kConvertHelp =
-    "Usage: velmora-batch convert FILE --to ksdb|csv --out OUT [--kind excel|ksdb|txt]\n"
-    "                             [--locale NAME]\n"
+    "Usage: velmora-batch convert FILE --to ksdb|csv --out OUT\n"
+    "                             [--kind excel|ksdb|txt|csv] [--locale NAME]\n"
     "\n"
     "Writes the table read from FILE to OUT, UTF-8 with CR LF line ends:\n"
     "  ksdb  a KORVANT system data base: the column count, the row count, then the\n"
@@ -74,19 +84,22 @@ const char *const kConvertHelp =
     "        column, a column without a name) is refused.\n"
     "  csv   one record per table row, fields quoted where needed (RFC 4180).\n"
     "OUT appears only when it has been written completely; on failure nothing is\n"
-    "written.\n";
+    "written.  --out - writes to standard output.\n";
 
 const char *const kRenderHelp =
     "Usage: velmora-batch render PROJECT.ksp --page schedule|phase|pseudo|five --out FILE\n"
-    "                            [--size WxH] [--locale NAME]\n"
+    "                            [--size WxH] [--format bmp|png|pdf] [--locale NAME]\n"
     "\n"
     "Opens the project without showing a window, replays its constructions and saves\n"
     "the chart of one page, as \"Save as a picture\" does: FILE ending in .bmp or .png\n"
     "gets the picture, .pdf the chart laid out on a landscape page as it is printed.\n"
+    "--out - writes the picture to standard output, as PNG unless --format says\n"
+    "otherwise.\n"
     "\n"
-    "  --page P     schedule (Chart1), phase (the phase portrait) or pseudo (the\n"
-    "               pseudo-phase portrait)\n"
-    "  --size WxH   the chart's size in pixels; by default its size in the window\n";
+    "  --page P     schedule (the chart of the Schedule page), phase (the phase\n"
+    "               portrait) or pseudo (the pseudo-phase portrait)\n"
+    "  --size WxH   the chart's size in pixels; by default its size in the window\n"
+    "  --format F   the picture's format when FILE is - (standard output)\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -114,7 +127,7 @@ const std::map<QString, CommandOptions> &commandOptions()
         {QStringLiteral("series"),
          {{"--kind", "--locale", "--column", "--lsm"}, {"--raw", "--spline", "--derivative"}}},
         {QStringLiteral("convert"), {{"--kind", "--locale", "--to", "--out"}, {}}},
-        {QStringLiteral("render"), {{"--locale", "--page", "--out", "--size"}, {}}},
+        {QStringLiteral("render"), {{"--locale", "--page", "--out", "--size", "--format"}, {}}},
     };
     return options;
 }
@@ -246,7 +259,7 @@ void applyLocale(const QString &name)
     setCurrentNumberSyntax(NumberSyntax::fromLocale(locale));
 }
 
-LoadedTable readTable(const ParsedLine &line, const QString &fileName)
+LoadedTable readTable(const ParsedLine &line, const QString &fileName, std::ostream &err)
 {
     const std::filesystem::path path = localPath(fileName);
     DataBaseKind kind;
@@ -257,26 +270,34 @@ LoadedTable readTable(const ParsedLine &line, const QString &fileName)
             kind = DataBaseKind::Ksdb;
         else if (*k == QLatin1String("txt"))
             kind = DataBaseKind::Txt;
+        else if (*k == QLatin1String("csv"))
+            kind = DataBaseKind::Csv;
         else
-            throw UsageError("--kind must be excel, ksdb or txt, not " + k->toStdString());
+            throw UsageError("--kind must be excel, ksdb, txt or csv, not " + k->toStdString());
     } else {
         kind = guessDataBaseKind(path);
     }
-    return readDataBase(path, kind);
+    // As the window opens it: content that plainly is another kind wins.
+    LoadedTable loaded = readDataBase(path, detectDataBaseKind(fileName, kind));
+    // What the window shows after the open goes to standard error; the
+    // command goes on.
+    for (const Message &warning : loaded.warnings)
+        err << "velmora-batch: warning: " << warning.english() << "\n";
+    return loaded;
 }
 
 std::string displayName(const QString &fileName) { return QFileInfo(fileName).fileName().toStdString(); }
 
-int runTable(const ParsedLine &line, std::ostream &out)
+int runTable(const ParsedLine &line, std::ostream &out, std::ostream &err)
 {
     const QString file = onlyFile(line, "FILE");
-    const LoadedTable loaded = readTable(line, file);
+    const LoadedTable loaded = readTable(line, file, err);
     writeGridText(loaded.table, out);
     out.flush();
     return ExitOk;
 }
 
-int runSeries(const ParsedLine &line, std::ostream &out)
+int runSeries(const ParsedLine &line, std::ostream &out, std::ostream &err)
 {
     const QString file = onlyFile(line, "FILE");
     const QString column = requiredValue(line, "--column");
@@ -299,7 +320,7 @@ int runSeries(const ParsedLine &line, std::ostream &out)
         if (!ok || request.degree < 1 || request.degree > 10)
             throw UsageError("--lsm takes a degree from 1 to 10, not " + lsm->toStdString());
     }
-    const LoadedTable loaded = readTable(line, file);
+    const LoadedTable loaded = readTable(line, file, err);
     request.column = findColumn(loaded.table, column, displayName(file));
     const std::vector<SeriesPoint> points = schedulePoints(loaded.table, request);
     writeSeriesCsv(points, out);
@@ -307,17 +328,47 @@ int runSeries(const ParsedLine &line, std::ostream &out)
     return ExitOk;
 }
 
-int runConvert(const ParsedLine &line)
+bool isStandardOutput(const QString &name) { return name == QLatin1String("-"); }
+
+void writeTo(const QString &outName, const QByteArray &bytes, std::ostream &out)
+{
+    if (!isStandardOutput(outName)) {
+        writeWholeFile(outName, bytes);
+        return;
+    }
+    out.write(bytes.constData(), std::streamsize(bytes.size()));
+    out.flush();
+    if (!out)
+        throw BatchError("Cannot write to standard output");
+}
+
+int runConvert(const ParsedLine &line, std::ostream &out, std::ostream &err)
 {
     const QString file = onlyFile(line, "FILE");
     const QString to = requiredValue(line, "--to");
     const QString outName = requiredValue(line, "--out");
     if (to != QLatin1String("ksdb") && to != QLatin1String("csv"))
         throw UsageError("--to must be ksdb or csv, not " + to.toStdString());
-    const LoadedTable loaded = readTable(line, file);
+    const LoadedTable loaded = readTable(line, file, err);
     const QByteArray bytes = to == QLatin1String("ksdb") ? ksdbBytes(loaded, displayName(file)) : csvBytes(loaded);
-    writeWholeFile(outName, bytes);
+    writeTo(outName, bytes, out);
     return ExitOk;
+}
+
+// A file that plainly is no project is refused in words before the project
+// reader reads it line by line.
+void requireProject(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // the project reader says why
+    const QByteArray head = file.read(64 * 1024);
+    const std::string name = displayName(fileName);
+    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || head.startsWith("PK\x03\x04"))
+        throw BatchError(name + " is not a VELMORA project but an Excel workbook; render takes a project file (.ksp)");
+    const bool utf16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+    if (!utf16 && !looksLikeText(std::string_view(head.constData(), std::size_t(head.size()))))
+        throw BatchError(name + " is not a VELMORA project: it is not a text file; render takes a project file (.ksp)");
 }
 
 Renderer &renderer()
@@ -326,10 +377,11 @@ Renderer &renderer()
     return current;
 }
 
-int runRenderCommand(const ParsedLine &line)
+int runRenderCommand(const ParsedLine &line, std::ostream &out)
 {
     RenderRequest request;
     request.project = onlyFile(line, "PROJECT");
+    requireProject(request.project);
     const QString page = requiredValue(line, "--page");
     if (page == QLatin1String("schedule"))
         request.page = RenderPage::Schedule;
@@ -342,7 +394,15 @@ int runRenderCommand(const ParsedLine &line)
     else
         throw UsageError("--page must be schedule, phase, pseudo or five, not " + page.toStdString());
     request.out = requiredValue(line, "--out");
-    const QString suffix = QFileInfo(request.out).suffix().toLower();
+    const std::optional<QString> format = valueOf(line, "--format");
+    if (format && !isStandardOutput(request.out))
+        throw UsageError("--format is for --out - only; a file's name ending tells its format");
+    QString suffix = QFileInfo(request.out).suffix().toLower();
+    if (isStandardOutput(request.out)) {
+        suffix = format ? format->toLower() : QStringLiteral("png");
+        if (suffix != QLatin1String("bmp") && suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))
+            throw UsageError("--format must be bmp, png or pdf, not " + format->toStdString());
+    }
     if (suffix == QLatin1String("bmp"))
         request.format = RenderFormat::Bmp;
     else if (suffix == QLatin1String("png"))
@@ -361,7 +421,19 @@ int runRenderCommand(const ParsedLine &line)
                              size->toStdString());
         request.size = QSize(w, h);
     }
-    return renderer()(request);
+    if (!isStandardOutput(request.out))
+        return renderer()(request);
+    // The picture is made in a file of its own, then copied out whole.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw BatchError("Cannot make a temporary folder for the picture");
+    request.out = scratch.filePath(QStringLiteral("picture.") + suffix);
+    const int code = renderer()(request);
+    QFile picture(request.out);
+    if (!picture.open(QIODevice::ReadOnly))
+        throw BatchError("Cannot read the picture back: " + picture.errorString().toStdString());
+    writeTo(QStringLiteral("-"), picture.readAll(), out);
+    return code;
 }
 
 std::function<void()> &guiStarter()
@@ -406,23 +478,23 @@ int run(const QStringList &arguments, std::ostream &out, std::ostream &err)
         if (const std::optional<QString> locale = valueOf(line, "--locale"))
             applyLocale(*locale);
         if (line.command == QLatin1String("table"))
-            return runTable(line, out);
+            return runTable(line, out, err);
         if (line.command == QLatin1String("series"))
-            return runSeries(line, out);
+            return runSeries(line, out, err);
         if (line.command == QLatin1String("convert"))
-            return runConvert(line);
-        return runRenderCommand(line);
+            return runConvert(line, out, err);
+        return runRenderCommand(line, out);
     } catch (const UsageError &e) {
         const std::string command = line.command.isEmpty() ? std::string() : " " + line.command.toStdString();
-        err << "velmora-batch" << command << ": " << e.what() << "\n"
+        err << "velmora-batch:" << command << (command.empty() ? "" : ":") << " " << e.what() << "\n"
             << "Try 'velmora-batch" << command << " --help'.\n";
         return ExitBadUsage;
     } catch (const std::bad_alloc &) {
-        err << "Out of memory\n";
+        err << "velmora-batch: Out of memory\n";
         return ExitBadInput;
     } catch (const std::exception &e) {
         // The readers' and constructions' own messages, as the window shows them.
-        err << e.what() << "\n";
+        err << "velmora-batch: " << e.what() << "\n";
         return ExitBadInput;
     }
 }

@@ -48,6 +48,26 @@ void writeSeriesCsv(const std::vector<SeriesPoint> &points, std::ostream &out)
     }
 }
 
+namespace {
+
+// The columns as a message lists them: "0 t, 1 ALT, 2 VS", the first 40
+// when there are more.
+std::string columnList(const std::vector<std::string> &columns)
+{
+    constexpr std::size_t kListed = 40;
+    std::string list;
+    for (std::size_t c = 0; c < columns.size() && c < kListed; ++c) {
+        if (c)
+            list += ", ";
+        list += std::to_string(c) + " " + (columns[c].empty() ? std::string("(no name)") : columns[c]);
+    }
+    if (columns.size() > kListed)
+        list += " and " + std::to_string(columns.size() - kListed) + " more";
+    return list;
+}
+
+} // namespace
+
 std::size_t findColumn(const TableStore &table, const QString &nameOrIndex, const std::string &fileName)
 {
     // The Schedule selector's items: one per grid column, its name in row 0.
@@ -56,15 +76,29 @@ std::size_t findColumn(const TableStore &table, const QString &nameOrIndex, cons
     for (std::size_t c = 0; c < items.columns.size(); ++c)
         if (items.columns[c] == wanted)
             return c;
+    // No exact name: upper and lower case alike, when that names one column.
+    std::vector<std::size_t> alike;
+    for (std::size_t c = 0; c < items.columns.size(); ++c)
+        if (QString::fromStdString(items.columns[c]).compare(nameOrIndex, Qt::CaseInsensitive) == 0)
+            alike.push_back(c);
+    if (alike.size() == 1)
+        return alike[0];
+    if (alike.size() > 1) {
+        std::string which;
+        for (std::size_t c : alike)
+            which += (which.empty() ? "" : ", ") + std::to_string(c) + " " + items.columns[c];
+        throw BatchError(fileName + " has several columns named '" + wanted + "' but for upper and lower case (" +
+                         which + "); give the name exactly or the column's index");
+    }
     bool isIndex = false;
     const qulonglong index = nameOrIndex.toULongLong(&isIndex);
     if (isIndex && !nameOrIndex.startsWith(QLatin1Char('+'))) {
         if (index < items.columns.size())
             return std::size_t(index);
         throw BatchError(fileName + " has no column " + wanted + " (its columns are 0 .. " +
-                         std::to_string(items.columns.size() - 1) + ")");
+                         std::to_string(items.columns.size() - 1) + ": " + columnList(items.columns) + ")");
     }
-    throw BatchError(fileName + " has no column named '" + wanted + "'");
+    throw BatchError(fileName + " has no column named '" + wanted + "'; its columns are " + columnList(items.columns));
 }
 
 } // namespace velmora::batch

@@ -1,7 +1,8 @@
 // Reading a long .ksdb data base: a flight recording of 20 parameters,
-// 1 000 000 lines in all.  The file is generated in a temporary folder (or
-// at --ksdb=PATH when given; --write_only writes it and stops, for
-// run_database_text.sh, which times `wc -l` on the same file).
+// 1 000 000 lines in all; and a CSV table of 1 000 000 records of 10 fields.
+// The files are generated in a temporary folder (or at --ksdb=PATH and
+// --csv=PATH when given; --write_only writes them and stops, for
+// run_database_text.sh, which times `wc -l` on the same files).
 //
 // Before the timings, one read is measured for memory: the rise of the
 // process's peak resident size (VmHWM, reset through /proc/self/clear_refs)
@@ -30,6 +31,37 @@ constexpr int kColumns = 20;
 constexpr int kValuesPerColumn = 1000000 / kColumns - 1; // with the names: 1 000 000 cell lines
 
 std::filesystem::path g_file;
+std::filesystem::path g_csv;
+
+constexpr int kCsvColumns = 10;
+constexpr int kCsvRecords = 1000000; // below the names
+
+// Ten parameters of a recording, semicolon-separated with decimal commas
+// (as a spreadsheet writes them in a comma locale), the names quoted.
+void writeCsv(const std::filesystem::path &path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (int c = 0; c < kCsvColumns; ++c)
+        out << (c ? ";" : "") << "\"P" << c + 1 << ", unit\"";
+    out << "\r\n";
+    std::string line;
+    char value[64];
+    for (int r = 0; r < kCsvRecords; ++r) {
+        line.clear();
+        for (int c = 0; c < kCsvColumns; ++c) {
+            const double v = (c + 1) * 10.0 * std::sin(r * 0.001 * (c + 1)) + c;
+            const int n = std::snprintf(value, sizeof value, "%.4f", v);
+            for (int i = 0; i < n; ++i)
+                if (value[i] == '.')
+                    value[i] = ',';
+            if (c)
+                line += ';';
+            line.append(value, std::size_t(n));
+        }
+        line += "\r\n";
+        out.write(line.data(), std::streamsize(line.size()));
+    }
+}
 
 void writeKsdb(const std::filesystem::path &path)
 {
@@ -105,6 +137,19 @@ void BM_readTxt(benchmark::State &state)
 }
 BENCHMARK(BM_readTxt)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+void BM_readCsv(benchmark::State &state)
+{
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const LoadedTable t = readCsv(g_csv);
+        rows = t.TableRows;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(g_csv)));
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_readCsv)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 // In-process baseline: read the file and count its lines, as wc -l does.
 void BM_countLines(benchmark::State &state)
 {
@@ -132,19 +177,26 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--ksdb=", 7) == 0)
             g_file = argv[i] + 7;
+        else if (std::strncmp(argv[i], "--csv=", 6) == 0)
+            g_csv = argv[i] + 6;
         else if (std::strcmp(argv[i], "--write_only") == 0)
             writeOnly = true;
         else
             args.push_back(argv[i]);
     }
     std::filesystem::path tempDir;
-    if (g_file.empty()) {
+    if (g_file.empty() || g_csv.empty()) {
         tempDir = std::filesystem::temp_directory_path() / ("velmora_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(tempDir);
-        g_file = tempDir / "flight.ksdb";
+        if (g_file.empty())
+            g_file = tempDir / "flight.ksdb";
+        if (g_csv.empty())
+            g_csv = tempDir / "flight.csv";
     }
     if (!std::filesystem::exists(g_file) || writeOnly)
         writeKsdb(g_file);
+    if (!std::filesystem::exists(g_csv) || writeOnly)
+        writeCsv(g_csv);
     if (writeOnly)
         return 0;
     NumberSyntax point;

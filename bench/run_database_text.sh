@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times readKsdb on a generated .ksdb of 1 000 000 lines against `wc -l` on
-# the same file, in one run, and prints the ratio (goal: within 3x).
+# Times readKsdb on a generated .ksdb of 1 000 000 lines, and readCsv on a
+# generated CSV of 1 000 000 records x 10 fields, each against `wc -l` on the
+# same file, in one run, and prints the ratios (goal: within 3x).
 #   bench/run_database_text.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,26 +12,33 @@ BENCH="$BUILD/bin/bench_database_text"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 FILE="$WORK/flight.ksdb"
-"$BENCH" --ksdb="$FILE" --write_only
+CSV="$WORK/flight.csv"
+"$BENCH" --ksdb="$FILE" --csv="$CSV" --write_only
 echo "file: $FILE, $(stat -c %s "$FILE") bytes, $(wc -l < "$FILE") lines"
+echo "file: $CSV, $(stat -c %s "$CSV") bytes, $(wc -l < "$CSV") lines"
 
 # wc -l: median wall time of 21 runs, process start included (as a user
 # running it sees it); the first run warms the page cache for both.
-wc -l "$FILE" > /dev/null
-times=()
-for _ in $(seq 21); do
-  s=$(date +%s%N); wc -l "$FILE" > /dev/null; e=$(date +%s%N)
-  times+=($(( (e - s) / 1000 )))
-done
-WC_US=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 11p)
+wc_median_us() {
+  wc -l "$1" > /dev/null
+  local times=() s e
+  for _ in $(seq 21); do
+    s=$(date +%s%N); wc -l "$1" > /dev/null; e=$(date +%s%N)
+    times+=($(( (e - s) / 1000 )))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 11p
+}
+WC_US=$(wc_median_us "$FILE")
+WC_CSV_US=$(wc_median_us "$CSV")
 
-"$BENCH" --ksdb="$FILE" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+"$BENCH" --ksdb="$FILE" --csv="$CSV" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$WORK/bench.json" --benchmark_out_format=json | grep -E '^(memory|BM_)'
 
-/usr/bin/python3 - "$WORK/bench.json" "$WC_US" <<'PY'
+/usr/bin/python3 - "$WORK/bench.json" "$WC_US" "$WC_CSV_US" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1]))
 wc_ms = int(sys.argv[2]) / 1000.0
+wc_csv_ms = int(sys.argv[3]) / 1000.0
 def median(name):
     for b in data["benchmarks"]:
         if b["name"].startswith(name) and b.get("aggregate_name") == "median":
@@ -39,7 +47,10 @@ def median(name):
     raise SystemExit("no result for " + name)
 ksdb = median("BM_readKsdb")
 txt = median("BM_readTxt")
+csv = median("BM_readCsv")
 print(f"wc -l: {wc_ms:.1f} ms (median of 21, process start included)")
 print(f"readKsdb: {ksdb:.1f} ms -> {ksdb / wc_ms:.2f}x wc -l (goal <= 3x)")
 print(f"readTxt:  {txt:.1f} ms -> {txt / wc_ms:.2f}x wc -l")
+print(f"wc -l on the CSV: {wc_csv_ms:.1f} ms (median of 21, process start included)")
+print(f"readCsv: {csv:.1f} ms -> {csv / wc_csv_ms:.2f}x wc -l (goal <= 3x)")
 PY

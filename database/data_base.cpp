@@ -13,6 +13,8 @@ LoadedTable readDataBase(const std::filesystem::path &file, DataBaseKind kind, c
         return readKsdb(file, progress);
     case DataBaseKind::Txt:
         return readTxt(file, progress);
+    case DataBaseKind::Csv:
+        return readCsv(file, progress);
     }
     throw ReadError(Message(msg::UnknownKindOfDataBase, file.filename().string()));
 }

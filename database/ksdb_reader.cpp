@@ -80,6 +80,35 @@ std::size_t headerCount(std::string_view line, int lineIndex, std::int64_t limit
     return std::size_t(std::max<std::int64_t>(value, 1)); // counts below 1 give 1
 }
 
+// A file written under the other decimal separator reads each of its values
+// as the name of a new column: the message says so.
+NumberSyntax otherSyntax(const NumberSyntax &syntax)
+{
+    NumberSyntax other = syntax;
+    other.decimalSeparator = syntax.decimalSeparator == ',' ? '.' : ',';
+    return other;
+}
+
+bool isOtherSeparatorNumber(std::string_view text, const NumberSyntax &syntax)
+{
+    return !syntax.isNumber(text) && otherSyntax(syntax).isNumber(text);
+}
+
+std::string separatorText(char separator) { return std::string(1, separator); }
+
+// Many more columns than the header declares, most of them named by a
+// number of the other separator.
+bool readsAsOtherSeparator(const TableStore &table, std::size_t declared, const NumberSyntax &syntax)
+{
+    const std::size_t read = table.columnCount();
+    if (read <= 2 * declared + 1)
+        return false;
+    std::size_t numbers = 0;
+    for (std::size_t c = 1; c < read; ++c)
+        numbers += isOtherSeparatorNumber(table.cell(c, 0), syntax);
+    return 2 * numbers > read;
+}
+
 } // namespace
 
 LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &progress)
@@ -113,8 +142,13 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
     std::size_t k = 2;
     for (; lines.next(line); ++k) {
         if (!first && !syntax.isNumberIn(line, text)) {
-            if (++col >= detail::kMaxTableColumns)
+            if (++col >= detail::kMaxTableColumns) {
+                if (isOtherSeparatorNumber(line, syntax))
+                    throw ReadError(Message(msg::KsdbOtherSeparator, *detail::tooManyAt(file, k, true).message(),
+                                            separatorText(otherSyntax(syntax).decimalSeparator),
+                                            separatorText(syntax.decimalSeparator)));
                 throw detail::tooManyAt(file, k, true);
+            }
             // Columns of one recording are much alike: the last one's size
             // is a good guess of room for the next.
             const std::size_t lastBytes = writer->bytes(), lastCells = writer->cells();
@@ -133,6 +167,10 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
     report.finished();
     result.TableCols = table.columnCount();
     result.TableRows = table.rowCount();
+    if (readsAsOtherSeparator(table, columns, syntax))
+        result.warnings.emplace_back(msg::KsdbColumnsBeyondHeader, detail::displayName(file), columns,
+                                     table.columnCount(), separatorText(otherSyntax(syntax).decimalSeparator),
+                                     separatorText(syntax.decimalSeparator));
     return result;
 }
 

@@ -106,7 +106,16 @@
     X(TableTextTooLarge, QT_TRANSLATE_NOOP("velmora::Messages", "%1 is too large to open as a table: its cells hold more than %2 GB of text")) \
     X(LineTooLong, QT_TRANSLATE_NOOP("velmora::Messages", "the line holds more than 32767 characters, the most one cell may hold (it begins \"%1\")")) \
     X(PartTooDeep, QT_TRANSLATE_NOOP("velmora::Messages", "the part %1 nests its XML elements more than %2 deep")) \
-    X(PartTokenTooLong, QT_TRANSLATE_NOOP("velmora::Messages", "the part %1 holds an XML tag longer than %2 MB"))
+    X(PartTokenTooLong, QT_TRANSLATE_NOOP("velmora::Messages", "the part %1 holds an XML tag longer than %2 MB")) \
+    /* CSV and TSV tables */ \
+    X(CsvEmpty, QT_TRANSLATE_NOOP("velmora::Messages", "%1 is empty: a CSV table needs at least its row of column names")) \
+    X(CsvUnclosedQuote, QT_TRANSLATE_NOOP("velmora::Messages", "field %1 opens a quote that is never closed")) \
+    X(CsvTextAfterQuote, QT_TRANSLATE_NOOP("velmora::Messages", "field %1 goes on after its closing quote (a quote inside a quoted field is written twice)")) \
+    X(CsvFieldTooLong, QT_TRANSLATE_NOOP("velmora::Messages", "field %1 holds more than 32767 characters, the most one cell may hold (it begins \"%2\")")) \
+    X(CsvTooManyEmptyCells, QT_TRANSLATE_NOOP("velmora::Messages", "column %1 begins too far below the others: the table would hold too many empty cells to be loaded")) \
+    /* a .ksdb data base read under the other decimal separator */ \
+    X(KsdbOtherSeparator, QT_TRANSLATE_NOOP("velmora::Messages", "%1. The file may use the other decimal separator: its numbers read as numbers with '%2', and this computer uses '%3'")) \
+    X(KsdbColumnsBeyondHeader, QT_TRANSLATE_NOOP("velmora::Messages", "%1 declares %2 columns but holds %3. The file may use the other decimal separator: its numbers read as numbers with '%4', and this computer uses '%5'"))
 // clang-format on
 
 namespace velmora {

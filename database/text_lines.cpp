@@ -90,6 +90,8 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
     return 0;
 }
 
+} // namespace
+
 bool isValidUtf8(std::string_view s)
 {
     std::size_t i = 0;
@@ -116,6 +118,8 @@ bool isValidUtf8(std::string_view s)
     }
     return true;
 }
+
+namespace {
 
 // UTF-8 with every ill-formed byte replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view s)

@@ -32,6 +32,9 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
 // is read.
 std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress, bool refuseBinary);
 std::string decodeToUtf8(std::string_view bytes);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
 
 // Larger text files are refused rather than read into memory.
 inline constexpr std::uint64_t kMaxTextFileBytes = std::uint64_t(2) << 30;

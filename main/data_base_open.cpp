@@ -38,6 +38,8 @@ DataBaseKind kindOfFilterIndex(int index)
         return DataBaseKind::Ksdb;
     case 3:
         return DataBaseKind::Txt;
+    case 4:
+        return DataBaseKind::Csv;
     default:
         return DataBaseKind::Excel;
     }
@@ -86,7 +88,9 @@ bool TForm1::openDataBase(const QString &fileName, DataBaseKind kind)
     m_opening = true;
     LoadedTable loaded;
     try {
-        loaded = readWithProgress(fileName, kind);
+        // A file whose content plainly is another kind than the filter says
+        // (a .ksdb under the Excel filter) is read as what it is.
+        loaded = readWithProgress(fileName, detectDataBaseKind(fileName, kind));
     } catch (const ReadCancelled &) {
         m_opening = false;
         return false;
@@ -97,9 +101,12 @@ bool TForm1::openDataBase(const QString &fileName, DataBaseKind kind)
     }
     m_opening = false;
 
+    const std::vector<Message> warnings = std::move(loaded.warnings);
     replaceTable(std::move(loaded), Workspace::TableOrigin::DataBase);
     state().DataBaseFileName = fileName.toStdString();
     setWindowTitle(QStringLiteral("VELMORA - ") + QFileInfo(fileName).fileName());
+    for (const Message &warning : warnings)
+        dialogs().information(this, messageText(warning));
     emit dataBaseOpened();
     return true;
 }

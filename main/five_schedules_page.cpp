@@ -201,7 +201,7 @@ void FiveSchedulesPage::Button9Click()
         try {
             cm = CM(st.Table.column(std::size_t(item - 1)));
         } catch (const InvalidNumberError &e) {
-            fail(tr("'%1' is not a valid floating point value").arg(QString::fromStdString(e.cellText())));
+            fail(errorText(e)); // names the cell
             return;
         }
         st.Values = cm.Values;

@@ -52,7 +52,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     // the chosen pair's index selects the reader.
     OpenDialog1.title = tr("Open");
     //: File dialog filter: keep the "|" separators and the patterns.
-    OpenDialog1.filter = tr("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt");
+    OpenDialog1.filter = tr("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt|CSV table|*.csv;*.tsv");
     SaveDialog1.title = tr("Save");
     //: File dialog filter: keep the "|" separators and the patterns.
     SaveDialog1.filter = tr("bitmap file(*.bmp)|*.bmp|PNG picture(*.png)|*.png|PDF document(*.pdf)|*.pdf");

@@ -166,7 +166,7 @@ bool TForm1::OpenProjPostr(ProjectReplay &replay)
     // The table gives way as on opening a data base, whatever was loaded
     // before (a demonstration's sample table too); portraits built on the
     // old table are forgotten.
-    replaceTable(LoadedTable{std::move(replay.table), replay.TableRows, replay.TableCols},
+    replaceTable(LoadedTable{std::move(replay.table), replay.TableRows, replay.TableCols, {}},
                  Workspace::TableOrigin::Project);
     if (state().SeriesNo != 0)
         TabSheet2->ClearActionExecute();

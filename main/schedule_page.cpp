@@ -233,8 +233,7 @@ void SchedulePage::consGraphClick()
         points = constructionPoints(std::move(cm.Values), smoothing, m_ui->UpDown2->position(),
                                     m_ui->CheckBox5->isChecked());
     } catch (const InvalidNumberError &e) {
-        failConstruction(tr("'%1' is not a valid floating point value").arg(QString::fromStdString(e.cellText())),
-                         clearWasEnabled);
+        failConstruction(errorText(e), clearWasEnabled); // names the cell
         return;
     } catch (const FitError &e) {
         failConstruction(errorText(e), clearWasEnabled);

@@ -15,6 +15,13 @@ InvalidNumberError::InvalidNumberError(const std::string &cellText)
 {
 }
 
+InvalidNumberError::InvalidNumberError(const std::string &cellText, const std::string &columnName, std::size_t row)
+    : MessageError(columnName.empty() ? Message(msg::NotAFloatingPointValueInRow, cellText, row)
+                                      : Message(msg::NotAFloatingPointValueInCell, cellText, columnName, row)),
+      m_cellText(cellText), m_row(row)
+{
+}
+
 namespace {
 
 bool isBlank(char ch) { return ch == ' ' || ch == '\t'; }
@@ -143,7 +150,7 @@ CmResult CM(const ColumnView &column)
             if (cleaned.empty())
                 break;
             if (!parseNumber(cleaned, v))
-                throw InvalidNumberError(cleaned);
+                throw InvalidNumberError(cleaned, std::string(column.cell(0)), r);
         }
         result.Values.push_back(v);
     }

@@ -13,15 +13,22 @@ using TArray = std::vector<double>;
 
 inline constexpr const char *kNoNumberMessage = "There is no number in column!";
 
-// Thrown for a cell whose cleaned text is not a number; what() is
-// "'<text>' is not a valid floating point value".
+// Thrown for a cell whose cleaned text is not a number.  what() names the
+// cell as the grid shows it: "'n/a' is not a valid floating point value
+// (column X1, row 14)", the column by its name (row 0), the row by its grid
+// row number (the names' row is 0); "(row 14)" alone for a column without a
+// name.  Made from the text alone, it is "'<text>' is not a valid floating
+// point value".
 class InvalidNumberError : public MessageError<> {
 public:
     explicit InvalidNumberError(const std::string &cellText);
+    InvalidNumberError(const std::string &cellText, const std::string &columnName, std::size_t row);
     const std::string &cellText() const { return m_cellText; }
+    std::size_t row() const { return m_row; } // 0 when no cell is known
 
 private:
     std::string m_cellText;
+    std::size_t m_row = 0;
 };
 
 struct CmResult {

@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 
 SECONDS_PER_TARGET="${1:-60}"
 shift || true
-ALL_TARGETS=(text_decode ksdb txt xls xls_biff xlsx xlsx_parts project project_file)
+ALL_TARGETS=(text_decode ksdb txt csv xls xls_biff xlsx xlsx_parts project project_file)
 BUILD="${VELMORA_FUZZ_BUILD:-build-fuzz}"
 
 if ! command -v clang++ >/dev/null; then

@@ -11,7 +11,7 @@ MAX_SEED_BYTES=$((256 * 1024)) # bigger fixtures only slow the fuzzer down
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(text_decode ksdb txt xls xls_biff xlsx xlsx_parts project project_file)
+  targets=(text_decode ksdb txt csv xls xls_biff xlsx xlsx_parts project project_file)
 fi
 
 signature() { head -c 4 "$1" | od -An -tx1 | tr -d ' \n'; }
@@ -25,10 +25,10 @@ targets_for() {
     504b0304) echo xlsx xlsx_parts; return ;;
   esac
   case "${f,,}" in
-    *.ksdb) echo ksdb txt text_decode project project_file ;;
-    *.txt) echo txt ksdb text_decode ;;
+    *.ksdb) echo ksdb txt csv text_decode project project_file ;;
+    *.txt) echo txt ksdb csv text_decode ;;
     *.ksp) echo project project_file text_decode ksdb ;;
-    *.csv|*.tsv) echo txt text_decode ;;
+    *.csv|*.tsv) echo csv txt text_decode ;;
   esac
 }
 

@@ -473,10 +473,6 @@
 <context>
     <name>velmora::FiveSchedulesPage</name>
     <message>
-        <source>&apos;%1&apos; is not a valid floating point value</source>
-        <translation>&apos;%1&apos; — недопустимое число с плавающей точкой</translation>
-    </message>
-    <message>
         <source>There is no number in column!</source>
         <translation>В столбце нет ни одного числа!</translation>
     </message>
@@ -955,6 +951,42 @@
         <source>the cell %1 holds the control character %2, which would make the file read as binary</source>
         <translation>ячейка %1 содержит управляющий символ %2, из-за которого файл читался бы как двоичный</translation>
     </message>
+    <message>
+        <source>%1 is empty: a CSV table needs at least its row of column names</source>
+        <translation>%1 пуст: в таблице CSV должна быть хотя бы строка с именами столбцов</translation>
+    </message>
+    <message>
+        <source>field %1 opens a quote that is never closed</source>
+        <translation>поле %1 открывает кавычку, которая нигде не закрыта</translation>
+    </message>
+    <message>
+        <source>field %1 goes on after its closing quote (a quote inside a quoted field is written twice)</source>
+        <translation>поле %1 продолжается после закрывающей кавычки (кавычка внутри поля в кавычках пишется дважды)</translation>
+    </message>
+    <message>
+        <source>field %1 holds more than 32767 characters, the most one cell may hold (it begins &quot;%2&quot;)</source>
+        <translation>поле %1 содержит больше 32767 символов, больше, чем вмещает одна ячейка (оно начинается с &quot;%2&quot;)</translation>
+    </message>
+    <message>
+        <source>column %1 begins too far below the others: the table would hold too many empty cells to be loaded</source>
+        <translation>столбец %1 начинается слишком далеко ниже остальных: в таблице было бы слишком много пустых ячеек, чтобы её загрузить</translation>
+    </message>
+    <message>
+        <source>%1. The file may use the other decimal separator: its numbers read as numbers with &apos;%2&apos;, and this computer uses &apos;%3&apos;</source>
+        <translation>%1. Возможно, в файле другой десятичный разделитель: его числа читаются как числа с &apos;%2&apos;, а на этом компьютере используется &apos;%3&apos;</translation>
+    </message>
+    <message>
+        <source>%1 declares %2 columns but holds %3. The file may use the other decimal separator: its numbers read as numbers with &apos;%4&apos;, and this computer uses &apos;%5&apos;</source>
+        <translation>В %1 объявлено столбцов: %2, а содержится %3. Возможно, в файле другой десятичный разделитель: его числа читаются как числа с &apos;%4&apos;, а на этом компьютере используется &apos;%5&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value (column %2, row %3)</source>
+        <translation>&apos;%1&apos; — недопустимое число с плавающей точкой (столбец %2, строка %3)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value (row %2)</source>
+        <translation>&apos;%1&apos; — недопустимое число с плавающей точкой (строка %2)</translation>
+    </message>
 </context>
 <context>
     <name>velmora::PageRules</name>
@@ -1073,10 +1105,6 @@
     <message>
         <source>There is no number in column!</source>
         <translation>В столбце нет ни одного числа!</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not a valid floating point value</source>
-        <translation>&apos;%1&apos; — недопустимое число с плавающей точкой</translation>
     </message>
     <message>
         <source>T= %1 s.</source>
@@ -1218,11 +1246,6 @@
         <translation>Открыть</translation>
     </message>
     <message>
-        <source>Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt</source>
-        <extracomment>File dialog filter: keep the &quot;|&quot; separators and the patterns.</extracomment>
-        <translation>Книги Excel|*.xls;*.xlsx|База данных системы KORVANT|*.ksdb|Текстовые файлы|*.txt</translation>
-    </message>
-    <message>
         <source>Save</source>
         <translation>Сохранить</translation>
     </message>
@@ -1271,6 +1294,11 @@ Do you want to replace it?</source>
     <message>
         <source>No printer is installed.</source>
         <translation>Принтер не установлен.</translation>
+    </message>
+    <message>
+        <source>Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt|CSV table|*.csv;*.tsv</source>
+        <extracomment>File dialog filter: keep the &quot;|&quot; separators and the patterns.</extracomment>
+        <translation>Книги Excel|*.xls;*.xlsx|База данных системы KORVANT|*.ksdb|Текстовые файлы|*.txt|Таблица CSV|*.csv;*.tsv</translation>
     </message>
 </context>
 </TS>

@@ -132,7 +132,7 @@ private slots:
         const QString out = writeFile(QDir(dir.path()), "out.ksdb", "old");
         const BatchRun run = runBatch({"convert", in, "--to", "ksdb", "--out", out});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(QString::fromUtf8(run.err), message + '\n');
+        QCOMPARE(QString::fromUtf8(run.err), "velmora-batch: " + message + '\n');
         QCOMPARE(readFile(out), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no stray temporary file
         // CSV keeps the same table.
@@ -178,8 +178,9 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("folder"));
         const BatchRun run = runBatch({"convert", data("gui_flight.ksdb"), "--to", "ksdb", "--out", dir.filePath(out)});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.startsWith("Cannot write file \"" + QFileInfo(out).fileName().toUtf8() + "\". "),
-                 run.err.constData());
+        QVERIFY2(
+            run.err.startsWith("velmora-batch: Cannot write file \"" + QFileInfo(out).fileName().toUtf8() + "\". "),
+            run.err.constData());
         QVERIFY(QFileInfo(dir.filePath("folder")).isDir());
         QCOMPARE(QDir(dir.filePath("folder")).entryList(QDir::Files).size(), 0);
     }

@@ -88,7 +88,8 @@ private slots:
         const QString out = dir.filePath("chart.png");
         InProcess run = runHere({"render", data("batch_render.ksp"), "--page", "schedule", "--out", out});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QByteArray("render is not available: this VELMORA was built without its window\n"));
+        QCOMPARE(run.err,
+                 QByteArray("velmora-batch: render is not available: this VELMORA was built without its window\n"));
         QVERIFY(!QFile::exists(out));
 
         const QString bad = writeFile(QDir(dir.path()), "bad.ksp", "3\r\n4\r\n1\r\n");
@@ -101,7 +102,7 @@ private slots:
         }
         run = runHere({"render", bad, "--page", "schedule", "--out", out});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(QString::fromUtf8(run.err), message + '\n');
+        QCOMPARE(QString::fromUtf8(run.err), "velmora-batch: " + message + '\n');
         QVERIFY(!QFile::exists(out));
     }
 };

@@ -129,7 +129,7 @@ private slots:
         QVERIFY(!run.crashed);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("Cannot write file \"%1\". %2\n")
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("velmora-batch: Cannot write file \"%1\". %2\n")
                                                  .arg(outName, QString::fromLocal8Bit(std::strerror(ENOSPC))));
         QCOMPARE(readFile(path), old);
         QCOMPARE(disk.entries(), before);

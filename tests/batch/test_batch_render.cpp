@@ -63,29 +63,29 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         const QString p = data("project_golden.ksp");
         QTest::newRow("no project") << QStringList{"render", "--page", "schedule", "--out", "x.bmp"}
-                                    << QByteArray("velmora-batch render: PROJECT is required\n");
+                                    << QByteArray("velmora-batch: render: PROJECT is required\n");
         QTest::newRow("no page") << QStringList{"render", p, "--out", "x.bmp"}
-                                 << QByteArray("velmora-batch render: --page is required\n");
+                                 << QByteArray("velmora-batch: render: --page is required\n");
         QTest::newRow("unknown page")
             << QStringList{"render", p, "--page", "six", "--out", "x.bmp"}
-            << QByteArray("velmora-batch render: --page must be schedule, phase, pseudo or five, not six\n");
+            << QByteArray("velmora-batch: render: --page must be schedule, phase, pseudo or five, not six\n");
         QTest::newRow("no out") << QStringList{"render", p, "--page", "phase"}
-                                << QByteArray("velmora-batch render: --out is required\n");
+                                << QByteArray("velmora-batch: render: --out is required\n");
         QTest::newRow("unknown picture") << QStringList{"render", p, "--page", "phase", "--out", "x.jpg"}
                                          << QByteArray(
-                                                "velmora-batch render: --out must end in .bmp, .png or .pdf: x.jpg\n");
+                                                "velmora-batch: render: --out must end in .bmp, .png or .pdf: x.jpg\n");
         QTest::newRow("size zero") << QStringList{"render", p, "--page", "pseudo", "--out", "x.png", "--size", "0x10"}
                                    << QByteArray(
-                                          "velmora-batch render: --size takes WxH, each from 1 to 16384, not 0x10\n");
+                                          "velmora-batch: render: --size takes WxH, each from 1 to 16384, not 0x10\n");
         QTest::newRow("size text") << QStringList{"render", p, "--page", "pseudo", "--out", "x.png", "--size", "big"}
                                    << QByteArray(
-                                          "velmora-batch render: --size takes WxH, each from 1 to 16384, not big\n");
+                                          "velmora-batch: render: --size takes WxH, each from 1 to 16384, not big\n");
         QTest::newRow("size too big")
             << QStringList{"render", p, "--page", "pseudo", "--out", "x.pdf", "--size", "20000x10"}
-            << QByteArray("velmora-batch render: --size takes WxH, each from 1 to 16384, not 20000x10\n");
+            << QByteArray("velmora-batch: render: --size takes WxH, each from 1 to 16384, not 20000x10\n");
         QTest::newRow("kind is for tables")
             << QStringList{"render", p, "--page", "phase", "--out", "x.bmp", "--kind", "ksdb"}
-            << QByteArray("velmora-batch render: unknown option --kind\n");
+            << QByteArray("velmora-batch: render: unknown option --kind\n");
     }
     void badUsage()
     {
@@ -100,17 +100,24 @@ private slots:
     void badProjectFile_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
-        QTest::newRow("missing") << QByteArray();
-        QTest::newRow("too short") << QByteArray("3\r\n4\r\n1\r\n");
+        QTest::addColumn<QString>("refusal");    // empty: the project reader's message
+        QTest::newRow("missing") << QByteArray() << QString();
+        QTest::newRow("too short") << QByteArray("3\r\n4\r\n1\r\n") << QString();
         QTest::newRow("count not a number")
-            << QByteArray("three\r\n4\r\n") + QByteArray("-1\r\n").repeated(31) + "t\r\n1\r\n";
+            << QByteArray("three\r\n4\r\n") + QByteArray("-1\r\n").repeated(31) + "t\r\n1\r\n"
+            << QString();
         QTest::newRow("column beyond the table")
-            << QByteArray("1\r\n2\r\n5\r\n1\r\n0\r\n7\r\n") + QByteArray("-1\r\n").repeated(27) + "t\r\n1\r\n";
-        QTest::newRow("not text") << readFile(data("gui_small.xlsx"));
+            << QByteArray("1\r\n2\r\n5\r\n1\r\n0\r\n7\r\n") + QByteArray("-1\r\n").repeated(27) + "t\r\n1\r\n"
+            << QString();
+        // What plainly is no project is refused in words.
+        QTest::newRow("not text") << readFile(data("gui_small.xlsx"))
+                                  << "bad.ksp is not a VELMORA project but an Excel workbook; render takes a project "
+                                     "file (.ksp)";
     }
     void badProjectFile()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, refusal);
         QTemporaryDir dir;
         const QString project =
             content.isEmpty() ? dir.filePath("none.ksp") : writeFile(QDir(dir.path()), "bad.ksp", content);
@@ -121,11 +128,13 @@ private slots:
         } catch (const ReadError &e) {
             message = QString::fromUtf8(e.what());
         }
+        if (!refusal.isEmpty())
+            message = refusal;
         for (const char *page : {"schedule", "phase", "pseudo"}) {
             const QString out = dir.filePath(QStringLiteral("out-%1.png").arg(page));
             const BatchRun run = runBatch({"render", project, "--page", page, "--out", out});
             QCOMPARE(run.exitCode, 1);
-            QCOMPARE(QString::fromUtf8(run.err), message + '\n');
+            QCOMPARE(QString::fromUtf8(run.err), "velmora-batch: " + message + '\n');
             QVERIFY(!QFile::exists(out));
         }
     }
@@ -217,7 +226,7 @@ private slots:
         const QString out = dir.filePath("golden.png");
         const BatchRun run = runBatch({"render", data("project_golden.ksp"), "--page", "schedule", "--out", out});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(QString::fromUtf8(run.err), dialogs->log->errors.front() + '\n');
+        QCOMPARE(QString::fromUtf8(run.err), "velmora-batch: " + dialogs->log->errors.front() + '\n');
         QVERIFY(!QFile::exists(out));
     }
 

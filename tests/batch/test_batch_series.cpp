@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(run.out, QByteArray("x,normalised,value\n0,1,2.5\n"));
         run = runBatch({"series", file, "--column", "one", "--spline"});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QByteArray("A spline needs at least two values; the column has 1.\n"));
+        QCOMPARE(run.err, QByteArray("velmora-batch: A spline needs at least two values; the column has 1.\n"));
         QCOMPARE(run.out, QByteArray());
 
         // A column of zeros draws a flat line, never NaN.
@@ -307,13 +307,13 @@ private slots:
         QTest::newRow("no number") << QByteArray("v\r\n\r\n7\r\n") << "v" << QStringList{"--raw"}
                                    << QString::fromLatin1(kNoNumberMessage);
         QTest::newRow("not a number") << QByteArray("v\r\n1\r\n1x\r\n") << "v" << QStringList{"--spline"}
-                                      << "'1x' is not a valid floating point value";
+                                      << "'1x' is not a valid floating point value (column v, row 2)";
         QTest::newRow("too few for the degree")
             << QByteArray("v\r\n1\r\n2\r\n3\r\n") << "v" << QStringList{} << QString();
         QTest::newRow("unknown name") << QByteArray("v\r\n1\r\n") << "nope" << QStringList{}
-                                      << "bad.txt has no column named 'nope'";
-        QTest::newRow("index beyond the table")
-            << QByteArray("v\r\n1\r\n") << "9" << QStringList{} << "bad.txt has no column 9 (its columns are 0 .. 0)";
+                                      << "bad.txt has no column named 'nope'; its columns are 0 v";
+        QTest::newRow("index beyond the table") << QByteArray("v\r\n1\r\n") << "9" << QStringList{}
+                                                << "bad.txt has no column 9 (its columns are 0 .. 0: 0 v)";
     }
     void badInput()
     {
@@ -333,7 +333,7 @@ private slots:
         const QString file = writeFile(QDir(dir.path()), "bad.txt", content);
         const BatchRun run = runBatch(QStringList{"series", file, "--column", column} + smoothing);
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(QString::fromUtf8(run.err), message + '\n');
+        QCOMPARE(QString::fromUtf8(run.err), "velmora-batch: " + message + '\n');
         QCOMPARE(run.out, QByteArray());
     }
 
@@ -369,7 +369,7 @@ private slots:
         const BatchRun run =
             runBatch(QStringList{"series", file, "--column", "v"} + smoothingArguments(smoothing, 7, false));
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(QString::fromUtf8(run.err), dialogs->log->errors.front() + '\n');
+        QCOMPARE(QString::fromUtf8(run.err), "velmora-batch: " + dialogs->log->errors.front() + '\n');
     }
 
     void badUsage_data()
@@ -392,7 +392,7 @@ private slots:
         QFETCH(QStringList, arguments);
         const BatchRun run = runBatch(arguments);
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.startsWith("velmora-batch series: "), run.err.constData());
+        QVERIFY2(run.err.startsWith("velmora-batch: series: "), run.err.constData());
         QVERIFY(run.err.contains("Try 'velmora-batch series --help'."));
         QCOMPARE(run.out, QByteArray());
     }

@@ -26,6 +26,8 @@ QString kindName(DataBaseKind kind)
         return QStringLiteral("ksdb");
     case DataBaseKind::Txt:
         return QStringLiteral("txt");
+    case DataBaseKind::Csv:
+        return QStringLiteral("csv");
     }
     return {};
 }
@@ -65,6 +67,8 @@ private slots:
         row("gui_speed.txt", DataBaseKind::Txt);
         row("txt_101.txt", DataBaseKind::Txt);
         row("txt_cp1251_all.txt", DataBaseKind::Txt);
+        row("csv_flight.csv", DataBaseKind::Csv);
+        row("csv_speed.tsv", DataBaseKind::Csv);
         QTest::newRow("ksdb read as txt") << data("gui_flight.ksdb") << DataBaseKind::Txt << false;
     }
     void sameGridAsTheWindow()

@@ -49,25 +49,25 @@ private slots:
                                          << QByteArray("velmora-batch: unknown command plot\n");
         QTest::newRow("help on nothing known")
             << QStringList{"help", "plot"} << QByteArray("velmora-batch: unknown command plot\n");
-        QTest::newRow("no file") << QStringList{"table"} << QByteArray("velmora-batch table: FILE is required\n");
+        QTest::newRow("no file") << QStringList{"table"} << QByteArray("velmora-batch: table: FILE is required\n");
         QTest::newRow("two files") << QStringList{"table", f, f}
-                                   << QByteArray("velmora-batch table: one FILE only; also given: " + f.toUtf8() +
+                                   << QByteArray("velmora-batch: table: one FILE only; also given: " + f.toUtf8() +
                                                  "\n");
         QTest::newRow("unknown option") << QStringList{"table", f, "--raw"}
-                                        << QByteArray("velmora-batch table: unknown option --raw\n");
-        QTest::newRow("unknown kind") << QStringList{"table", f, "--kind", "csv"}
+                                        << QByteArray("velmora-batch: table: unknown option --raw\n");
+        QTest::newRow("unknown kind") << QStringList{"table", f, "--kind", "xml"}
                                       << QByteArray(
-                                             "velmora-batch table: --kind must be excel, ksdb or txt, not csv\n");
+                                             "velmora-batch: table: --kind must be excel, ksdb, txt or csv, not xml\n");
         QTest::newRow("value missing") << QStringList{"table", f, "--kind"}
-                                       << QByteArray("velmora-batch table: --kind needs a value\n");
+                                       << QByteArray("velmora-batch: table: --kind needs a value\n");
         QTest::newRow("unknown locale") << QStringList{"table", f, "--locale", "xx_QQ"}
-                                        << QByteArray("velmora-batch table: unknown locale xx_QQ\n");
+                                        << QByteArray("velmora-batch: table: unknown locale xx_QQ\n");
         QTest::newRow("convert to what") << QStringList{"convert", f, "--out", "x.csv"}
-                                         << QByteArray("velmora-batch convert: --to is required\n");
+                                         << QByteArray("velmora-batch: convert: --to is required\n");
         QTest::newRow("convert to xml") << QStringList{"convert", f, "--to", "xml", "--out", "x.xml"}
-                                        << QByteArray("velmora-batch convert: --to must be ksdb or csv, not xml\n");
+                                        << QByteArray("velmora-batch: convert: --to must be ksdb or csv, not xml\n");
         QTest::newRow("convert where") << QStringList{"convert", f, "--to", "csv"}
-                                       << QByteArray("velmora-batch convert: --out is required\n");
+                                       << QByteArray("velmora-batch: convert: --out is required\n");
     }
     void badUsage()
     {
@@ -93,7 +93,8 @@ private slots:
         QTest::newRow("not a workbook") << data("xlsx_not_workbook.xlsx") << DataBaseKind::Excel << "excel";
         QTest::newRow("xls corrupt") << data("xls_corrupt.xls") << DataBaseKind::Excel << "excel";
         QTest::newRow("xls truncated") << data("xls_truncated.xls") << DataBaseKind::Excel << "excel";
-        QTest::newRow("workbook as ksdb") << data("gui_small.xlsx") << DataBaseKind::Ksdb << "ksdb";
+        // (A workbook under --kind ksdb is read by its content now: see
+        // test_batch_csv.cpp, readByContent.)
         QTest::newRow("missing file") << data("no_such_file.ksdb") << DataBaseKind::Ksdb << "ksdb";
         QTest::newRow("a folder") << QStringLiteral(VELMORA_TEST_DATA) << DataBaseKind::Txt << "txt";
         QTest::newRow("empty txt") << QString() << DataBaseKind::Txt << "txt";
@@ -115,18 +116,18 @@ private slots:
 
         BatchRun run = runBatch({"table", file, "--kind", kindName});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(QString::fromUtf8(run.err), message + '\n');
+        QCOMPARE(QString::fromUtf8(run.err), "velmora-batch: " + message + '\n');
         QCOMPARE(run.out, QByteArray());
 
         const QString out = dir.filePath("out.csv");
         run = runBatch({"convert", file, "--kind", kindName, "--to", "csv", "--out", out});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(QString::fromUtf8(run.err), message + '\n');
+        QCOMPARE(QString::fromUtf8(run.err), "velmora-batch: " + message + '\n');
         QVERIFY(!QFile::exists(out));
 
         run = runBatch({"series", file, "--kind", kindName, "--column", "0"});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(QString::fromUtf8(run.err), message + '\n');
+        QCOMPARE(QString::fromUtf8(run.err), "velmora-batch: " + message + '\n');
     }
 };
 

@@ -33,7 +33,7 @@ private slots:
     void regressionInputsArePresent()
     {
         const QDir dir(QStringLiteral(VELMORA_TEST_DATA "/fuzz"));
-        QVERIFY(!dir.entryList({"*.ksdb", "*.txt", "*.xls", "*.xlsx"}, QDir::Files).isEmpty());
+        QVERIFY(!dir.entryList({"*.ksdb", "*.txt", "*.csv", "*.xls", "*.xlsx"}, QDir::Files).isEmpty());
     }
 
     void cleanup() { setCurrentNumberSyntax(NumberSyntax{'.'}); }
@@ -45,11 +45,13 @@ private slots:
         QTest::addColumn<char>("separator");
         QTest::addColumn<bool>("refused"); // "-refused" in the name: only ReadError will do
         const QDir dir(QStringLiteral(VELMORA_TEST_DATA "/fuzz"));
-        const QStringList files = dir.entryList({"*.ksdb", "*.txt", "*.xls", "*.xlsx"}, QDir::Files, QDir::Name);
+        const QStringList files =
+            dir.entryList({"*.ksdb", "*.txt", "*.csv", "*.xls", "*.xlsx"}, QDir::Files, QDir::Name);
         for (const QString &name : files) {
             const QString suffix = QFileInfo(name).suffix().toLower();
             const DataBaseKind kind = suffix == "ksdb"  ? DataBaseKind::Ksdb
                                       : suffix == "txt" ? DataBaseKind::Txt
+                                      : suffix == "csv" ? DataBaseKind::Csv
                                                         : DataBaseKind::Excel;
             for (char separator : {'.', ','})
                 QTest::addRow("%s %c", qPrintable(name), separator)

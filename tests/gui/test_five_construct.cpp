@@ -327,7 +327,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("a cell that is not a number")
             << "five_bad_cell.txt" << int(FiveFixture::No) << 7 << std::vector<int>{1}
-            << "'3x' is not a valid floating point value";
+            << "'3x' is not a valid floating point value (column speed, row 3)";
         QTest::newRow("too few values for the degree")
             << "five_mixed.ksdb" << int(FiveFixture::Lsm) << 7 << std::vector<int>{1, 5}
             << "Least squares of degree 7 needs at least 8 values; the column has 3.";

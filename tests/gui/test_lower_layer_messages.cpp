@@ -388,6 +388,17 @@ class LowerLayerMessagesTest : public QObject {
         add("ksdb too many rows", read(path("long.ksdb"), DataBaseKind::Ksdb));
         add("empty txt", read(path("empty.txt"), DataBaseKind::Txt));
         add("txt too many rows", read(path("long.txt"), DataBaseKind::Txt));
+        add("empty csv", read(path("empty.csv"), DataBaseKind::Csv));
+        add("csv quote never closed", read(path("quote.csv"), DataBaseKind::Csv));
+        add("csv text after a quote", read(path("afterquote.csv"), DataBaseKind::Csv));
+        add("csv field too long", read(path("longfield.csv"), DataBaseKind::Csv));
+        add("csv column far down", read(path("far.csv"), DataBaseKind::Csv));
+        add("ksdb of the other separator, too wide", read(path("commas.ksdb"), DataBaseKind::Ksdb));
+        // The note the window shows after the open, raised here to be read.
+        add("ksdb of the other separator", [file = path("fewcommas.ksdb")] {
+            const LoadedTable t = readDataBase(file.toStdString(), DataBaseKind::Ksdb);
+            throw ReadError(t.warnings.at(0));
+        });
 
         // workbooks
         add("folder as workbook", read(m_dir.path(), DataBaseKind::Excel));
@@ -464,6 +475,13 @@ class LowerLayerMessagesTest : public QObject {
             table.setCell(0, 1, "1,2,3");
             CM(table.column(0));
         });
+        add("a cell's text alone", [] { throw InvalidNumberError("abc"); });
+        add("not a number in a column without a name", [] {
+            TableStore table;
+            table.setCell(0, 1, "1");
+            table.setCell(0, 2, "n/a");
+            CM(table.column(0));
+        });
         add("lsm degree", [] { mnk(TArray{1, 2, 3}, 11); });
         add("lsm too few values", [] { mnk(TArray{1, 2}, 3); });
         add("spline of one value", [] { constructionPoints(TArray{4}, Smoothing::Spline, 7, false); });
@@ -526,6 +544,22 @@ private slots:
         zipFile("longcell.xlsx",
                 package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + tooLong + "</t></is></c></row>"));
         write("longline.txt", "A\n" + tooLong + "\n");
+        write("empty.csv", "");
+        write("quote.csv", "a,b\n1,\"2\n");
+        write("afterquote.csv", "a\n\"1\"2\n");
+        write("longfield.csv", "a\n" + tooLong + "\n");
+        write("far.csv", std::string(1100000, '\n') + "a,b,c\n");
+        {
+            // A .ksdb of decimal commas read under the point: each value is
+            // a column of its own.
+            std::string commas = "1\n70000\nt\n", few = "2\n6\nt\n";
+            for (int i = 0; i < 70000; ++i)
+                commas += std::to_string(i) + ",5\n";
+            for (int i = 0; i < 10; ++i)
+                few += std::to_string(i) + ",5\n";
+            write("commas.ksdb", commas);
+            write("fewcommas.ksdb", few);
+        }
         {
             std::string deep;
             for (int i = 0; i < 300; ++i)

@@ -275,8 +275,9 @@ private slots:
     void fileDialogs()
     {
         QCOMPARE(form->OpenDialog1.title, QStringLiteral("Open"));
-        QCOMPARE(form->OpenDialog1.filter,
-                 QStringLiteral("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt"));
+        QCOMPARE(
+            form->OpenDialog1.filter,
+            QStringLiteral("Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt|CSV table|*.csv;*.tsv"));
         QCOMPARE(form->SaveDialog1.title, QStringLiteral("Save"));
         QCOMPARE(form->SaveDialog1.filter,
                  QStringLiteral("bitmap file(*.bmp)|*.bmp|PNG picture(*.png)|*.png|PDF document(*.pdf)|*.pdf"));
@@ -288,7 +289,8 @@ private slots:
         QCOMPARE(form->SaveDialog2.defaultSuffix, QStringLiteral("ksp"));
         QVERIFY(form->SaveDialog2.confirmOverwrite);
         QCOMPARE(qtNameFilters(form->OpenDialog1.filter),
-                 QStringLiteral("Excel files (*.xls *.xlsx);;KORVANT system data base (*.ksdb);;TXT (*.txt)"));
+                 QStringLiteral("Excel files (*.xls *.xlsx);;KORVANT system data base (*.ksdb);;TXT (*.txt);;"
+                                "CSV table (*.csv *.tsv)"));
         QCOMPARE(filterIndexOf(form->OpenDialog1.filter, QStringLiteral("TXT (*.txt)")), 3);
     }
 

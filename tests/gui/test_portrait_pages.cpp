@@ -360,7 +360,8 @@ private slots:
         };
         rows("X without numbers", Empty, Empty, true, {}, noNumber, false);
         rows("X not chosen", -1, -1, true, {}, noNumber, false);
-        rows("not a number", C21, C21, false, "1,2,3", "'1,2,3' is not a valid floating point value", false);
+        rows("not a number", C21, C21, false, "1,2,3",
+             "'1,2,3' is not a valid floating point value (column C21, row 2)", false);
         rows("too few for the degree", L3, L3, true, {},
              "Least squares of degree 7 needs at least 8 values; the column has 3.", true);
         rows("spline of one value", One, One, false, {}, "A spline needs at least two values; the column has 1.", true);
@@ -370,7 +371,8 @@ private slots:
         };
         pseudoRow("Y without numbers", S21, Empty, false, {}, noNumber);
         pseudoRow("Y not chosen", S21, -1, true, {}, noNumber);
-        pseudoRow("Y not a number", S21, C21, true, "x7", "'x7' is not a valid floating point value");
+        pseudoRow("Y not a number", S21, C21, true, "x7",
+                  "'x7' is not a valid floating point value (column C21, row 2)");
         pseudoRow("Y spline of one value", S21, One, false, {},
                   "A spline needs at least two values; the column has 1.");
     }

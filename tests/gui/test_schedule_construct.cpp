@@ -241,9 +241,9 @@ private slots:
         QTest::newRow("one value, spline")
             << columns << 2 << Smooth::Spline << true << "A spline needs at least two values; the column has 1.";
         QTest::newRow("not a number") << bad << 0 << Smooth::Spline << false
-                                      << "'abc' is not a valid floating point value";
+                                      << "'abc' is not a valid floating point value (column P, row 3)";
         QTest::newRow("not a number after a series")
-            << bad << 0 << Smooth::No << true << "'abc' is not a valid floating point value";
+            << bad << 0 << Smooth::No << true << "'abc' is not a valid floating point value (column P, row 3)";
     }
     void failuresGiveEveryControlBack()
     {

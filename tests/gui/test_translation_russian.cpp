@@ -70,7 +70,7 @@ bool leftInEnglish(QString text)
     text = text.section(QLatin1Char('\t'), 0, 0); // a menu item's shortcut keys
     text.remove(QLatin1Char('&'));
     static const QRegularExpression allowed(
-        QStringLiteral("\\b(VELMORA|Velmora|KORVANT|Quillmap|Excel|PNG|PDF|X\\d*|Y|T|t)\\b|\\bd(?=\\()"));
+        QStringLiteral("\\b(VELMORA|Velmora|KORVANT|Quillmap|Excel|PNG|PDF|CSV|X\\d*|Y|T|t)\\b|\\bd(?=\\()"));
     text.remove(allowed);
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     return text.contains(latin);
@@ -413,7 +413,7 @@ private slots:
             QCOMPARE(qtNameFilters(russian->filter).count(QStringLiteral(";;")),
                      qtNameFilters(source->filter).count(QStringLiteral(";;")));
         }
-        QCOMPARE(form.OpenDialog1.filter.split(QLatin1Char('|')).size(), 6);
+        QCOMPARE(form.OpenDialog1.filter.split(QLatin1Char('|')).size(), 8);
         QCOMPARE(form.action("SSAction")->text(), QString::fromUtf8("Пауза"));
     }
 
@@ -480,6 +480,12 @@ private slots:
         QTest::addColumn<QString>("russian");
         QTest::newRow("not a number") << Raise([] { throw InvalidNumberError("1,2,3"); })
                                       << QString::fromUtf8("'1,2,3' — недопустимое число с плавающей точкой");
+        QTest::newRow("a named cell") << Raise([] {
+            throw InvalidNumberError("n/a", "X1", 14);
+        }) << QString::fromUtf8("'n/a' — недопустимое число с плавающей точкой (столбец X1, строка 14)");
+        QTest::newRow("a CSV quote") << Raise([] {
+            throw ReadError(Message(msg::AtLine, "run.csv", 2, Message(msg::CsvUnclosedQuote, 3)));
+        }) << QString::fromUtf8("run.csv, строка 2: поле 3 открывает кавычку, которая нигде не закрыта");
         QTest::newRow("quote in the cell") << Raise([] { throw InvalidNumberError("it's"); })
                                            << QString::fromUtf8("'it's' — недопустимое число с плавающей точкой");
         QTest::newRow("ksdb header") << Raise([] {

@@ -162,6 +162,14 @@ private slots:
         QCOMPARE(r.ValuesMax, valuesMax);
     }
 
+    void textOnlyKeepsTheOldPhrase()
+    {
+        // Where no cell is known the message is the text alone.
+        const InvalidNumberError e("abc");
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'abc' is not a valid floating point value"));
+        QCOMPARE(e.row(), std::size_t(0));
+    }
+
     void noNumber_data()
     {
         QTest::addColumn<QStringList>("cells");
@@ -183,23 +191,37 @@ private slots:
 
     void invalidCell_data()
     {
+        // The message names the cell: the column by its name (row 0), the
+        // row as the grid numbers it.
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QString>("cellText");
-        QTest::newRow("letters") << QStringList{"x", "abc"} << "abc";
-        QTest::newRow("after good rows") << QStringList{"x", "1", "2", "1,000.5", "4"} << "1,000.5";
-        QTest::newRow("spaces removed in the message") << QStringList{"x", " 1 2a "} << "12a";
-        QTest::newRow("nan") << QStringList{"x", "nan"} << "nan";
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters") << QStringList{"x", "abc"} << "abc" << 1
+                                 << "'abc' is not a valid floating point value (column x, row 1)";
+        QTest::newRow("after good rows") << QStringList{"X1", "1", "2", "1,000.5", "4"} << "1,000.5" << 3
+                                         << "'1,000.5' is not a valid floating point value (column X1, row 3)";
+        QTest::newRow("spaces removed in the message")
+            << QStringList{"Высота, м", " 1 2a "} << "12a" << 1
+            << QString::fromUtf8("'12a' is not a valid floating point value (column Высота, м, row 1)");
+        QTest::newRow("nan") << QStringList{"x", "1", "nan"} << "nan" << 2
+                             << "'nan' is not a valid floating point value (column x, row 2)";
+        QTest::newRow("a column without a name") << QStringList{"", "1", "2", "3", "n/a"} << "n/a" << 4
+                                                 << "'n/a' is not a valid floating point value (row 4)";
     }
     void invalidCell()
     {
         QFETCH(QStringList, cells);
         QFETCH(QString, cellText);
+        QFETCH(int, row);
+        QFETCH(QString, message);
         const Column column(cells);
         try {
             CM(column.view());
             QFAIL("no InvalidNumberError");
         } catch (const InvalidNumberError &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QString("'%1' is not a valid floating point value").arg(cellText));
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+            QCOMPARE(e.row(), std::size_t(row));
             QCOMPARE(QString::fromStdString(e.cellText()), cellText);
         }
     }
