@@ -31,6 +31,24 @@ ReadError unreadable(const std::string &label, Message why)
     return ReadError(Message(msg::NotAReadableWorkbook, label, std::move(why)));
 }
 
+// The whole file, read into a buffer of its size (growing a buffer as the
+// bytes come could take twice the file).
+std::string wholeFile(const std::filesystem::path &file, const std::string &label)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw ReadError(Message(msg::WorkbookCannotBeOpened, label));
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    std::string bytes;
+    if (!ec)
+        bytes.reserve(std::size_t(size));
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        bytes.append(chunk, std::size_t(in.gcount()));
+    return bytes;
+}
+
 using biff::errorText;
 using biff::le16;
 using biff::le32;
@@ -413,11 +431,7 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
     const std::string label = fileLabel(file);
     std::string stream;
     {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            throw ReadError(Message(msg::WorkbookCannotBeOpened, label));
-        CompoundFile cfb(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-        in.close();
+        CompoundFile cfb(wholeFile(file, label));
         if (!cfb.structureIsSound())
             throw unreadable(label, Message(msg::CompoundFileDamaged));
         // A file with both streams keeps its Excel 97 workbook in "Workbook".
@@ -443,10 +457,7 @@ LoadedTable readPlainBiff(const std::filesystem::path &file, const ReadProgress 
 {
     // Excel 2.x - 4.0 saved a worksheet as its record stream alone.
     const std::string label = fileLabel(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw ReadError(Message(msg::WorkbookCannotBeOpened, label));
-    const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stream = wholeFile(file, label);
     LoadedTable table;
     if (biff::readOlderBiff(stream, file, progress, table))
         return table;
