@@ -1,5 +1,6 @@
 // A table written out as a .ksdb data base or as CSV, whole or not at all.
 #include "batch/batch_core.h"
+#include "batch/file_names.h"
 
 #include "database/atomic_file.h"
 #include "database/number_syntax.h"
@@ -75,7 +76,7 @@ QByteArray csvBytes(const LoadedTable &loaded)
 void writeWholeFile(const QString &fileName, const QByteArray &bytes)
 {
     QString reason;
-    if (!writeFileAtomically(fileName, bytes, &reason))
+    if (!writeNamedFileAtomically(fileName, bytes, &reason))
         throw BatchError("Cannot write file \"" + QFileInfo(fileName).fileName().toStdString() + "\". " +
                          reason.toStdString());
 }

@@ -1,5 +1,6 @@
 // The grid as tab-separated text: what "Open data base" shows, row by row.
 #include "batch/batch_core.h"
+#include "batch/file_names.h"
 
 #include <QFile>
 
@@ -7,10 +8,7 @@
 
 namespace velmora::batch {
 
-std::filesystem::path localPath(const QString &fileName)
-{
-    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
-}
+std::filesystem::path localPath(const QString &fileName) { return argumentPath(fileName); }
 
 PrintedExtent printedExtent(const TableStore &table, std::size_t columns, std::size_t rows)
 {

@@ -2,6 +2,7 @@
 // offscreen platform, started only once its command line and project have
 // been found good; every other command needs no GUI at all.
 #include "batch/batch_core.h"
+#include "batch/file_names.h"
 
 #ifdef VELMORA_BATCH_GUI
 #include "batch/render.h"
@@ -31,7 +32,7 @@ int main(int argc, char **argv)
     qInstallMessageHandler(qtMessages);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << velmora::batch::decodeArgument(argv[i]); // file names as bytes, without loss
 
     std::unique_ptr<QCoreApplication> app;
 #ifdef VELMORA_BATCH_GUI

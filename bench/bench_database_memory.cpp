@@ -1,10 +1,12 @@
 // Peak memory of reading tables of 1 000 000 cells against the text they
-// hold: a .ksdb data base and an .xlsx workbook, each with (a) distinct
-// values and (b) one value repeated in every cell.  Each read runs in a
-// child process, whose peak resident size (getrusage: what the read touches
-// in the child; pages it shares with the parent unchanged are not counted)
-// is reported beside the goal of 2 x distinct text + 16 bytes x cells +
-// 64 MB.  .xls tables are not measured here.
+// hold: a .ksdb data base, an .xlsx workbook and an .xls (Excel 97) workbook,
+// each with (a) distinct values and (b) one value repeated in every cell
+// (the workbooks' cells are shared strings).  Each read runs in a child
+// process, whose peak resident size (getrusage: what the read touches in the
+// child; pages it shares with the parent unchanged are not counted) is
+// reported beside the goal of 2 x distinct text + 16 bytes x cells + 64 MB,
+// with the text of the cells (a shared string counted in every cell) and the
+// distinct text.
 #include "database/data_base.h"
 #include "database/number_syntax.h"
 
@@ -19,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace velmora;
 
@@ -111,6 +115,153 @@ std::filesystem::path writeXlsx(bool repeated, std::uint64_t &distinctText)
     return zip_close(zip) == 0 ? path : std::filesystem::path();
 }
 
+// ---- .xls ----------------------------------------------------------------------
+
+constexpr int kXlsColumns = 16;
+constexpr int kXlsRows = 62500; // with the names: 1 000 000 cells
+
+struct Bytes {
+    std::string s;
+    Bytes &u8(unsigned v)
+    {
+        s.push_back(char(v & 0xFF));
+        return *this;
+    }
+    Bytes &u16(unsigned v) { return u8(v).u8(v >> 8); }
+    Bytes &u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+};
+
+std::string biffRecord(unsigned type, const std::string &body)
+{
+    Bytes head;
+    head.u16(type).u16(unsigned(body.size()));
+    return head.s + body;
+}
+
+// The SST of `strings` (8-bit characters), in records of at most 8224
+// bytes; a string that does not fit starts the next CONTINUE record whole.
+std::string sstRecords(const std::vector<std::string> &strings)
+{
+    constexpr std::size_t kMax = 8224;
+    std::string out;
+    Bytes body;
+    body.u32(std::uint32_t(strings.size())).u32(std::uint32_t(strings.size()));
+    unsigned type = 0x00FC;
+    for (const std::string &t : strings) {
+        if (body.s.size() + 3 + t.size() > kMax) {
+            out += biffRecord(type, body.s);
+            body.s.clear();
+            type = 0x003C;
+        }
+        body.u16(unsigned(t.size())).u8(0);
+        body.s += t;
+    }
+    return out + biffRecord(type, body.s);
+}
+
+// A compound file of 4096-byte sectors holding `stream` as "Workbook".
+std::string compoundFile(std::string stream)
+{
+    constexpr std::size_t kSector = 4096, kPerFat = kSector / 4;
+    constexpr std::uint32_t kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD, kFree = 0xFFFFFFFF;
+    const std::size_t size = stream.size();
+    stream.resize((size + kSector - 1) / kSector * kSector, '\0');
+    const std::size_t streamSectors = stream.size() / kSector;
+    std::size_t fats = 1;
+    while (fats * kPerFat < fats + 1 + streamSectors)
+        ++fats;
+    if (fats > 109)
+        return {};
+    auto put = [](std::string &b, std::size_t at, std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b[at + std::size_t(i)] = char(v >> (8 * i) & 0xFF);
+    };
+    std::string header(kSector, '\0');
+    header.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    put(header, 24, 0x3E, 2);
+    put(header, 26, 4, 2);
+    put(header, 28, 0xFFFE, 2);
+    put(header, 30, 12, 2);
+    put(header, 32, 6, 2);
+    put(header, 40, 1, 4);
+    put(header, 44, fats, 4);
+    put(header, 48, fats, 4);
+    put(header, 56, 4096, 4);
+    put(header, 60, kEnd, 4);
+    put(header, 68, kEnd, 4);
+    for (std::size_t i = 0; i < 109; ++i)
+        put(header, 76 + 4 * i, i < fats ? i : kFree, 4);
+    std::string fat(fats * kSector, '\0');
+    for (std::size_t i = 0; i < fats * kPerFat; ++i)
+        put(fat, 4 * i, i < fats ? kFatSector : kFree, 4);
+    put(fat, 4 * fats, kEnd, 4);
+    for (std::size_t i = 0; i < streamSectors; ++i)
+        put(fat, 4 * (fats + 1 + i), i + 1 < streamSectors ? fats + 2 + i : kEnd, 4);
+    std::string dir(kSector, '\0');
+    auto entry = [&](std::size_t index, std::u16string_view name, unsigned type, std::uint32_t child,
+                     std::uint32_t start, std::uint64_t bytes) {
+        const std::size_t at = index * 128;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            put(dir, at + 2 * i, name[i], 2);
+        put(dir, at + 64, name.empty() ? 0 : 2 * (name.size() + 1), 2);
+        dir[at + 66] = char(type);
+        dir[at + 67] = 1;
+        put(dir, at + 68, kFree, 4);
+        put(dir, at + 72, kFree, 4);
+        put(dir, at + 76, child, 4);
+        put(dir, at + 116, start, 4);
+        put(dir, at + 120, bytes, 8);
+    };
+    entry(0, u"Root Entry", 5, 1, kEnd, 0);
+    entry(1, u"Workbook", 2, kFree, std::uint32_t(fats + 1), size);
+    for (std::size_t k = 2; k < kSector / 128; ++k)
+        entry(k, u"", 0, kFree, 0, 0);
+    return header + fat + dir + stream;
+}
+
+// An .xls of one sheet, kXlsRows rows of kXlsColumns LABELSST cells.
+std::filesystem::path writeXls(bool repeated, std::uint64_t &distinctText)
+{
+    const std::filesystem::path path = g_dir / (repeated ? "repeated.xls" : "distinct.xls");
+    std::vector<std::string> strings;
+    std::string cells;
+    cells.reserve(std::size_t(kXlsRows) * kXlsColumns * 14);
+    distinctText = 0;
+    for (int r = 0; r < kXlsRows; ++r)
+        for (int c = 0; c < kXlsColumns; ++c) {
+            std::uint32_t index = 0;
+            if (!repeated || strings.empty()) {
+                strings.push_back(repeated ? kRepeated : "text " + distinctValue(c, r));
+                distinctText += strings.back().size();
+                index = std::uint32_t(strings.size() - 1);
+            }
+            Bytes b;
+            b.u16(unsigned(r)).u16(unsigned(c)).u16(15).u32(index);
+            cells += biffRecord(0x00FD, b.s);
+        }
+    auto bof = [](unsigned kind) {
+        Bytes b;
+        b.u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(6);
+        return biffRecord(0x0809, b.s);
+    };
+    const std::string eof = biffRecord(0x000A, {});
+    std::string globals = bof(0x0005) + sstRecords(strings);
+    auto boundSheet = [](std::uint32_t at) {
+        Bytes b;
+        b.u32(at).u8(0).u8(0).u8(6).u8(0);
+        b.s += "Sheet1";
+        return biffRecord(0x0085, b.s);
+    };
+    const std::size_t sheetAt = globals.size() + boundSheet(0).size() + eof.size();
+    globals += boundSheet(std::uint32_t(sheetAt)) + eof;
+    const std::string file = compoundFile(globals + bof(0x0010) + cells + eof);
+    if (file.empty())
+        return {};
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(file.data(), std::streamsize(file.size()));
+    return out ? path : std::filesystem::path();
+}
+
 // Reads the file in a child process: its peak resident bytes and the
 // table's text bytes, or -1 when the read failed.
 bool peakOfRead(const std::filesystem::path &file, double &peakBytes, double &textBytes)
@@ -145,10 +296,14 @@ bool peakOfRead(const std::filesystem::path &file, double &peakBytes, double &te
     return got && result[0] >= 0;
 }
 
-void readPeak(benchmark::State &state, bool xlsx, bool repeated)
+enum class Kind { Ksdb, Xlsx, Xls };
+
+void readPeak(benchmark::State &state, Kind kind, bool repeated)
 {
     std::uint64_t distinctText = 0;
-    const std::filesystem::path file = xlsx ? writeXlsx(repeated, distinctText) : writeKsdb(repeated, distinctText);
+    const std::filesystem::path file = kind == Kind::Xlsx  ? writeXlsx(repeated, distinctText)
+                                       : kind == Kind::Xls ? writeXls(repeated, distinctText)
+                                                           : writeKsdb(repeated, distinctText);
     double peak = 0, text = 0;
     for (auto _ : state) {
         if (file.empty() || !peakOfRead(file, peak, text)) {
@@ -159,15 +314,18 @@ void readPeak(benchmark::State &state, bool xlsx, bool repeated)
     const double cells = double(kColumns) * kRows;
     state.counters["peak_MB"] = peak / kMb;
     state.counters["cell_text_MB"] = text / kMb;
+    state.counters["distinct_text_MB"] = double(distinctText) / kMb;
     state.counters["goal_MB"] = (2.0 * double(distinctText) + 16.0 * cells + 64.0 * kMb) / kMb;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(readPeak, ksdb_distinct, false, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readPeak, ksdb_repeated, false, true)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readPeak, xlsx_distinct, true, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readPeak, xlsx_repeated, true, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPeak, ksdb_distinct, Kind::Ksdb, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPeak, ksdb_repeated, Kind::Ksdb, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPeak, xlsx_distinct, Kind::Xlsx, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPeak, xlsx_repeated, Kind::Xlsx, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPeak, xls_distinct, Kind::Xls, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPeak, xls_repeated, Kind::Xls, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -19,9 +19,9 @@ namespace velmora::biff {
 
 // The cells of one sheet in the order of its records (writers need not keep
 // rows in order).  A cell's text lies in `text`, or for a shared string in
-// the workbook's string table (a string used by many cells is kept once).
-// Offsets are 64-bit, so no total of text can wrap them.  The caller checks
-// each cell's place and size before adding it.
+// the workbook's string table, which the table keeps once for all the cells
+// using it.  Offsets are 64-bit, so no total of text can wrap them.  The
+// caller checks each cell's place and size before adding it.
 class SheetCells {
 public:
     void add(unsigned row, unsigned col, std::string_view t)
@@ -31,15 +31,12 @@ public:
     }
     // A blank that carries a format: it counts in the used range.
     void blank(unsigned row, unsigned col) { m_cells.push_back({key(row, col), kUsedOnly, 0}); }
-    void shared(unsigned row, unsigned col, std::uint64_t offset, std::uint32_t length)
-    {
-        m_cells.push_back({key(row, col), length, kShared | offset});
-    }
+    void shared(unsigned row, unsigned col, std::uint32_t index) { m_cells.push_back({key(row, col), kShared, index}); }
     std::size_t textSize() const { return m_text.size(); }
 
     // Every cell into the collector by its place; of a cell written twice,
     // the later record counts.
-    void collect(SheetCollector &collector, std::string_view sharedText = {})
+    void collect(SheetCollector &collector)
     {
         std::stable_sort(m_cells.begin(), m_cells.end(), [](const Cell &a, const Cell &b) { return a.key < b.key; });
         for (std::size_t i = 0; i < m_cells.size(); ++i) {
@@ -48,21 +45,21 @@ public:
             const Cell &c = m_cells[i];
             if (c.length == kUsedOnly)
                 collector.markUsed(c.key & 0xFF, c.key >> 8);
+            else if (c.length == kShared)
+                collector.addShared(c.key & 0xFF, c.key >> 8, c.offset);
             else
-                collector.addCell(c.key & 0xFF, c.key >> 8,
-                                  c.offset & kShared ? sharedText.substr(c.offset & ~kShared, c.length)
-                                                     : std::string_view(m_text).substr(c.offset, c.length));
+                collector.addCell(c.key & 0xFF, c.key >> 8, std::string_view(m_text).substr(c.offset, c.length));
         }
     }
 
 private:
     struct Cell {
         std::uint32_t key;    // row << 8 | column
-        std::uint32_t length; // kUsedOnly: a formatted blank
+        std::uint32_t length; // kUsedOnly: a formatted blank; kShared: offset is a shared string's number
         std::uint64_t offset;
     };
     static constexpr std::uint32_t kUsedOnly = 0xFFFFFFFFu;
-    static constexpr std::uint64_t kShared = std::uint64_t(1) << 63;
+    static constexpr std::uint32_t kShared = 0xFFFFFFFEu;
     static std::uint32_t key(unsigned row, unsigned col) { return std::uint32_t(row) << 8 | col; }
 
     std::vector<Cell> m_cells;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,12 +55,18 @@ bool formatIsoDate(std::string_view iso, std::string &out);
 class SheetCollector {
 public:
     explicit SheetCollector(const std::filesystem::path &file);
+    // The same, for a sheet whose cells may use the workbook's shared
+    // strings (addShared); the table keeps them as they are.
+    SheetCollector(const std::filesystem::path &file, std::shared_ptr<const SharedStrings> strings);
 
     // Cells must come in strictly increasing row-major order; column and row
     // from 0.  A used cell without text extends the used range only.  A cell
     // longer than kMaxCellCharacters, or one that takes the table's text past
     // kMaxTableTextBytes, is refused with a ReadError.
     void addCell(std::uint32_t column, std::uint32_t row, std::string_view text);
+    // A cell holding shared string `index`, checked as addCell checks its
+    // text (an index past the strings is refused as a missing string).
+    void addShared(std::uint32_t column, std::uint32_t row, std::uint64_t index);
     void markUsed(std::uint32_t column, std::uint32_t row);
     // Whether (column, row) comes after the last cell given.
     bool isAfterLast(std::uint32_t column, std::uint32_t row) const;
@@ -68,6 +75,7 @@ public:
 
 private:
     void checkPosition(std::uint32_t column, std::uint32_t row);
+    void countSlots(std::uint32_t column, std::uint32_t row);
 
     std::filesystem::path m_file;
     LoadedTable m_result;
@@ -75,7 +83,7 @@ private:
     std::uint32_t m_usedRows = 0; // 1-based extent of the used range
     std::uint32_t m_usedCols = 0;
     std::uint64_t m_cells = 0;               // non-empty cells stored
-    std::uint64_t m_textBytes = 0;           // their text
+    std::uint64_t m_textBytes = 0;           // their own text, and the shared strings once
     std::uint64_t m_slots = 0;               // cell slots the store keeps (empty ones above a cell included)
     std::vector<std::uint32_t> m_storedRows; // per column: rows the store keeps
 };
@@ -83,8 +91,14 @@ private:
 // "A1"-style reference of column and row from 0, for messages.
 std::string cellName(std::uint32_t column, std::uint32_t row);
 
+// Whether a file's first bytes (at least 8) are the BOF record of a
+// worksheet file of Excel 2.x - 4.0, which is a bare record stream rather
+// than a compound file.
+bool isPlainBiffStart(const unsigned char *head, std::size_t size);
+
 // The readers behind readExcel; they expect the file to be of their kind.
 LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progress);
+LoadedTable readPlainBiff(const std::filesystem::path &file, const ReadProgress &progress);
 LoadedTable readXlsx(const std::filesystem::path &file, const ReadProgress &progress);
 
 // How long .xlsx sheets are read in blocks of rows on helper threads, and

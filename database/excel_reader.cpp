@@ -41,7 +41,18 @@ LoadedTable readExcel(const std::filesystem::path &file, const ReadProgress &pro
     if (got >= 4 && head[0] == 'P' && head[1] == 'K' &&
         ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6)))
         return readXlsx(file, progress);
+    if (got >= 4 && isPlainBiffStart(head, got))
+        return readPlainBiff(file, progress);
     throw ReadError(Message(msg::NotAWorkbook, fileLabel(file)));
+}
+
+bool isPlainBiffStart(const unsigned char *head, std::size_t size)
+{
+    // The BOF record of Excel 2.x, 3.0 or 4.0: 4 to 16 bytes of version and
+    // sheet type.
+    if (size < 8 || head[0] != 0x09 || (head[1] != 0x00 && head[1] != 0x02 && head[1] != 0x04) || head[3] != 0)
+        return false;
+    return head[2] >= 4 && head[2] <= 16;
 }
 
 // ---- dates ---------------------------------------------------------------
@@ -250,6 +261,17 @@ constexpr std::uint64_t kFreeSlots = 64u << 20;
 
 SheetCollector::SheetCollector(const std::filesystem::path &file) : m_file(file) {}
 
+SheetCollector::SheetCollector(const std::filesystem::path &file, std::shared_ptr<const SharedStrings> strings)
+    : m_file(file)
+{
+    if (!strings)
+        return;
+    m_textBytes = strings->textBytes();
+    if (m_textBytes > kMaxTableTextBytes)
+        throw ReadError(Message(msg::TableTextTooLarge, fileLabel(m_file), kMaxTableTextBytes >> 30));
+    m_result.table.setSharedStrings(std::move(strings));
+}
+
 bool SheetCollector::isAfterLast(std::uint32_t column, std::uint32_t row) const
 {
     return ((std::uint64_t(row) << 16 | column) + 1) > m_lastKey;
@@ -286,6 +308,18 @@ void SheetCollector::addCell(std::uint32_t column, std::uint32_t row, std::strin
     m_textBytes += text.size();
     if (m_textBytes > kMaxTableTextBytes)
         throw ReadError(Message(msg::TableTextTooLarge, fileLabel(m_file), kMaxTableTextBytes >> 30));
+    countSlots(column, row);
+    try {
+        m_result.table.setCell(column, row, text);
+    } catch (const std::length_error &e) {
+        if (const Message *why = messageOf(e))
+            throw ReadError(Message(msg::InFile, fileLabel(m_file), *why));
+        throw ReadError(Message(msg::InFile, fileLabel(m_file), e.what()));
+    }
+}
+
+void SheetCollector::countSlots(std::uint32_t column, std::uint32_t row)
+{
     if (column >= m_storedRows.size())
         m_storedRows.resize(column + 1, 0);
     m_slots += row + 1 - m_storedRows[column];
@@ -294,13 +328,23 @@ void SheetCollector::addCell(std::uint32_t column, std::uint32_t row, std::strin
     if (m_slots > kFreeSlots + 16 * m_cells)
         throw ReadError(
             Message(msg::InFile, fileLabel(m_file), Message(msg::TooManyEmptyCells, cellName(column, row))));
-    try {
-        m_result.table.setCell(column, row, text);
-    } catch (const std::length_error &e) {
-        if (const Message *why = messageOf(e))
-            throw ReadError(Message(msg::InFile, fileLabel(m_file), *why));
-        throw ReadError(Message(msg::InFile, fileLabel(m_file), e.what()));
-    }
+}
+
+void SheetCollector::addShared(std::uint32_t column, std::uint32_t row, std::uint64_t index)
+{
+    const SharedStrings *strings = m_result.table.sharedStrings();
+    if (!strings || index >= strings->size())
+        throw ReadError(
+            Message(msg::InFile, fileLabel(m_file), Message(msg::MissingSharedString, cellName(column, row), index)));
+    checkPosition(column, row);
+    const std::string_view text = (*strings)[index];
+    if (text.empty())
+        return;
+    if (strings->exceedsCellLength(index))
+        throw ReadError(Message(msg::InFile, fileLabel(m_file),
+                                Message(msg::CellTooLong, cellName(column, row), quotedStart(text))));
+    countSlots(column, row);
+    m_result.table.setSharedCell(column, row, std::uint32_t(index));
 }
 
 LoadedTable SheetCollector::finish()

@@ -39,14 +39,86 @@ std::string quotedStart(std::string_view text)
     return std::string(text.substr(0, cut)) + "...";
 }
 
+std::uint32_t SharedStrings::add(std::string_view text)
+{
+    if (m_offsets.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw MessageError<std::length_error>(Message(msg::ColumnTextFull));
+    m_bytes.append(text);
+    m_offsets.push_back(m_bytes.size());
+    m_long.push_back(velmora::exceedsCellLength(text));
+    return std::uint32_t(m_offsets.size() - 2);
+}
+
+void SharedStrings::shrinkToFit()
+{
+    m_bytes.shrink_to_fit();
+    m_offsets.shrink_to_fit();
+    m_long.shrink_to_fit();
+}
+
 TableStore::TableStore() { reset(); }
 
 void TableStore::reset()
 {
     m_columns.clear();
     m_columns.shrink_to_fit();
+    m_shared.reset();
     m_columnCount = 1;
     m_rowCount = 1;
+}
+
+bool TableStore::isEmptyCell(const Column &c, std::size_t row)
+{
+    return c.offsets[row + 1] == c.offsets[row] && (row >= c.shared.size() || c.shared[row] == 0);
+}
+
+// Keeps storedCells the last non-empty row + 1.
+void TableStore::dropTrailingEmpty(Column &c)
+{
+    while (c.offsets.size() > 1 && isEmptyCell(c, c.offsets.size() - 2))
+        c.offsets.pop_back();
+    if (c.offsets.size() == 1)
+        c.offsets.clear();
+    const std::size_t stored = c.offsets.empty() ? 0 : c.offsets.size() - 1;
+    if (c.shared.size() > stored)
+        c.shared.resize(stored);
+    if (std::all_of(c.shared.begin(), c.shared.end(), [](std::uint32_t k) { return k == 0; })) {
+        c.shared.clear();
+        c.shared.shrink_to_fit();
+    }
+}
+
+void TableStore::setSharedStrings(std::shared_ptr<const SharedStrings> strings)
+{
+    for (Column &c : m_columns) {
+        if (c.shared.empty())
+            continue;
+        c.shared.clear();
+        dropTrailingEmpty(c);
+    }
+    m_shared = std::move(strings);
+}
+
+void TableStore::setSharedCell(std::size_t column, std::size_t row, std::uint32_t index)
+{
+    if (!m_shared || index >= m_shared->size())
+        throw std::out_of_range("no such shared string");
+    if ((*m_shared)[index].empty()) {
+        setCell(column, row, {});
+        return;
+    }
+    setCell(column, row, {}); // the cell's own text goes; its extent is empty
+    if (column >= m_columns.size())
+        m_columns.resize(column + 1);
+    Column &c = m_columns[column];
+    if (c.offsets.empty())
+        c.offsets.push_back(0);
+    const std::size_t stored = c.offsets.size() - 1;
+    if (row >= stored)
+        c.offsets.insert(c.offsets.end(), row + 1 - stored, c.offsets.back());
+    if (c.shared.size() < c.offsets.size() - 1)
+        c.shared.resize(c.offsets.size() - 1, 0);
+    c.shared[row] = index + 1;
 }
 
 void TableStore::resize(std::size_t columns, std::size_t rows)
@@ -60,10 +132,7 @@ void TableStore::resize(std::size_t columns, std::size_t rows)
             c.offsets.resize(rows + 1);
             // Cells left at the end may be empty: storedCells stays the last
             // non-empty row + 1.
-            while (c.offsets.size() > 1 && c.offsets[c.offsets.size() - 1] == c.offsets[c.offsets.size() - 2])
-                c.offsets.pop_back();
-            if (c.offsets.size() == 1)
-                c.offsets.clear();
+            dropTrailingEmpty(c);
             c.bytes.resize(c.offsets.empty() ? 0 : c.offsets.back());
         }
     }
@@ -76,6 +145,8 @@ std::string_view TableStore::cell(std::size_t column, std::size_t row) const
     const Column &c = m_columns[column];
     if (row + 1 >= c.offsets.size())
         return {};
+    if (row < c.shared.size() && c.shared[row] != 0)
+        return (*m_shared)[c.shared[row] - 1];
     return std::string_view(c.bytes).substr(c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
 }
 
@@ -100,8 +171,12 @@ void TableStore::setCell(std::size_t column, std::size_t row, std::string_view t
             c.offsets.insert(c.offsets.end(), row - stored, c.offsets.back());
         c.bytes.append(text);
         c.offsets.push_back(std::uint32_t(c.bytes.size()));
+        if (!c.shared.empty())
+            c.shared.resize(c.offsets.size() - 1, 0);
         return;
     }
+    if (row < c.shared.size())
+        c.shared[row] = 0;
     const std::uint32_t begin = c.offsets[row];
     const std::uint32_t end = c.offsets[row + 1];
     const std::int64_t delta = std::int64_t(text.size()) - std::int64_t(end - begin);
@@ -110,11 +185,7 @@ void TableStore::setCell(std::size_t column, std::size_t row, std::string_view t
     c.bytes.replace(begin, end - begin, text);
     for (std::size_t r = row + 1; r < c.offsets.size(); ++r)
         c.offsets[r] = std::uint32_t(std::int64_t(c.offsets[r]) + delta);
-    // Drop trailing empty cells so that storedCells stays the last non-empty row + 1.
-    while (c.offsets.size() > 1 && c.offsets[c.offsets.size() - 1] == c.offsets[c.offsets.size() - 2])
-        c.offsets.pop_back();
-    if (c.offsets.size() == 1)
-        c.offsets.clear();
+    dropTrailingEmpty(c);
 }
 
 void TableStore::reserve(std::size_t column, std::size_t bytes, std::size_t cells)
@@ -187,6 +258,8 @@ void TableStore::ColumnWriter::finish()
         t.m_columns.resize(m_column + 1);
     }
     Column &c = t.m_columns[m_column];
+    c.shared.clear();
+    c.shared.shrink_to_fit();
     // Keep the room when it is small against the text, else give it back.
     if (m_bytes.capacity() > m_bytes.size() + m_bytes.size() / 8 + 64)
         m_bytes.shrink_to_fit();
@@ -204,7 +277,13 @@ ColumnView TableStore::column(std::size_t column) const
     std::span<const std::uint32_t> offsets(c.offsets);
     if (offsets.size() > m_rowCount + 1)
         offsets = offsets.first(m_rowCount + 1);
-    return ColumnView{std::string_view(c.bytes), offsets};
+    ColumnView view{std::string_view(c.bytes), offsets};
+    if (!c.shared.empty()) {
+        view.shared = std::span<const std::uint32_t>(c.shared).first(std::min(c.shared.size(), m_rowCount));
+        view.sharedBytes = m_shared->bytes();
+        view.sharedOffsets = m_shared->offsets();
+    }
+    return view;
 }
 
 std::size_t TableStore::storedCells(std::size_t column) const
@@ -217,6 +296,18 @@ std::size_t TableStore::storedCells(std::size_t column) const
 std::size_t TableStore::textBytes() const
 {
     std::size_t total = 0;
+    for (const Column &c : m_columns) {
+        total += c.bytes.size();
+        for (const std::uint32_t k : c.shared)
+            if (k != 0)
+                total += (*m_shared)[k - 1].size();
+    }
+    return total;
+}
+
+std::uint64_t TableStore::storedTextBytes() const
+{
+    std::uint64_t total = m_shared ? m_shared->textBytes() : 0;
     for (const Column &c : m_columns)
         total += c.bytes.size();
     return total;

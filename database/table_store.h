@@ -3,12 +3,17 @@
 // holding the column names.  Cells are kept compactly: per column, the UTF-8
 // bytes of its cells back to back and one offset per cell.  A column only
 // stores the cells up to its last non-empty one, so empty columns and the
-// empty rows below the data cost next to nothing.
+// empty rows below the data cost next to nothing.  A workbook's shared
+// strings are kept once, in the table's SharedStrings, and a cell that
+// uses one holds only its number: a long text in many cells costs its
+// length once and four bytes a cell.
 #include "numeric/column_view.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +32,34 @@ bool exceedsCellLength(std::string_view utf8);
 // or line is quoted in a message.
 std::string quotedStart(std::string_view utf8);
 
+// Texts kept once for many cells, numbered from 0 in the order added.
+// Offsets are 64-bit, so no total of text can wrap them.
+class SharedStrings {
+public:
+    // Adds a text and returns its number.  Throws (MessageError
+    // std::length_error) past 2^32 - 2 strings.
+    std::uint32_t add(std::string_view text);
+    std::size_t size() const { return m_offsets.size() - 1; }
+    std::string_view operator[](std::size_t index) const
+    {
+        return std::string_view(m_bytes).substr(m_offsets[index], m_offsets[index + 1] - m_offsets[index]);
+    }
+    // Whether string `index` is longer than a cell may be (exceedsCellLength),
+    // known from the time it was added.
+    bool exceedsCellLength(std::size_t index) const { return m_long[index]; }
+    std::uint64_t textBytes() const { return m_bytes.size(); }
+    // Gives back the room that growing left unused.
+    void shrinkToFit();
+
+    std::string_view bytes() const { return m_bytes; }
+    std::span<const std::uint64_t> offsets() const { return m_offsets; }
+
+private:
+    std::string m_bytes;
+    std::vector<std::uint64_t> m_offsets{0};
+    std::vector<bool> m_long;
+};
+
 class TableStore {
 public:
     TableStore();                                       // one column, one row, one empty cell
@@ -42,13 +75,24 @@ public:
     // overwriting an earlier cell rewrites the rest of the column.
     void setCell(std::size_t column, std::size_t row, std::string_view text);
 
+    // The table's shared strings (none at first).  Setting them drops every
+    // cell that uses a shared string; a reader sets them before its cells.
+    void setSharedStrings(std::shared_ptr<const SharedStrings> strings);
+    const SharedStrings *sharedStrings() const { return m_shared.get(); }
+    // Sets a cell to shared string `index` (which must exist), as setCell
+    // with its text would, without a copy of the text.
+    void setSharedCell(std::size_t column, std::size_t row, std::uint32_t index);
+
     // Room for a column's cells ahead of filling it (a reader that knows
     // the sizes saves the regrowth); changes no cell and no count.
     void reserve(std::size_t column, std::size_t bytes, std::size_t cells);
 
     ColumnView column(std::size_t column) const; // rows past the stored cells read as empty
     std::size_t storedCells(std::size_t column) const;
-    std::size_t textBytes() const; // sum of all cells' bytes
+    std::size_t textBytes() const; // sum of all cells' bytes, a shared string counted in every cell using it
+    // The bytes of text the table keeps: its cells' own text and each shared
+    // string once.
+    std::uint64_t storedTextBytes() const;
 
     bool operator==(const TableStore &other) const;
 
@@ -100,8 +144,15 @@ private:
     struct Column {
         std::string bytes;
         std::vector<std::uint32_t> offsets; // storedCells + 1 entries, or empty
+        // Empty while no cell of the column uses a shared string; else
+        // storedCells entries, 0 for a cell of its own text (kept in bytes),
+        // k + 1 for shared string k (whose own extent in bytes is empty).
+        std::vector<std::uint32_t> shared;
     };
+    static bool isEmptyCell(const Column &c, std::size_t row);
+    static void dropTrailingEmpty(Column &c);
     std::vector<Column> m_columns;
+    std::shared_ptr<const SharedStrings> m_shared;
     std::size_t m_columnCount = 1;
     std::size_t m_rowCount = 1;
 };

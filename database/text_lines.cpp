@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #ifdef __SSE2__
@@ -241,6 +242,133 @@ struct FileCloser {
     void operator()(std::FILE *f) const { std::fclose(f); }
 };
 
+// Watches the bytes of a text file as they are read for a line longer than
+// a cell may be, before the file is decoded.  Each line's characters are
+// counted as few as any decoding could make them: in UTF-16 (by its
+// byte-order mark) every two bytes are a unit; otherwise every byte that
+// does not continue a UTF-8 sequence is at least one character, whether the
+// text turns out UTF-8 or Windows-1251.  So a line found too long here is
+// too long however the file decodes; a line of four-byte characters the
+// count misses is still refused once the file has been decoded.
+class LongLineWatch {
+public:
+    explicit LongLineWatch(std::string_view head)
+    {
+        if (startsWith(head, "\xFF\xFE") || startsWith(head, "\xFE\xFF")) {
+            m_wide = true;
+            m_bigEndian = head[0] == '\xFE';
+            m_lineStart = m_scanned = 2;
+        } else if (startsWith(head, "\xEF\xBB\xBF")) {
+            m_lineStart = m_scanned = 3;
+        }
+    }
+
+    // Looks at bytes [scanned, size) of the file read so far; true when the
+    // current line is too long.
+    bool tooLong(std::string_view bytes) { return m_wide ? scanWide(bytes) : scanNarrow(bytes); }
+
+    std::size_t lineIndex() const { return m_lineIndex; }
+
+    // The start of the long line, decoded as the bytes read so far decode,
+    // for the message.
+    std::string lineStart(std::string_view bytes) const
+    {
+        constexpr std::size_t kQuoteBytes = 4 * 64;
+        const std::string_view piece = bytes.substr(m_lineStart, kQuoteBytes);
+        if (m_wide)
+            return decodeUtf16(piece.substr(0, piece.size() & ~std::size_t(1)), m_bigEndian);
+        // Cut at a character's start, so that a sequence the cut splits does
+        // not make the text look like another encoding.
+        std::size_t cut = piece.size();
+        if (cut == kQuoteBytes) {
+            while (cut > 0 && (static_cast<unsigned char>(piece[cut - 1]) & 0xC0) == 0x80)
+                --cut;
+            if (cut > 0 && static_cast<unsigned char>(piece[cut - 1]) >= 0xC0)
+                --cut;
+        }
+        const std::string_view quoted = piece.substr(0, cut);
+        const std::size_t from = startsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0;
+        if (isValidUtf8(bytes.substr(from, m_lineStart - from)) && isValidUtf8(quoted))
+            return std::string(quoted);
+        return from ? sanitizeUtf8(quoted) : decodeCp1251(quoted);
+    }
+
+private:
+    void newLine(std::size_t at, bool afterCr)
+    {
+        ++m_lineIndex;
+        m_lineStart = m_counted = at;
+        m_units = 0;
+        m_afterCr = afterCr;
+    }
+
+    bool scanNarrow(std::string_view bytes)
+    {
+        const std::size_t n = bytes.size();
+        std::size_t i = m_scanned;
+        while (i < n) {
+            const void *lf = std::memchr(bytes.data() + i, '\n', n - i);
+            const void *cr = std::memchr(bytes.data() + i, '\r',
+                                         (lf ? static_cast<const char *>(lf) : bytes.data() + n) - (bytes.data() + i));
+            const char *end = static_cast<const char *>(cr ? cr : lf);
+            if (!end)
+                break;
+            const std::size_t at = std::size_t(end - bytes.data());
+            if (*end == '\n' && m_afterCr && at == m_lineStart) {
+                m_lineStart = m_counted = at + 1; // the LF of a CR LF
+                m_afterCr = false;
+            } else {
+                if (countNarrow(bytes, at))
+                    return true;
+                newLine(at + 1, *end == '\r');
+            }
+            i = at + 1;
+        }
+        m_scanned = n;
+        return countNarrow(bytes, n);
+    }
+
+    // Counts the line's characters up to `to`; true past the most.
+    bool countNarrow(std::string_view bytes, std::size_t to)
+    {
+        if (to - m_lineStart <= kMaxCellCharacters)
+            return false; // no more characters than bytes
+        for (; m_counted < to; ++m_counted)
+            m_units += (static_cast<unsigned char>(bytes[m_counted]) & 0xC0) != 0x80;
+        return m_units > kMaxCellCharacters;
+    }
+
+    bool scanWide(std::string_view bytes)
+    {
+        const std::size_t n = bytes.size();
+        std::size_t i = m_scanned;
+        for (; i + 1 < n; i += 2) {
+            const unsigned a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+            const unsigned unit = m_bigEndian ? (a << 8 | b) : (b << 8 | a);
+            if (unit != '\n' && unit != '\r')
+                continue;
+            if (unit == '\n' && m_afterCr && i == m_lineStart) {
+                m_lineStart = i + 2;
+                m_afterCr = false;
+                continue;
+            }
+            if ((i - m_lineStart) / 2 > kMaxCellCharacters)
+                return true;
+            newLine(i + 2, unit == '\r');
+        }
+        m_scanned = i;
+        return (i - m_lineStart) / 2 > kMaxCellCharacters;
+    }
+
+    bool m_wide = false, m_bigEndian = false;
+    bool m_afterCr = false;
+    std::size_t m_scanned = 0;   // bytes looked at
+    std::size_t m_lineStart = 0; // where the current line begins
+    std::size_t m_counted = 0;   // its characters are counted up to here
+    std::size_t m_units = 0;
+    std::size_t m_lineIndex = 0;
+};
+
 } // namespace
 
 std::string decodeToUtf8(std::string_view bytes) { return decodeOwned(std::string(bytes)); }
@@ -277,6 +405,12 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
 
 std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress, bool refuseBinary)
 {
+    return readTextFileUtf8(file, progress, refuseBinary, false);
+}
+
+std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress, bool refuseBinary,
+                             bool refuseLongLines)
+{
     const std::string name = file.string();
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
@@ -299,6 +433,17 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
     constexpr std::size_t kChunk = 64 * 1024;
     std::string bytes;
     std::size_t used = 0;
+    std::optional<LongLineWatch> watch;
+    const auto watchLines = [&] {
+        if (!refuseLongLines)
+            return;
+        const std::string_view read(bytes.data(), used);
+        if (!watch)
+            watch.emplace(read);
+        if (watch->tooLong(read))
+            throw ReadError(Message(msg::AtLine, file.filename().string(), watch->lineIndex() + 1,
+                                    Message(msg::LineTooLong, quotedStart(watch->lineStart(read)))));
+    };
     if (refuseBinary) {
         // The first block tells a binary file: it is refused before the rest
         // is read (UTF-16 holds NUL bytes and is judged once decoded).
@@ -309,6 +454,7 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
         const std::string_view head(bytes.data(), used);
         if (!startsWith(head, "\xFF\xFE") && !startsWith(head, "\xFE\xFF") && !looksLikeText(head))
             throw ReadError(Message(msg::NotATextFile, file.filename().string()));
+        watchLines();
         if (used < kChunk) {
             bytes.resize(used);
             if (progress && !progress(used, std::max<std::uint64_t>(size, used)))
@@ -318,24 +464,38 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
         if (progress && !progress(used, std::max<std::uint64_t>(size, used)))
             throw ReadCancelled();
     }
-    bytes.reserve(std::max<std::size_t>(std::size_t(size) + 1, used));
+    // Room for the file's size and one byte more, to see its end; the pages
+    // are touched only as the bytes arrive.
+    bytes.reserve(std::max<std::size_t>(std::size_t(size) + 1, used + 1));
     for (;;) {
-        // A special file may report no size or keep on giving bytes: read in
-        // chunks and stop at the limit either way.
+        // A special file may report no size or keep on giving bytes, a file
+        // may grow while it is read: read in chunks and stop at the limit
+        // either way.  Past the room the size gave, the buffer grows by a
+        // quarter (std::string would double it).
+        if (used == bytes.capacity()) {
+            std::string larger;
+            larger.reserve(used + std::max(kChunk, used / 4));
+            larger.assign(bytes.data(), used);
+            bytes.swap(larger);
+        }
         if (bytes.size() < used + kChunk)
-            bytes.resize(std::max(used + kChunk, std::min<std::size_t>(bytes.capacity(), used + kChunk * 16)));
-        const std::size_t got = std::fread(bytes.data() + used, 1, kChunk, f.get());
+            bytes.resize(std::min<std::size_t>(bytes.capacity(), used + kChunk * 16));
+        const std::size_t want = std::min(kChunk, bytes.size() - used);
+        const std::size_t got = std::fread(bytes.data() + used, 1, want, f.get());
         used += got;
         if (used > kMaxTextFileBytes)
             throw tooLarge();
-        if (got < kChunk) {
+        if (got < want || got == 0) {
             if (std::ferror(f.get()))
                 throw ReadError(Message(msg::CannotReadFile, name, std::strerror(errno)));
-            break;
+            if (std::feof(f.get()))
+                break;
         }
+        watchLines();
         if (progress && !progress(used, std::max<std::uint64_t>(size, used)))
             throw ReadCancelled();
     }
+    watchLines();
     bytes.resize(used);
     if (progress && !progress(used, std::max<std::uint64_t>(size, used)))
         throw ReadCancelled();

@@ -31,6 +31,11 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
 // (see looksLikeText) is refused with "%1 is not a text file" before the rest
 // is read.
 std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress, bool refuseBinary);
+// The same; with refuseLongLines, a line longer than a cell may be
+// (kMaxCellCharacters) is refused with "%1, line %2: the line holds more
+// than ..." as soon as the bytes read show it, before the rest is read.
+std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress, bool refuseBinary,
+                             bool refuseLongLines);
 std::string decodeToUtf8(std::string_view bytes);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // code points above U+10FFFF).

@@ -26,7 +26,7 @@ public:
                 m_fileBytes = total;
                 return !m_progress || m_progress(done, 2 * total);
             },
-            true);
+            true, true);
         // A table column holds at most 4 GB of text; Windows-1251 may triple
         // in size as UTF-8, so a file under the size limit can still exceed it.
         if (text.size() > std::numeric_limits<std::uint32_t>::max())

@@ -31,6 +31,24 @@ ReadError unreadable(const std::string &label, Message why)
     return ReadError(Message(msg::NotAReadableWorkbook, label, std::move(why)));
 }
 
+// The whole file, read into a buffer of its size (growing a buffer as the
+// bytes come could take twice the file).
+std::string wholeFile(const std::filesystem::path &file, const std::string &label)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw ReadError(Message(msg::WorkbookCannotBeOpened, label));
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    std::string bytes;
+    if (!ec)
+        bytes.reserve(std::size_t(size));
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        bytes.append(chunk, std::size_t(in.gcount()));
+    return bytes;
+}
+
 using biff::errorText;
 using biff::le16;
 using biff::le32;
@@ -180,8 +198,7 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
     bool date1904 = false;
     std::map<unsigned, DateParts> formats;
     std::vector<unsigned> xfFormats;
-    std::string sstBytes;
-    std::vector<std::uint32_t> sstOffsets{0};
+    auto strings = std::make_shared<SharedStrings>();
     std::int64_t sheetPos = -1;
     unsigned sheets = 0;
     std::string text;
@@ -227,11 +244,11 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
             for (std::uint32_t i = 0; i < count; ++i) {
                 if (!seg.string(true, text))
                     break; // a short table: the missing strings are errors where used
-                if (sstBytes.size() + text.size() > 0xFFFFFFF0u)
-                    damaged();
-                sstBytes += text;
-                sstOffsets.push_back(std::uint32_t(sstBytes.size()));
+                if (strings->textBytes() + text.size() > kMaxTableTextBytes)
+                    throw ReadError(Message(msg::TableTextTooLarge, label, kMaxTableTextBytes >> 30));
+                strings->add(text);
             }
+            strings->shrinkToFit();
             break;
         }
         default:
@@ -252,7 +269,7 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
         return it != formats.end() ? it->second : builtinDateParts(id);
     };
 
-    // Shared strings stay in sstBytes, kept once however many cells use them.
+    // Shared strings stay in `strings`, kept once however many cells use them.
     biff::SheetCells cells;
     const char separator = currentNumberSyntax().decimalSeparator;
     char buf[kGeneralNumberMax];
@@ -276,15 +293,14 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
             put(row, col, std::string_view(buf, formatGeneralNumber(v, separator, buf)));
     };
     auto sharedString = [&](unsigned row, unsigned col, std::uint32_t index) {
-        if (index >= sstOffsets.size() - 1)
+        if (index >= strings->size())
             throw ReadError(Message(msg::InFile, label, Message(msg::MissingSharedString, cellName(col, row), index)));
         if (col >= 256)
             throw ReadError(Message(msg::InFile, label, Message(msg::CellBeyond256Columns)));
-        const std::string_view t =
-            std::string_view(sstBytes).substr(sstOffsets[index], sstOffsets[index + 1] - sstOffsets[index]);
-        if (exceedsCellLength(t))
-            throw ReadError(Message(msg::InFile, label, Message(msg::CellTooLong, cellName(col, row), quotedStart(t))));
-        cells.shared(row, col, sstOffsets[index], std::uint32_t(t.size()));
+        if (strings->exceedsCellLength(index))
+            throw ReadError(Message(msg::InFile, label,
+                                    Message(msg::CellTooLong, cellName(col, row), quotedStart((*strings)[index]))));
+        cells.shared(row, col, index);
     };
 
     RecordReader sheet(stream, std::size_t(sheetPos));
@@ -400,8 +416,8 @@ bool readBiff8(const std::string &stream, const std::filesystem::path &file, con
         }
     }
 
-    SheetCollector collector(file);
-    cells.collect(collector, sstBytes);
+    SheetCollector collector(file, std::move(strings));
+    cells.collect(collector);
     if (progress && !progress(stream.size(), stream.size()))
         throw ReadCancelled();
     out = collector.finish();
@@ -415,11 +431,7 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
     const std::string label = fileLabel(file);
     std::string stream;
     {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            throw ReadError(Message(msg::WorkbookCannotBeOpened, label));
-        CompoundFile cfb(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-        in.close();
+        CompoundFile cfb(wholeFile(file, label));
         if (!cfb.structureIsSound())
             throw unreadable(label, Message(msg::CompoundFileDamaged));
         // A file with both streams keeps its Excel 97 workbook in "Workbook".
@@ -437,6 +449,17 @@ LoadedTable readXls(const std::filesystem::path &file, const ReadProgress &progr
     } // the file's bytes are let go; the workbook stream is all that is read
     LoadedTable table;
     if (readBiff8(stream, file, progress, table) || biff::readOlderBiff(stream, file, progress, table))
+        return table;
+    throw unreadable(label, Message(msg::WorkbookStreamDamaged));
+}
+
+LoadedTable readPlainBiff(const std::filesystem::path &file, const ReadProgress &progress)
+{
+    // Excel 2.x - 4.0 saved a worksheet as its record stream alone.
+    const std::string label = fileLabel(file);
+    const std::string stream = wholeFile(file, label);
+    LoadedTable table;
+    if (biff::readOlderBiff(stream, file, progress, table))
         return table;
     throw unreadable(label, Message(msg::WorkbookStreamDamaged));
 }

@@ -339,9 +339,9 @@ private:
     ZipArchive m_zip;
     bool m_date1904 = false;
     std::vector<DateParts> m_xfDates; // per cell style: the date parts its format shows
-    bool m_haveSharedStrings = false;
-    std::string m_sstBytes;                     // shared strings back to back
-    std::vector<std::uint64_t> m_sstOffsets{0}; // count + 1 entries
+    // The shared strings part, read once; the table keeps these strings and
+    // its cells refer to them.
+    std::shared_ptr<SharedStrings> m_strings;
 };
 
 // ---- XML streaming ----------------------------------------------------------
@@ -715,8 +715,9 @@ struct SharedStringsHandler : XmlHandler {
         } else if (name == "si" && inItem) {
             inItem = false;
             unescapeOoxml(current);
-            reader.m_sstBytes += current;
-            reader.m_sstOffsets.push_back(reader.m_sstBytes.size());
+            if (reader.m_strings->textBytes() + current.size() > kMaxTableTextBytes)
+                throw ReadError(Message(msg::TableTextTooLarge, fileLabel(reader.m_file), kMaxTableTextBytes >> 30));
+            reader.m_strings->add(current);
         }
     }
     void text(const XML_Char *s, int len) override
@@ -728,9 +729,10 @@ struct SharedStringsHandler : XmlHandler {
 
 void XlsxReader::readSharedStrings(const std::string &name)
 {
+    m_strings = std::make_shared<SharedStrings>();
     SharedStringsHandler handler(*this);
     parseEntry(name, handler, false);
-    m_haveSharedStrings = true;
+    m_strings->shrinkToFit();
 }
 
 // ---- the sheet --------------------------------------------------------------
@@ -812,6 +814,8 @@ bool isCanonicalNumber(std::string_view t)
 struct CellSink {
     virtual ~CellSink() = default;
     virtual void addCell(std::uint32_t column, std::uint32_t row, std::string_view text) = 0;
+    // A cell holding shared string `index`, which exists and is not empty.
+    virtual void addShared(std::uint32_t column, std::uint32_t row, std::uint32_t index) = 0;
     virtual void markUsed(std::uint32_t column, std::uint32_t row) = 0;
 };
 
@@ -821,6 +825,10 @@ struct CollectorSink : CellSink {
     void addCell(std::uint32_t column, std::uint32_t row, std::string_view text) override
     {
         sheet.addCell(column, row, text);
+    }
+    void addShared(std::uint32_t column, std::uint32_t row, std::uint32_t index) override
+    {
+        sheet.addShared(column, row, index);
     }
     void markUsed(std::uint32_t column, std::uint32_t row) override { sheet.markUsed(column, row); }
 };
@@ -996,13 +1004,12 @@ struct SheetHandler : XmlHandler {
             std::uint64_t index = 0;
             if (!parseIndex(value, index))
                 reader.fail(Message(msg::MalformedSharedStringIndex, cellName(c, r), value));
-            if (!reader.m_haveSharedStrings || index >= reader.m_sstOffsets.size() - 1)
+            if (!reader.m_strings || index >= reader.m_strings->size())
                 reader.fail(Message(msg::MissingSharedString, cellName(c, r), index));
-            const std::uint64_t b = reader.m_sstOffsets[index], e = reader.m_sstOffsets[index + 1];
-            if (e == b)
+            if ((*reader.m_strings)[index].empty())
                 sheet.markUsed(c, r);
             else
-                sheet.addCell(c, r, std::string_view(reader.m_sstBytes).substr(b, e - b));
+                sheet.addShared(c, r, std::uint32_t(index));
             break;
         }
         case CellType::Boolean: {
@@ -1093,9 +1100,12 @@ XlsxBlockReading &blockReading()
 
 struct BlockResult {
     struct Cell {
-        std::uint32_t column, row, offset, length; // length kUsedOnly: a used cell without text
+        // length kUsedOnly: a used cell without text; kShared: offset is
+        // the number of a shared string
+        std::uint32_t column, row, offset, length;
     };
     static constexpr std::uint32_t kUsedOnly = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kShared = 0xFFFFFFFEu;
     bool ok = false;
     std::vector<Cell> cells;
     std::string text;
@@ -1114,6 +1124,10 @@ struct BlockSink : CellSink {
             throw std::length_error("block too large");
         result.cells.push_back({column, row, std::uint32_t(result.text.size()), std::uint32_t(text.size())});
         result.text.append(text);
+    }
+    void addShared(std::uint32_t column, std::uint32_t row, std::uint32_t index) override
+    {
+        result.cells.push_back({column, row, index, BlockResult::kShared});
     }
     void markUsed(std::uint32_t column, std::uint32_t row) override
     {
@@ -1257,6 +1271,8 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
         for (const BlockResult::Cell &c : block.cells) {
             if (c.length == BlockResult::kUsedOnly)
                 sheet.markUsed(c.column, place(c.row));
+            else if (c.length == BlockResult::kShared)
+                sheet.addShared(c.column, place(c.row), c.offset);
             else
                 sheet.addCell(c.column, place(c.row), text.substr(c.offset, c.length));
         }
@@ -1320,7 +1336,7 @@ LoadedTable XlsxReader::readSheet(const std::string &name)
 {
     const char separator = currentNumberSyntax().decimalSeparator;
     try {
-        SheetCollector sheet(m_file);
+        SheetCollector sheet(m_file, m_strings);
         if (readSheetInBlocks(name, separator, sheet))
             return sheet.finish();
     } catch (const ReadCancelled &) {
@@ -1329,7 +1345,7 @@ LoadedTable XlsxReader::readSheet(const std::string &name)
         // the plain pass below gives the authoritative result or message
     }
     ++blockReading().sheetsInOnePass;
-    SheetCollector sheet(m_file);
+    SheetCollector sheet(m_file, m_strings);
     CollectorSink sink(sheet);
     SheetHandler handler(*this, sink, separator);
     parseEntry(name, handler, true);

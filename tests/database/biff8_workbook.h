@@ -187,17 +187,22 @@ inline std::string workbookStream(const std::string &cells, const std::vector<st
 
 // A compound file holding each of `streams` (name, bytes) in the order
 // given, every one padded to the 4096 bytes that keep it out of the mini
-// stream; empty when they need more than the one FAT sector maps.
+// stream; empty when they need more than the 109 FAT sectors the header
+// lists (about 7 MB) or more than three streams.
 inline std::string compoundFileOf(std::vector<std::pair<std::u16string, std::string>> streams)
 {
     constexpr std::uint32_t kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD, kFree = 0xFFFFFFFF;
-    constexpr std::size_t kSector = 512;
-    std::size_t sectors = 2; // sector 0: the FAT, sector 1: the directory, then the streams
+    constexpr std::size_t kSector = 512, kPerFat = kSector / 4;
+    std::size_t streamSectors = 0;
     for (auto &[name, bytes] : streams) {
         bytes.resize(std::max<std::size_t>(4096, (bytes.size() + kSector - 1) / kSector * kSector), '\0');
-        sectors += bytes.size() / kSector;
+        streamSectors += bytes.size() / kSector;
     }
-    if (sectors > kSector / 4 || streams.size() > 3)
+    // sectors 0 .. fats - 1: the FAT, sector fats: the directory, then the streams
+    std::size_t fats = 1;
+    while (fats * kPerFat < fats + 1 + streamSectors)
+        ++fats;
+    if (fats > 109 || streams.size() > 3)
         return {};
     auto put16 = [](std::string &b, std::size_t at, unsigned v) {
         b[at] = char(v & 0xFF);
@@ -214,19 +219,20 @@ inline std::string compoundFileOf(std::vector<std::pair<std::u16string, std::str
     put16(header, 28, 0xFFFE);
     put16(header, 30, 9);
     put16(header, 32, 6);
-    put32(header, 44, 1);    // FAT sectors
-    put32(header, 48, 1);    // first directory sector
-    put32(header, 56, 4096); // mini stream cutoff
-    put32(header, 60, kEnd); // no mini FAT
-    put32(header, 68, kEnd); // no DIFAT sectors
-    for (int i = 0; i < 109; ++i)
-        put32(header, 76 + 4 * i, i == 0 ? 0 : kFree);
+    put32(header, 44, std::uint32_t(fats)); // FAT sectors
+    put32(header, 48, std::uint32_t(fats)); // first directory sector
+    put32(header, 56, 4096);                // mini stream cutoff
+    put32(header, 60, kEnd);                // no mini FAT
+    put32(header, 68, kEnd);                // no DIFAT sectors
+    for (std::size_t i = 0; i < 109; ++i)
+        put32(header, 76 + 4 * i, i < fats ? std::uint32_t(i) : kFree);
 
-    std::string fat(kSector, '\0');
-    for (std::size_t i = 0; i < kSector / 4; ++i)
+    std::string fat(fats * kSector, '\0');
+    for (std::size_t i = 0; i < fats * kPerFat; ++i)
         put32(fat, 4 * i, kFree);
-    put32(fat, 0, kFatSector);
-    put32(fat, 4, kEnd);
+    for (std::size_t i = 0; i < fats; ++i)
+        put32(fat, 4 * i, kFatSector);
+    put32(fat, 4 * fats, kEnd);
     std::string dir(kSector, '\0');
     auto entry = [&](std::size_t index, std::u16string_view name, unsigned type, std::uint32_t right,
                      std::uint32_t child, std::uint32_t start, std::uint32_t size) {
@@ -244,7 +250,7 @@ inline std::string compoundFileOf(std::vector<std::pair<std::u16string, std::str
     };
     entry(0, u"Root Entry", 5, kFree, streams.empty() ? kFree : 1, kEnd, 0);
     std::string body;
-    std::uint32_t next = 2;
+    std::uint32_t next = std::uint32_t(fats + 1);
     for (std::size_t k = 0; k < streams.size(); ++k) {
         const auto &[name, bytes] = streams[k];
         const std::uint32_t count = std::uint32_t(bytes.size() / kSector);

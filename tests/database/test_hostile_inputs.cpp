@@ -89,6 +89,27 @@ std::vector<Part> package(const std::string &rows, const std::string &moreRels =
 
 const std::string kOneCell = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
 
+// A BIFF8 SST record of one string of 8-bit characters, running on in
+// CONTINUE records (each starting with its option byte) past the 8224
+// bytes a record holds.
+std::string sstOfOneString(const std::string &chars)
+{
+    constexpr std::size_t kRecord = 8224;
+    biff8::Body first;
+    first.u32(1).u32(1).u16(unsigned(chars.size())).u8(0);
+    std::size_t at = std::min(chars.size(), kRecord - 11);
+    first.bytes(std::string_view(chars).substr(0, at));
+    std::string out = biff8::record(0x00FC, first);
+    while (at < chars.size()) {
+        const std::size_t n = std::min(chars.size() - at, kRecord - 1);
+        biff8::Body more;
+        more.u8(0).bytes(std::string_view(chars).substr(at, n));
+        out += biff8::record(0x003C, more);
+        at += n;
+    }
+    return out;
+}
+
 } // namespace
 
 class HostileInputsTest : public QObject {
@@ -169,6 +190,57 @@ private slots:
                 << QString(QStringLiteral("%1 1002").arg(QString(32767, QLatin1Char('k'))));
         }
         {
+            // The issue's 60 KB workbook: one shared string of 60 MB used by
+            // 60 cells took 10.8 GB, a copy per cell.
+            std::string rows;
+            for (int r = 1; r <= 60; ++r)
+                rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r) +
+                        "\" t=\"s\"><v>0</v></c></row>";
+            const std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
+                                    std::string(60u << 20, 'm') + "</t></si></sst>";
+            QTest::newRow("xlsx: 60 MB shared string in 60 cells")
+                << QString::fromStdString(
+                       zipFile("sst60.xlsx", package(rows, relationship("rId2", "sharedStrings", "sharedStrings.xml"),
+                                                     {{"xl/sharedStrings.xml", sst}})))
+                << excel << true << "cell B1 holds more than 32767 characters";
+        }
+        {
+            // The longest cell there may be, shared by 60 000 cells: 2 GB of
+            // cell text, kept once.
+            std::string rows;
+            for (int r = 1; r <= 60000; ++r)
+                rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+                        "\" t=\"s\"><v>0</v></c></row>";
+            const std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
+                                    std::string(32767, 'k') + "</t></si></sst>";
+            QTest::newRow("xlsx: 32767-character shared string in 60000 cells")
+                << QString::fromStdString(
+                       zipFile("sstmax.xlsx", package(rows, relationship("rId2", "sharedStrings", "sharedStrings.xml"),
+                                                      {{"xl/sharedStrings.xml", sst}})))
+                << excel << false << QString(QStringLiteral("%1 60002").arg(QString(32767, QLatin1Char('k'))));
+        }
+        {
+            // The issue's 176 KB workbook: one 65 535-character SST string
+            // (running on in CONTINUE records) in 3 000 LABELSST cells.
+            std::string cells;
+            for (unsigned r = 0; r < 3000; ++r)
+                cells += biff8::labelSst(r, 0, 0);
+            const std::string stream = biff8::workbookStream(cells, {}, sstOfOneString(std::string(65535, 'q')));
+            QTest::newRow("xls: 65535-character shared string in 3000 cells")
+                << QString::fromStdString(write("sst65535.xls", biff8::compoundFile(stream))) << excel << true
+                << "cell A1 holds more than 32767 characters";
+        }
+        {
+            // The longest cell there may be in 60 000 LABELSST cells.
+            std::string cells;
+            for (unsigned r = 0; r < 60000; ++r)
+                cells += biff8::labelSst(r, 0, 0);
+            const std::string stream = biff8::workbookStream(cells, {}, sstOfOneString(std::string(32767, 'k')));
+            QTest::newRow("xls: 32767-character shared string in 60000 cells")
+                << QString::fromStdString(write("sstmax60000.xls", biff8::compoundFile(stream))) << excel << false
+                << QString(QStringLiteral("%1 60002").arg(QString(32767, QLatin1Char('k'))));
+        }
+        {
             // 2 M nested elements in the package's relationships.
             std::string rels = kRelsHead;
             rels.reserve(8u << 20);
@@ -243,6 +315,26 @@ private slots:
                 << true
                 << "line.txt, line 1: the line holds more than 32767 characters, the most one cell may hold (it begins "
                    "\"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL...\")";
+        }
+        {
+            // 2 GB of one line: text for its first megabyte, the rest a
+            // sparse run of NUL bytes.  The line is refused once the bytes
+            // read show it too long, not after the whole file.
+            const auto sparse = [&](const char *name, const std::string &head) {
+                QFile f(QString::fromStdString(path(name)));
+                if (!f.open(QIODevice::WriteOnly) || f.write(head.data(), qint64(head.size())) != qint64(head.size()) ||
+                    !f.resize(qint64(2) << 30))
+                    qFatal("cannot write %s", name);
+                return QString::fromStdString(path(name));
+            };
+            QTest::newRow("txt: one line of 2 GB")
+                << sparse("line2g.txt", std::string(1u << 20, 'L')) << int(DataBaseKind::Txt) << true
+                << "line2g.txt, line 1: the line holds more than 32767 characters, the most one cell may hold (it "
+                   "begins \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL...\")";
+            QTest::newRow("ksdb: a column name of 2 GB")
+                << sparse("line2g.ksdb", "2\r\n3\r\n" + std::string(1u << 20, 'N')) << int(DataBaseKind::Ksdb) << true
+                << "line2g.ksdb, line 3: the line holds more than 32767 characters, the most one cell may hold (it "
+                   "begins \"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN...\")";
         }
         {
             // 12 MB of Windows-1251 whose signs take three bytes as UTF-8

@@ -248,6 +248,124 @@ private slots:
         QCOMPARE(t.column(0).cellCount(), std::size_t(2));
     }
 
+    // Shared-string cells mixed with cells of their own text, then changed
+    // in each way a table can be: the store must read as the plain model
+    // does, and keep each shared string once.
+    void sharedStrings_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("stored"); // stored cells of column 1 afterwards
+        QTest::newRow("none") << "none" << 6;
+        QTest::newRow("shared cell overwritten by text") << "text@2" << 6;
+        QTest::newRow("own cell overwritten by a shared string") << "shared@1" << 6;
+        QTest::newRow("last shared cell emptied") << "empty@5" << 4;
+        QTest::newRow("shared cell emptied in the middle") << "empty@2" << 6;
+        QTest::newRow("appended below after a gap") << "shared@9" << 10;
+        QTest::newRow("cut by resize") << "resize@3" << 3;
+        QTest::newRow("column rewritten by a writer") << "writer" << 2;
+    }
+    void sharedStrings()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, stored);
+        const std::string longText(40000, 'w');
+        auto strings = std::make_shared<SharedStrings>();
+        QCOMPARE(strings->add("alpha"), 0u);
+        QCOMPARE(strings->add(longText), 1u);
+        QCOMPARE(strings->add(""), 2u);
+        QCOMPARE(strings->add("Высота"), 3u);
+        QVERIFY(!strings->exceedsCellLength(0));
+        QVERIFY(strings->exceedsCellLength(1));
+        QCOMPARE((*strings)[3], std::string_view("Высота"));
+
+        TableStore t;
+        Model model;
+        t.setCell(0, 0, "left");
+        model[{0, 0}] = "left";
+        t.setSharedStrings(strings);
+        // column 1: own, shared, shared, own, (gap), shared
+        t.setCell(1, 0, "name");
+        t.setSharedCell(1, 1, 0);
+        t.setSharedCell(1, 2, 1);
+        t.setCell(1, 3, "0.5");
+        t.setSharedCell(1, 5, 3);
+        t.setSharedCell(1, 6, 2); // an empty shared string leaves the cell empty
+        model[{1, 0}] = "name";
+        model[{1, 1}] = "alpha";
+        model[{1, 2}] = longText;
+        model[{1, 3}] = "0.5";
+        model[{1, 5}] = "Высота";
+        std::size_t rows = 7;
+        const std::string what = change.section(QLatin1Char('@'), 0, 0).toStdString();
+        const std::size_t at = change.section(QLatin1Char('@'), 1, 1).toULongLong();
+        if (what == "text") {
+            t.setCell(1, at, "own");
+            model[{1, at}] = "own";
+        } else if (what == "shared") {
+            t.setSharedCell(1, at, 0);
+            model[{1, at}] = "alpha";
+            rows = std::max(rows, at + 1);
+        } else if (what == "empty") {
+            t.setCell(1, at, "");
+            model.erase({1, at});
+        } else if (what == "resize") {
+            t.resize(2, at);
+            rows = at;
+            for (auto it = model.begin(); it != model.end();)
+                it = it->first.second >= at ? model.erase(it) : std::next(it);
+        } else if (what == "writer") {
+            TableStore::ColumnWriter w(t, 1);
+            w.append("x");
+            w.append("y");
+            w.finish();
+            for (auto it = model.begin(); it != model.end();)
+                it = it->first.first == 1 ? model.erase(it) : std::next(it);
+            model[{1, 0}] = "x";
+            model[{1, 1}] = "y";
+        }
+        QVERIFY(sameAsModel(t, model, 2, rows));
+        QCOMPARE(t.storedCells(1), std::size_t(stored));
+        // The column's view reads the same cells.
+        const ColumnView v = t.column(1);
+        for (std::size_t r = 0; r < rows + 2; ++r) {
+            const auto it = model.find({1, r});
+            QCOMPARE(v.cell(r), it == model.end() ? std::string_view() : std::string_view(it->second));
+        }
+        // textBytes counts every cell's text, storedTextBytes each shared
+        // string once.
+        std::size_t cellText = 0;
+        for (const auto &[place, text] : model)
+            cellText += text.size();
+        QCOMPARE(t.textBytes(), cellText);
+        std::uint64_t own = 0;
+        for (const auto &[place, text] : model)
+            if (text != "alpha" && text != longText && text != "Высота")
+                own += text.size();
+        QCOMPARE(t.storedTextBytes(), own + strings->textBytes());
+        // A copy reads the same and keeps reading after the original goes.
+        TableStore copy = t;
+        t.reset();
+        QVERIFY(sameAsModel(copy, model, 2, rows));
+    }
+
+    void manySharedCellsCostNoText()
+    {
+        auto strings = std::make_shared<SharedStrings>();
+        strings->add(std::string(32767, 'k'));
+        TableStore t;
+        t.setSharedStrings(strings);
+        for (std::size_t r = 0; r < 3000; ++r)
+            t.setSharedCell(0, r, 0);
+        QCOMPARE(t.storedTextBytes(), std::uint64_t(32767));
+        QCOMPARE(t.textBytes(), std::size_t(32767) * 3000);
+        QCOMPARE(t.cell(0, 2999).size(), std::size_t(32767));
+        // Other strings replace the cells that used the old ones.
+        t.setSharedStrings(std::make_shared<SharedStrings>());
+        QCOMPARE(t.storedCells(0), std::size_t(0));
+        QVERIFY(t.cell(0, 5).empty());
+        QCOMPARE(t.rowCount(), std::size_t(3000));
+    }
+
     void equality()
     {
         TableStore a, b;

@@ -428,6 +428,84 @@ private slots:
         QVERIFY2(threw, "no error for bad input");
     }
 
+    // A line longer than a cell may be is refused, whatever the encoding,
+    // at its own line number; one of the longest allowed length reads.  The
+    // characters count as the spreadsheet counts them (UTF-16 units).
+    void longLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<int>("rows");        // rows read, or 0 when refused
+        QTest::addColumn<QString>("message"); // when refused
+
+        const auto repeat = [](std::string_view unit, std::size_t n) {
+            std::string s;
+            for (std::size_t i = 0; i < n; ++i)
+                s += unit;
+            return s;
+        };
+        const auto utf16 = [](std::u16string_view text, bool bigEndian) {
+            std::string s = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+            for (const char16_t u : text) {
+                const char hi = char(u >> 8), lo = char(u & 0xFF);
+                s += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+            }
+            return s;
+        };
+        const QString tooLong = QStringLiteral(
+            "%1, line %2: the line holds more than 32767 characters, the most one cell may hold "
+            "(it begins \"%3...\")");
+        const QString zhe60(60, QChar(0x0416));
+        QTest::newRow("UTF-8: 32767 Cyrillic letters read") << "u8.txt"
+                                                            << "a\r\n" + repeat("\xD0\x96", 32767) << 2 << QString();
+        QTest::newRow("UTF-8: 32768 Cyrillic letters refused")
+            << "u8.txt"
+            << "a\r\n" + repeat("\xD0\x96", 32768) + "\r\nb" << 0 << tooLong.arg("u8.txt").arg(2).arg(zhe60);
+        QTest::newRow("UTF-8 with its mark: a first line of 32767 characters read")
+            << "bom.txt"
+            << "\xEF\xBB\xBF" + std::string(32767, 'x') + "\n"
+            << 1 << QString();
+        QTest::newRow("Windows-1251: 32767 letters read") << "w.txt"
+                                                          << "a\r" + std::string(32767, '\xC6') << 2 << QString();
+        QTest::newRow("Windows-1251: after LF, CR LF and CR, line 5 refused")
+            << "w.txt"
+            << "a\n\r\nb\rc\r\n" + std::string(40000, '\xC6') << 0 << tooLong.arg("w.txt").arg(5).arg(zhe60);
+        QTest::newRow("UTF-16 LE: 32767 units read")
+            << "le.txt" << utf16(u"a\r\n" + std::u16string(32767, u'\x0416'), false) << 2 << QString();
+        QTest::newRow("UTF-16 LE: 32768 units refused")
+            << "le.txt" << utf16(u"a\r\n" + std::u16string(32768, u'\x0416'), false) << 0
+            << tooLong.arg("le.txt").arg(2).arg(zhe60);
+        QTest::newRow("UTF-16 BE: a unit holding byte 0x0A is no line end")
+            << "be.txt" << utf16(u"a\n" + std::u16string(40000, u'\x0A0D'), true) << 0
+            << tooLong.arg("be.txt").arg(2).arg(QString(60, QChar(0x0A0D)));
+        QTest::newRow("four-byte characters: 16384 of them are 32768 units, refused")
+            << "emoji.txt" << repeat("\xF0\x9F\x98\x80", 16384) << 0
+            << tooLong.arg("emoji.txt").arg(1).arg(QString::fromUtf8(repeat("\xF0\x9F\x98\x80", 60).c_str()));
+        QTest::newRow("ksdb: a value line refused at its line")
+            << "v.ksdb"
+            << "1\r\n3\r\nP\r\n1\r\n" + std::string(50000, '7') << 0
+            << tooLong.arg("v.ksdb").arg(5).arg(QString(60, QLatin1Char('7')));
+        QTest::newRow("ksdb: the column count line refused as too long")
+            << "c.ksdb" << std::string(70000, '1') << 0
+            << tooLong.arg("c.ksdb").arg(1).arg(QString(60, QLatin1Char('1')));
+    }
+    void longLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(std::string, text);
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        const std::filesystem::path path = write(name.toStdString(), text);
+        try {
+            const LoadedTable t = name.endsWith(".txt") ? readTxt(path) : readKsdb(path);
+            QVERIFY2(rows > 0, "the long line was read");
+            QCOMPARE(t.table.rowCount(), std::size_t(rows));
+            QVERIFY(t.table.cell(0, std::size_t(rows) - 1).size() >= 32767);
+        } catch (const ReadError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+        }
+    }
+
     // ---- .txt -----------------------------------------------------------
 
     void txt101Lines()

@@ -251,6 +251,58 @@ private slots:
                    record(0x0006, Body().u16(1).u16(2).u8(0).u8(0).u8(0).f64(7).u8(0).u8(1).u8(0x1E)))))
             << 2 << 3 << QList<QStringList>{{"42", "-2.5", ""}, {"Grüß", "TRUE", "7"}} << read << false;
 
+        // Excel 2.x - 4.0 saved a worksheet as its bare record stream, with
+        // no compound file around it.
+        const std::string biff3Cells =
+            record(0x001E, text8(Body().bytes({}), "General", false)) +
+            record(0x001E, text8(Body().bytes({}), "hh:mm:ss", false)) +
+            record(0x0243, Body().u8(0).u8(0).bytes(std::string(8, '\0'))) +
+            record(0x0243, Body().u8(0).u8(1).bytes(std::string(8, '\0'))) +
+            record(0x0204, text8(Body().u16(0).u16(0).u16(0), "Zeit")) +
+            record(0x0204, text8(Body().u16(0).u16(1).u16(0), "Wert")) +
+            biff8::record(0x0203, Body().u16(1).u16(0).u16(1).f64(0.75)) +
+            rk(1, 1, biff8::rkInteger(-7, false), 0) + boolErr(2, 1, 0x07, true) + blank(3, 0) +
+            biff8::record(0x0206, Body().u16(2).u16(0).u16(0).f64(3.25).u16(0).u16(3).u8(0x1E).u16(1));
+        QTest::newRow("plain BIFF3 worksheet file: labels, time, RK, error, formula, formatted blank")
+            << bytes(olderWorksheet(3, biff3Cells))
+            << 4 << 2 << QList<QStringList>{{"Zeit", "Wert"}, {"18:00:00", "-7"}, {"3.25", "#DIV/0!"}, {"", ""}}
+            << read << false;
+        QTest::newRow("plain BIFF4 worksheet file: formats in order, numbers, formula text")
+            << bytes(olderWorksheet(4,
+                   record(0x041E, text8(Body().u16(0), "General", false)) +
+                   record(0x041E, text8(Body().u16(0), "dd.mm.yyyy", false)) +
+                   record(0x0443, Body().u8(0).u8(0).bytes(std::string(10, '\0'))) +
+                   record(0x0443, Body().u8(0).u8(1).bytes(std::string(10, '\0'))) +
+                   biff8::record(0x0203, Body().u16(0).u16(0).u16(1).f64(45000)) +
+                   biff8::record(0x0406, Body().u16(0).u16(1).u16(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u16(0xFFFF)
+                                                .u16(0).u16(3).u8(0x1E).u16(1)) +
+                   stringResult("four")))
+            << 1 << 2 << QList<QStringList>{{"15.03.2023", "four"}} << read << false;
+        QTest::newRow("plain BIFF2 worksheet file: integer, label, number")
+            << bytes(olderWorksheet(2,
+                   record(0x0002, Body().u16(0).u16(0).u8(0).u8(0).u8(0).u16(42)) +
+                   record(0x0004, text8(Body().u16(0).u16(1).u8(0).u8(0).u8(0), "\xC4ra", false)) +
+                   record(0x0003, Body().u16(2).u16(0).u8(0).u8(0).u8(0).f64(1e-5))))
+            << 3 << 2 << QList<QStringList>{{"42", "Ära"}, {"", ""}, {"1E-05", ""}} << read << false;
+        QTest::newRow("plain BIFF3 worksheet file cut inside a record refused")
+            << bytes(olderWorksheet(3, biff3Cells).substr(0, 60))
+            << 0 << 0 << none << " is not a readable Excel workbook: its workbook stream is damaged" << false;
+        QTest::newRow("plain BIFF4 worksheet file whose label runs past its record refused")
+            << bytes(olderWorksheet(4, record(0x0204, Body().u16(0).u16(0).u16(0).u16(900).bytes("abc"))))
+            << 0 << 0 << none << " is not a readable Excel workbook: its workbook stream is damaged" << false;
+        QTest::newRow("plain BIFF4 workbook (several sheets in one stream) refused as holding no worksheet")
+            << bytes(biff8::record(0x0409, Body().u16(0).u16(0x0100)) + biff8::record(0x000A, Body()))
+            << 0 << 0 << none << " holds no worksheet" << false;
+        QTest::newRow("plain BIFF2 file of 30 000 records cut at its end refused, bounded")
+            << bytes([] {
+                   std::string cells;
+                   for (unsigned r = 0; r < 30000; ++r)
+                       cells += record(0x0002, Body().u16(r % 16384).u16(r / 16384).u8(0).u8(0).u8(0).u16(r));
+                   const std::string s = olderWorksheet(2, cells);
+                   return s.substr(0, s.size() - 7);
+               }())
+            << 0 << 0 << none << " is not a readable Excel workbook: its workbook stream is damaged" << true;
+
         // what every version shares
         QTest::newRow("dual-stream file: the Excel 97 \"Workbook\" stream is read, not \"Book\"")
             << bytes(biff8::compoundFileOf({{u"Book", workbookStream(label(0, 0, "old"))},
