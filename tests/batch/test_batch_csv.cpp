@@ -129,15 +129,28 @@ private slots:
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.startsWith(magic), run.out.left(8).toHex().constData());
+        if (magic != QByteArray("%PDF")) {
+            // The same picture as the one written to a file of that kind
+            // (a PDF carries its creation time, so only its start is checked).
+            QTemporaryDir dir;
+            QVERIFY(dir.isValid());
+            const QString file = dir.filePath(magic == QByteArray("BM") ? "chart.bmp" : "chart.png");
+            const BatchRun toFile =
+                runBatch(QStringList{"render", project, "--page", "schedule", "--out", file, "--size", "200x100"});
+            QCOMPARE(toFile.exitCode, 0);
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(run.out, written.readAll());
+        }
         if (format.isEmpty()) {
-            // The PNG header's width and height, big-endian after "IHDR".
+            // The PNG header's width: the chart's, the caption going under it.
             const auto word = [&](int at) {
                 return (uchar(run.out[at]) << 24) | (uchar(run.out[at + 1]) << 16) | (uchar(run.out[at + 2]) << 8) |
                        uchar(run.out[at + 3]);
             };
             QCOMPARE(run.out.mid(12, 4), QByteArray("IHDR"));
             QCOMPARE(word(16), 200);
-            QCOMPARE(word(20), 100);
+            QVERIFY(word(20) >= 100);
         }
     }
 
