@@ -304,6 +304,13 @@ private slots:
                  QStringLiteral("t = 12 s;  P = %1;  VS = %2").arg(number(pressure[24]), number(vs[24])));
         // Charts that do not zoom take no focus.
         QCOMPARE(first->focusPolicy(), Qt::NoFocus);
+        // Another page in front: the boxes go, the status bar empties.
+        form->PageControl1->setCurrentIndex(1);
+        for (int k = 1; k <= 2; ++k) {
+            QVERIFY(!ChartReadout::of(five->chart(k))->isShown());
+            QVERIFY(five->chart(k)->findChild<QLabel *>(QStringLiteral("readoutBox"))->isHidden());
+        }
+        QCOMPARE(form->statusBar()->currentMessage(), QString());
     }
 
     // The Schedule chart: the wheel zooms about the cursor (the point under
