@@ -1,6 +1,7 @@
 #include "main/five_schedules_page.h"
 
 #include "kvt/kvt.h"
+#include "main/charts/chart_readout.h"
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
@@ -134,6 +135,11 @@ void FiveSchedulesPage::configureCharts()
             label->raise();
         }
     }
+    // One cursor line across the five charts, each with its own value.
+    std::vector<ChartReadout *> readouts;
+    for (int k = 1; k <= 5; ++k)
+        readouts.push_back(new ChartReadout(chart(k)));
+    ChartReadout::link(readouts);
 }
 
 void FiveSchedulesPage::setChoicesEnabled(bool enabled)
@@ -240,6 +246,11 @@ void FiveSchedulesPage::Button9Click()
         }
         lane.max = kvt::Maxa(lane.values, lane.values.size());
         lane.chosen = true;
+        describeTimeSeries(chart(k), kFirstSeries,
+                           box->itemText(item) + (smoothing == Smoothing::Lsm      ? QStringLiteral("-L%1").arg(degree)
+                                                  : smoothing == Smoothing::Spline ? QStringLiteral("-S")
+                                                                                   : QString()),
+                           lane.max, smoothing == Smoothing::Spline ? 1.0 / kSplineSubPoints : 1.0);
         channel(k) = lane.values;
 
         nameLabel(k)->setText(box->itemText(item));

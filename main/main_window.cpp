@@ -3,6 +3,7 @@
 #include "main/action_binding.h"
 #include "main/action_table.h"
 #include "main/application.h"
+#include "main/charts/chart_readout.h"
 #include "main/data_base_page.h"
 #include "main/five_schedules_page.h"
 #include "main/phase_page.h"
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -70,6 +72,11 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     createMenus();
     createPages();
     recordFiveConstructions(*this); // for the captions of its pictures
+    // The charts' value read-outs also speak in the status bar.
+    QStatusBar *bar = statusBar();
+    for (ChartReadout *readout : findChildren<ChartReadout *>())
+        connect(readout, &ChartReadout::statusTextChanged, bar,
+                [bar](const QString &text) { text.isEmpty() ? bar->clearMessage() : bar->showMessage(text); });
     connect(&m_run, &RunControl::changed, this, &TForm1::onRunChanged);
     bindProjectActions();
     connectUndoRedo();

@@ -1,6 +1,7 @@
 #include "main/portrait_page.h"
 
 #include "kvt/kvt.h"
+#include "main/charts/chart_readout.h"
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
@@ -50,6 +51,8 @@ void PortraitPage::configure(const PortraitControls &controls, const PortraitRec
 
     configurePortraitChart(m_c.portrait);
     configureStripChart(m_c.strip);
+    new ChartReadout(m_c.portrait);
+    new ChartReadout(m_c.strip);
     for (QLabel *label : {m_c.redLabel, m_c.blueLabel, m_c.timeLabel}) {
         QFont f = label->font();
         f.setPixelSize(kLabelPixels);
@@ -186,6 +189,18 @@ void PortraitPage::constructPortrait()
         count = st.Spline.SplineCount;
         normalise(st.Spline.SplineValues, count, st.Spline.SplineMax, m_points.x);
         normalise(st.Spline.SplineDerivs, count, st.Spline.SplineDerivMax, m_points.y);
+    }
+    {
+        // The read-out's names, normalisers and times of the two quantities.
+        const QString smoothed = lsm ? QStringLiteral("-LSM") : QStringLiteral("-Spline");
+        const QString xName = nameX + smoothed;
+        const QString yName = two ? nameY + smoothed : QStringLiteral("d(") + xName + QStringLiteral(")");
+        const double xMax = two ? st.PseudoXMax : lsm ? st.Lsm.LsmMax : st.Spline.SplineMax;
+        const double yMax = two ? st.PseudoYMax : lsm ? st.Lsm.LsmDerivMax : st.Spline.SplineDerivMax;
+        const double steps = lsm ? 1.0 : 1.0 / double(kSplineSubPoints);
+        describeCurve(m_c.portrait, kSeries, xName, xMax, yName, yMax, steps);
+        describeTimeSeries(m_c.strip, kRed, xName, xMax, steps);
+        describeTimeSeries(m_c.strip, kBlue, yName, yMax, steps);
     }
     m_c.progress->setMaximum(progressValue(two ? rows : count));
     emptyCharts();

@@ -3,6 +3,7 @@
 #include "database/number_syntax.h"
 #include "kvt/kvt.h"
 #include "main/action_binding.h"
+#include "main/charts/chart_readout.h"
 #include "main/charts/chart_view.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
@@ -134,6 +135,7 @@ void SchedulePage::configureChart()
     const QColor colors[kSeriesCount] = {Qt::red, Qt::white, Qt::green, QColor(205, 200, 7), Qt::blue, Qt::magenta};
     for (const QColor &color : colors)
         c->addTimeSeries(color, QStringLiteral(" "));
+    new ChartReadout(c);
 
     QPalette p = m_ui->Label36->palette();
     p.setColor(QPalette::WindowText, Qt::yellow);
@@ -286,6 +288,10 @@ void SchedulePage::graph(const ConstructionPoints &points)
     if (derivative)
         title = QStringLiteral("d(") + title + QStringLiteral(")");
     m_ui->Chart1->setSeriesTitle(k, title);
+    // The read-out names the curve by its title; x runs 0 .. 1 over the
+    // samples' intervals.
+    describeTimeSeries(m_ui->Chart1, k, title, points.obmax(),
+                       points.values.empty() ? 0.0 : double(points.values.size() - 1));
 
     if (m_ui->CheckBox1->isChecked()) {
         // The run draws from its own copy of the array.
@@ -511,7 +517,9 @@ void SchedulePage::CheckBox12Click()
 
 void SchedulePage::Chart1Zoom()
 {
-    m_ui->Chart1->setAxisVisible(ChartView::Axis::Bottom, false);
+    // The time axis and its grid stay in view while zoomed: the chart keeps
+    // the axis line at the plot's edge when its place is out of view.
+    m_ui->Chart1->setAxisVisible(ChartView::Axis::Bottom, true);
     m_ui->Chart1->requestReplot();
 }
 

@@ -9,9 +9,13 @@
 #include "app/demo_window.h"
 #include "app/management_window.h"
 #include "app/start_window.h"
+#include "main/charts/chart_view.h"
+#include "main/five_schedules_page.h"
 #include "main/application.h"
 #include "main/dialog_service.h"
 #include "main/main_window.h"
+#include "main/phase_page.h"
+#include "main/schedule_page.h"
 #include "main/translation.h"
 
 #include <QAbstractButton>
@@ -20,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -133,6 +138,54 @@ bool save(QWidget *w, const QDir &dir, const QString &name)
     return true;
 }
 
+// The mouse standing over point k of a chart's series, as the window system
+// reports a move there.
+void hoverPoint(ChartView *chart, int series, std::size_t k)
+{
+    chart->replotNow();
+    if (k >= chart->pointCount(series))
+        return;
+    const QPointF p = chart->pointAt(series, k);
+    const QPoint pixel = chart->coordToPixel(p.x(), p.y());
+    QMouseEvent move(QEvent::MouseMove, QPointF(pixel), QPointF(chart->mapToGlobal(pixel)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &move);
+}
+
+// The value read-out on the plot pages, and the Schedule chart zoomed with
+// the wheel (its time axis in view).
+bool readoutPictures(TForm1 &form, const QDir &out)
+{
+    bool ok = true;
+    form.PageControl1->setCurrentIndex(1);
+    ChartView *schedule = form.schedulePage()->Chart1();
+    hoverPoint(schedule, 1, schedule->pointCount(1) * 3 / 10);
+    ok &= save(&form, out, QStringLiteral("readout_schedule"));
+
+    schedule->setZoomAnimationSteps(0);
+    const QPointF p = schedule->pointAt(0, schedule->pointCount(0) * 6 / 10);
+    const QPoint pixel = schedule->coordToPixel(p.x(), p.y());
+    for (int notch = 0; notch < 4; ++notch) {
+        QWheelEvent wheel(QPointF(pixel), QPointF(schedule->mapToGlobal(pixel)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(schedule, &wheel);
+    }
+    hoverPoint(schedule, 0, schedule->pointCount(0) * 6 / 10);
+    ok &= save(&form, out, QStringLiteral("zoom_schedule"));
+    schedule->undoZoom();
+
+    form.PageControl1->setCurrentIndex(2);
+    ChartView *portrait = form.phasePage()->Chart2();
+    hoverPoint(portrait, 0, portrait->pointCount(0) / 3);
+    ok &= save(portrait, out, QStringLiteral("readout_phase"));
+
+    form.PageControl1->setCurrentIndex(4);
+    ChartView *first = form.fiveSchedulesPage()->chart(1);
+    hoverPoint(first, 0, first->pointCount(0) * 4 / 10);
+    ok &= save(&form, out, QStringLiteral("readout_five"));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -204,6 +257,7 @@ int main(int argc, char **argv)
     finishRun(form, "TrackBar4");
     ok &= save(&form, out, QStringLiteral("five_schedules"));
     ok &= savePicture(form, answers, out, QStringLiteral("picture_five_stacked"), QStringLiteral("-5 Schedules"));
+    ok &= readoutPictures(form, out);
 
     // The secondary windows.
     TForm5 start;

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPicture>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +76,7 @@ ChartView::ChartView(QWidget *parent)
     // Crisp one-pixel lines, and much faster for long series.
     m_plot->setNotAntialiasedElements(QCP::aePlottables);
     layout->addWidget(m_plot);
+    setFocusPolicy(Qt::ClickFocus); // zoom is allowed until told otherwise
 
     // The legend sits right of the plot, outside it, when shown: at the top
     // of a side column, its entries packed, the rest of the column empty.
@@ -102,11 +105,15 @@ ChartView::ChartView(QWidget *parent)
         line->start->setType(QCPItemPosition::ptAxisRectRatio);
         line->end->setType(QCPItemPosition::ptAxisRectRatio);
         line->setVisible(false);
+        // At the plot's edge the line lies just outside the axis rectangle,
+        // where an axis line of the edge would be drawn.
+        line->setClipToAxisRect(false);
+        // One crisp pixel row (or column) wherever the line falls.
+        line->setAntialiased(false);
     }
-    m_centerLineH->start->setCoords(0.0, 0.5);
-    m_centerLineH->end->setCoords(1.0, 0.5);
-    m_centerLineV->start->setCoords(0.5, 0.0);
-    m_centerLineV->end->setCoords(0.5, 1.0);
+    placeCenterLines();
+    connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [this] { placeCenterLines(); });
+    connect(m_plot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [this] { placeCenterLines(); });
 
     m_rubberBand = new QRubberBand(QRubberBand::Rectangle, this);
     m_rubberBand->hide();
@@ -307,6 +314,62 @@ std::vector<QPointF> ChartView::seriesData(int index) const
     return out;
 }
 
+// --- what the read-out needs -------------------------------------------------
+
+ChartView::ReadoutInfo &ChartView::readoutInfo(int index)
+{
+    series(index); // checks the index
+    if (m_readoutInfo.size() <= std::size_t(index))
+        m_readoutInfo.resize(std::size_t(index) + 1);
+    return m_readoutInfo[std::size_t(index)];
+}
+
+const ChartView::ReadoutInfo *ChartView::readoutInfoOf(int index) const
+{
+    series(index);
+    return std::size_t(index) < m_readoutInfo.size() ? &m_readoutInfo[std::size_t(index)] : nullptr;
+}
+
+void ChartView::setSeriesScale(int index, double normaliser) { readoutInfo(index).scale = normaliser; }
+
+double ChartView::seriesScale(int index) const
+{
+    const ReadoutInfo *info = readoutInfoOf(index);
+    return info ? info->scale : 1.0;
+}
+
+void ChartView::setSeriesKeyScale(int index, double normaliser) { readoutInfo(index).keyScale = normaliser; }
+
+double ChartView::seriesKeyScale(int index) const
+{
+    const ReadoutInfo *info = readoutInfoOf(index);
+    return info ? info->keyScale : 1.0;
+}
+
+void ChartView::setSeriesName(int index, const QString &name) { readoutInfo(index).name = name; }
+
+QString ChartView::seriesName(int index) const
+{
+    const ReadoutInfo *info = readoutInfoOf(index);
+    return info && !info->name.isEmpty() ? info->name : seriesTitle(index);
+}
+
+void ChartView::setSeriesKeyName(int index, const QString &name) { readoutInfo(index).keyName = name; }
+
+QString ChartView::seriesKeyName(int index) const
+{
+    const ReadoutInfo *info = readoutInfoOf(index);
+    return info ? info->keyName : QString();
+}
+
+void ChartView::setSeriesSampleSteps(int index, double samplesPerUnit) { readoutInfo(index).steps = samplesPerUnit; }
+
+double ChartView::seriesSampleSteps(int index) const
+{
+    const ReadoutInfo *info = readoutInfoOf(index);
+    return info ? info->steps : 1.0;
+}
+
 // --- axes ---------------------------------------------------------------
 
 QCPAxis *ChartView::qcpAxis(Axis axis) const { return axis == Axis::Left ? m_plot->yAxis : m_plot->xAxis; }
@@ -334,6 +397,7 @@ void ChartView::setAxisRange(Axis axis, double min, double max)
     home[1] = max;
     if (!m_zoomed)
         qcpAxis(axis)->setRange(min, max);
+    placeCenterLines(); // the home view's middle moved
     requestReplot();
 }
 
@@ -377,6 +441,22 @@ void ChartView::updateCenterLines()
     m_centerLineV->setPen(pen);
     m_centerLineH->setVisible(style(Axis::Bottom).visible && style(Axis::Bottom).centered);
     m_centerLineV->setVisible(style(Axis::Left).visible && style(Axis::Left).centered);
+}
+
+void ChartView::placeCenterLines()
+{
+    // The lines stand at the middle of the home view, followed through zooms
+    // and pans, kept at the nearest edge when that value is out of view.
+    const auto ratio = [](double value, double lower, double upper) {
+        return upper > lower ? std::clamp((value - lower) / (upper - lower), 0.0, 1.0) : 0.5;
+    };
+    const QCPRange x = m_plot->xAxis->range(), y = m_plot->yAxis->range();
+    const double fy = 1.0 - ratio((m_homeY[0] + m_homeY[1]) / 2, y.lower, y.upper); // 0 at the top
+    const double fx = ratio((m_homeX[0] + m_homeX[1]) / 2, x.lower, x.upper);
+    m_centerLineH->start->setCoords(0.0, fy);
+    m_centerLineH->end->setCoords(1.0, fy);
+    m_centerLineV->start->setCoords(fx, 0.0);
+    m_centerLineV->end->setCoords(fx, 1.0);
 }
 
 void ChartView::setAxisVisible(Axis axis, bool visible)
@@ -505,7 +585,13 @@ bool ChartView::titleVisible() const { return m_titleVisible; }
 
 // --- zoom and panning -----------------------------------------------------
 
-void ChartView::setZoomAllowed(bool allowed) { m_zoomAllowed = allowed; }
+void ChartView::setZoomAllowed(bool allowed)
+{
+    m_zoomAllowed = allowed;
+    // A click gives a zoomable chart the keyboard (+, -, 0); the tab key
+    // passes charts over.
+    setFocusPolicy(allowed ? Qt::ClickFocus : Qt::NoFocus);
+}
 
 bool ChartView::zoomAllowed() const { return m_zoomAllowed; }
 
@@ -576,6 +662,103 @@ void ChartView::undoZoom()
 }
 
 bool ChartView::isZoomed() const { return m_zoomed; }
+
+void ChartView::zoomAbout(const QPointF &center, double factor, bool timeAxis, bool valueAxis)
+{
+    if (!m_zoomAllowed || !(factor > 0.0) || !std::isfinite(factor) || factor == 1.0 || (!timeAxis && !valueAxis))
+        return;
+    // A running animation stops where it stands; the wheel goes on from there.
+    m_zoomAnimation->stop();
+    double x[2] = {axisMinimum(Axis::Bottom), axisMaximum(Axis::Bottom)};
+    double y[2] = {axisMinimum(Axis::Left), axisMaximum(Axis::Left)};
+    const auto scale = [factor](double(&r)[2], double c, const double(&home)[2]) {
+        const double homeSpan = home[1] - home[0];
+        const double span = (r[1] - r[0]) * factor;
+        if (span >= homeSpan) {
+            r[0] = home[0];
+            r[1] = home[1];
+        } else if (span > homeSpan * 1e-9) {
+            // The point under the cursor keeps its place on the screen.
+            r[0] = c + (r[0] - c) * factor;
+            r[1] = c + (r[1] - c) * factor;
+        }
+    };
+    if (timeAxis)
+        scale(x, center.x(), m_homeX);
+    if (valueAxis)
+        scale(y, center.y(), m_homeY);
+    if (x[0] == m_homeX[0] && x[1] == m_homeX[1] && y[0] == m_homeY[0] && y[1] == m_homeY[1]) {
+        if (m_zoomed)
+            undoZoom();
+        return;
+    }
+    m_zoomed = true;
+    setViewRanges(x[0], x[1], y[0], y[1]);
+    replotNow();
+    emit zoomed();
+}
+
+void ChartView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    // Shift turns the wheel sideways on some systems.
+    const int turn = delta.y() != 0 ? delta.y() : delta.x();
+    if (!m_zoomAllowed || m_drag != Drag::None || turn == 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Touch pads send fractions of a notch; they add up.
+    m_wheelRest += turn / 120.0;
+    const double notches = m_wheelRest;
+    m_wheelRest = 0.0;
+    const QPoint pixel = event->position().toPoint();
+    const QPointF center = pixelToCoord(pixel);
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool valueOnly = mods.testFlag(Qt::ControlModifier);
+    const bool timeOnly = !valueOnly && mods.testFlag(Qt::ShiftModifier);
+    zoomAbout(center, std::pow(wheelZoomFactor, notches), !valueOnly, !timeOnly);
+    if (!m_zoomed)
+        return;
+    // The new view may have moved the plot's edges (wider value labels, or
+    // axes a page hides while zoomed): the zoomed axes move back so that the
+    // point under the cursor stays there.
+    const QPointF now = pixelToCoord(pixel);
+    const double dx = !valueOnly ? center.x() - now.x() : 0.0;
+    const double dy = !timeOnly ? center.y() - now.y() : 0.0;
+    if (dx != 0.0 || dy != 0.0) {
+        setViewRanges(axisMinimum(Axis::Bottom) + dx, axisMaximum(Axis::Bottom) + dx, axisMinimum(Axis::Left) + dy,
+                      axisMaximum(Axis::Left) + dy);
+        replotNow();
+    }
+}
+
+void ChartView::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_zoomAllowed || m_drag != Drag::None) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QPointF middle((axisMinimum(Axis::Bottom) + axisMaximum(Axis::Bottom)) / 2,
+                         (axisMinimum(Axis::Left) + axisMaximum(Axis::Left)) / 2);
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: // + without Shift on most keyboards
+        zoomAbout(middle, wheelZoomFactor);
+        break;
+    case Qt::Key_Minus:
+        zoomAbout(middle, 1.0 / wheelZoomFactor);
+        break;
+    case Qt::Key_0:
+        if (m_zoomed)
+            undoZoom();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
 
 QPoint ChartView::coordToPixel(double x, double y) const
 {
@@ -719,6 +902,7 @@ void ChartView::doReplot()
     m_plot->replot(QCustomPlot::rpImmediateRefresh);
     m_sinceReplot.start();
     ++m_replotCount;
+    emit replotted();
 }
 
 bool ChartView::replotPending() const { return m_replotTimer->isActive(); }

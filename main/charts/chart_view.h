@@ -80,6 +80,29 @@ public:
     QPointF pointAt(int series, std::size_t k) const;
     std::vector<QPointF> seriesData(int series) const;
 
+    // --- what the value read-out needs of a series ---------------------------
+    // The factor that turns a drawn value into the real one (the array's
+    // normaliser): real = drawn * seriesScale.  1 until set.
+    void setSeriesScale(int series, double normaliser);
+    double seriesScale(int series) const;
+    // The same for the drawn x of a curve (a portrait's horizontal
+    // quantity); 1 until set.  Time series leave it alone.
+    void setSeriesKeyScale(int series, double normaliser);
+    double seriesKeyScale(int series) const;
+    // The name the read-out gives the series' value; the legend's title
+    // while empty.
+    void setSeriesName(int series, const QString &name);
+    QString seriesName(int series) const;
+    // A curve's name of its x quantity; empty until set.
+    void setSeriesKeyName(int series, const QString &name);
+    QString seriesKeyName(int series) const;
+    // Sample intervals in one unit of x (time series) or in one step from a
+    // point to the next (curves): the read-out's time of a point is x (or
+    // the point's number) * steps * the sample interval.  1 until set (x
+    // counts samples).
+    void setSeriesSampleSteps(int series, double samplesPerUnit);
+    double seriesSampleSteps(int series) const;
+
     // --- axes ---------------------------------------------------------------
     // Fixed ranges; they also become the home view for undoZoom.
     void setValueRange(double min, double max); // Left
@@ -102,8 +125,11 @@ public:
     // Qt::NoPen hides the axis' grid lines.
     void setGridStyle(Axis axis, Qt::PenStyle style, const QColor &color = QColor(128, 128, 128));
     Qt::PenStyle gridStyle(Axis axis) const;
-    // Draws the axis line across the middle of the plot (50 % of the plot's
-    // height for Bottom, of its width for Left) instead of at its edge.
+    // Draws the axis line across the plot instead of at its edge: through
+    // the middle of the home view (50 % of the plot's height for Bottom, of
+    // its width for Left).  Zoomed or panned, the line stays at that value
+    // of the other axis while it is in view and at the plot's edge nearest
+    // to it otherwise, so the axis never leaves the picture.
     void setAxisCentered(Axis axis, bool centered);
     bool axisCentered(Axis axis) const;
 
@@ -132,6 +158,13 @@ public:
     // Back to the home ranges; always emits undoZoomed().
     void undoZoom();
     bool isZoomed() const;
+    // Zooms the view about the data point `center` by `factor` (below 1 zooms
+    // in, above 1 out), on the time axis, the value axis or both, as the
+    // wheel does; never beyond the home view (reaching it on both axes
+    // undoes the zoom).  Does nothing unless zoomAllowed().
+    void zoomAbout(const QPointF &center, double factor, bool timeAxis = true, bool valueAxis = true);
+    // Per wheel notch (and per + or - key press).
+    static constexpr double wheelZoomFactor = 0.8;
     // Ends a running zoom animation at its target at once.
     void finishZoomAnimation();
     bool zoomAnimating() const;
@@ -173,12 +206,19 @@ signals:
     void zoomed();
     void undoZoomed();
     void contextMenuRequested(const QPoint &globalPos);
+    // The chart was drawn anew (new points, another view).
+    void replotted();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // The wheel zooms about the cursor: Ctrl + wheel the value axis only,
+    // Shift + wheel the time axis only.  With the chart focused, + and -
+    // zoom about the middle of the view and 0 returns to the home view.
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -192,6 +232,16 @@ private:
     const AxisStyle &style(Axis axis) const;
     void applyAxisStyle(Axis axis);
     void updateCenterLines();
+    void placeCenterLines();
+    struct ReadoutInfo {
+        double scale = 1.0;
+        double keyScale = 1.0;
+        double steps = 1.0;
+        QString name;
+        QString keyName;
+    };
+    ReadoutInfo &readoutInfo(int series);
+    const ReadoutInfo *readoutInfoOf(int series) const;
     void setViewRanges(double xMin, double xMax, double yMin, double yMax);
     void startZoomAnimation(double xMin, double xMax, double yMin, double yMax);
     void doReplot();
@@ -229,6 +279,10 @@ private:
     QElapsedTimer m_sinceReplot;
     int m_replotCount = 0;
     bool m_replotOnShow = false;
+
+    // Kept beside the series, by series index, grown on first use.
+    std::vector<ReadoutInfo> m_readoutInfo;
+    double m_wheelRest = 0.0; // wheel turns below one notch not yet used
 };
 
 } // namespace velmora

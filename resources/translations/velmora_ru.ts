@@ -464,6 +464,17 @@
     </message>
 </context>
 <context>
+    <name>velmora::ChartReadout</name>
+    <message>
+        <source>t = %1 s</source>
+        <translation>t = %1 с</translation>
+    </message>
+    <message>
+        <source> (t = %1 s)</source>
+        <translation> (t = %1 с)</translation>
+    </message>
+</context>
+<context>
     <name>velmora::ChartView</name>
     <message>
         <source>The picture could not be written.</source>

@@ -333,13 +333,16 @@ private slots:
             QCOMPARE(f.chart()->lineWidth(k), 1);
     }
 
-    void zoomHidesTheTimeAxis()
+    // The time axis stays in view while zoomed (the chart keeps its line at
+    // the plot's edge when its place is out of view).
+    void zoomKeepsTheTimeAxis()
     {
         ChartView *c = f.chart();
         f.construct(0, Smooth::Lsm);
         c->setZoomAnimationSteps(0);
         c->zoomTo(0.2, 0.4, -0.5, 0.5);
-        QVERIFY(!c->axisVisible(ChartView::Axis::Bottom));
+        QVERIFY(c->isZoomed());
+        QVERIFY(c->axisVisible(ChartView::Axis::Bottom));
         c->undoZoom();
         QVERIFY(c->axisVisible(ChartView::Axis::Bottom));
         // A construction undoes the zoom first.

@@ -19,11 +19,13 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <functional>
@@ -146,11 +148,13 @@ private slots:
         QVERIFY(main->windowState() & Qt::WindowMaximized);
         QCOMPARE(main->PageControl1->currentIndex(), 4);
         QCOMPARE(main->PageControl1->tabText(4), QString("5 Schedules"));
-        // It fills the screen, and the pages fill it below the menu bar.
+        // It fills the screen, and the pages fill it between the menu bar and
+        // the status bar along the bottom edge.
         QCOMPARE(main->frameGeometry(), main->screen()->availableGeometry());
         const QRect pages(main->PageControl1->mapTo(main, QPoint(0, 0)), main->PageControl1->size());
         QCOMPARE(pages.width(), main->width());
-        QCOMPARE(pages.bottom(), main->rect().bottom());
+        QCOMPARE(pages.bottom() + 1, main->statusBar()->geometry().top());
+        QCOMPARE(main->statusBar()->geometry().bottom(), main->rect().bottom());
         QVERIFY(pages.top() <= main->menuBar()->height() + 2);
         const QSize page = main->PageControl1->currentWidget()->size();
         QVERIFY(page.width() > 400 && page.height() > 200);
