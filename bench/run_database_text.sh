@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Times readKsdb on a generated .ksdb of 1 000 000 lines against `wc -l` on
-# the same file, in one run, and prints the ratio (goal: within 3x).
+# Times readKsdb on a generated .ksdb of 1 000 000 lines against counting
+# its lines, in one run, and prints the ratio (goal: within 3x).  Like is set
+# against like: readKsdb's warm in-process median against the same count
+# done in the same process (BM_countLines), and `wc -l` as a whole process
+# beside them for reference only.  Every one of them runs on one thread.
 #   bench/run_database_text.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +42,11 @@ def median(name):
     raise SystemExit("no result for " + name)
 ksdb = median("BM_readKsdb")
 txt = median("BM_readTxt")
-print(f"wc -l: {wc_ms:.1f} ms (median of 21, process start included)")
-print(f"readKsdb: {ksdb:.1f} ms -> {ksdb / wc_ms:.2f}x wc -l (goal <= 3x)")
-print(f"readTxt:  {txt:.1f} ms -> {txt / wc_ms:.2f}x wc -l")
+count = median("BM_countLines")
+print("all on one thread; in-process figures: warm, median of 5 repetitions")
+print(f"line count in process (BM_countLines): {count:.1f} ms")
+print(f"readKsdb: {ksdb:.1f} ms -> {ksdb / count:.2f}x the line count in process (goal <= 3x)")
+print(f"readTxt:  {txt:.1f} ms -> {txt / count:.2f}x the line count in process")
+print(f"for reference, wc -l as a whole process: {wc_ms:.1f} ms (median of 21, process start included; "
+      f"readKsdb in process is {ksdb / wc_ms:.2f}x that)")
 PY
