@@ -24,10 +24,7 @@
 namespace velmora::rowscan {
 
 inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-inline bool isNameStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-}
+inline bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
 inline bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 // A byte a value or attribute keeps as it stands in XML.
 inline bool isPlain(char c) { return c >= 0x20 && c <= 0x7E && c != '<' && c != '&'; }
@@ -41,8 +38,7 @@ inline std::string_view localPart(std::string_view qname)
 // Handler: start(std::string_view localName, const char **atts) with atts
 // as expat gives them (name, value, ..., null), end(std::string_view
 // localName) and text(const char *, int), as the .xlsx reader's handlers.
-template <class Handler>
-class PlainRows {
+template <class Handler> class PlainRows {
 public:
     explicit PlainRows(Handler &handler) : m_handler(handler) { m_scratch.reserve(1024); }
 

@@ -36,8 +36,8 @@ bool ZipEntryReader::open(zip_t *zip, zip_uint64_t index, const zip_stat_t &st)
     m_zip = zip;
     constexpr zip_uint64_t kNeeded =
         ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-    const bool here = (st.valid & kNeeded) == kNeeded && st.comp_method == ZIP_CM_DEFLATE &&
-                      st.encryption_method == ZIP_EM_NONE;
+    const bool here =
+        (st.valid & kNeeded) == kNeeded && st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE;
     m_file = zip_fopen_index(zip, index, here ? ZIP_FL_COMPRESSED : 0);
     if (!m_file) {
         m_fault = ZipReadFault::Archive;

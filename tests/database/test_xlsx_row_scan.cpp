@@ -31,9 +31,10 @@ bool writeWorkbook(const std::string &path, const std::string &sheet)
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
         "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-    const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-                             "2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+        "2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
     const std::pair<const char *, const std::string *> parts[] = {
         {"xl/workbook.xml", &workbook}, {"xl/_rels/workbook.xml.rels", &rels}, {"xl/worksheets/sheet1.xml", &sheet}};
     int error = 0;
@@ -92,35 +93,29 @@ private slots:
         QTest::addColumn<QString>("prefix"); // of sheetData: the rows are cut after row end tags of it
         const auto plain = [](int r) {
             return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') + "\"><v>" + std::to_string(r) +
-                   ".25</v></c><c r=\"" + cellOf(r, 'B') + "\" t=\"n\"><v>-" + std::to_string(r * 7) +
-                   "</v></c></row>";
+                   ".25</v></c><c r=\"" + cellOf(r, 'B') + "\" t=\"n\"><v>-" + std::to_string(r * 7) + "</v></c></row>";
         };
         QTest::newRow("numbers") << RowWriter(plain) << Reader::Scanner << QString();
-        QTest::newRow("quotes and spaces in tags")
-            << RowWriter([](int r) {
-                   return "<row r='" + std::to_string(r) + "' ><c\n r = '" + cellOf(r, 'A') + "'\tt=\"n\" ><v >" +
-                          std::to_string(r) + "</v ></c\t></row>\n";
-               })
-            << Reader::Scanner << QString();
-        QTest::newRow("prefixed names")
-            << RowWriter([](int r) {
-                   return "<x:row r=\"" + std::to_string(r) + "\"><x:c r=\"" + cellOf(r, 'C') + "\"><x:v>" +
-                          std::to_string(r) + "</x:v></x:c></x:row>";
-               })
-            << Reader::Scanner << QStringLiteral("x:");
-        QTest::newRow("inline strings, ASCII and UTF-8")
-            << RowWriter([](int r) {
-                   return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
-                          "\" t=\"inlineStr\"><is><t>phase " + std::to_string(r % 9) + "</t></is></c><c r=\"" +
-                          cellOf(r, 'B') + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> Высота \xF0\x9F\x9B\xA9 " +
-                          "</t></is></c></row>";
-               })
-            << Reader::Scanner << QString();
+        QTest::newRow("quotes and spaces in tags") << RowWriter([](int r) {
+            return "<row r='" + std::to_string(r) + "' ><c\n r = '" + cellOf(r, 'A') + "'\tt=\"n\" ><v >" +
+                   std::to_string(r) + "</v ></c\t></row>\n";
+        }) << Reader::Scanner << QString();
+        QTest::newRow("prefixed names") << RowWriter([](int r) {
+            return "<x:row r=\"" + std::to_string(r) + "\"><x:c r=\"" + cellOf(r, 'C') + "\"><x:v>" +
+                   std::to_string(r) + "</x:v></x:c></x:row>";
+        }) << Reader::Scanner << QStringLiteral("x:");
+        QTest::newRow("inline strings, ASCII and UTF-8") << RowWriter([](int r) {
+            return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
+                   "\" t=\"inlineStr\"><is><t>phase " + std::to_string(r % 9) + "</t></is></c><c r=\"" +
+                   cellOf(r, 'B') + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> Высота \xF0\x9F\x9B\xA9 " +
+                   "</t></is></c></row>";
+        }) << Reader::Scanner << QString();
         const auto formulas = [](int r, const char *text) {
             return "<row r=\"" + std::to_string(r) + "\" spans=\"1:3\"><c r=\"" + cellOf(r, 'A') + "\"><f>B" +
                    std::to_string(r) + "*2</f><v>" + std::to_string(2 * r) + "</v></c><c r=\"" + cellOf(r, 'B') +
                    "\" s=\"0\"><v/></c><c r=\"" + cellOf(r, 'C') + "\" t=\"str\"><f>\"x\"</f><v>" + text +
-                   "</v></c><c r=\"" + cellOf(r, 'D') + "\"/><c r=\"" + cellOf(r, 'E') + "\" t=\"b\"><v>1</v></c></row>";
+                   "</v></c><c r=\"" + cellOf(r, 'D') + "\"/><c r=\"" + cellOf(r, 'E') +
+                   "\" t=\"b\"><v>1</v></c></row>";
         };
         QTest::newRow("formulas, empty values, styled cells")
             << RowWriter([formulas](int r) { return formulas(r, "x > y"); }) << Reader::Scanner << QString();
@@ -129,53 +124,39 @@ private slots:
         QTest::newRow("cells without references")
             << RowWriter([](int r) { return "<row><c><v>" + std::to_string(r) + "</v></c><c><v>1</v></c></row>"; })
             << Reader::Scanner << QString();
-        QTest::newRow("entity in a string")
-            << RowWriter([](int r) {
-                   return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
-                          "\" t=\"inlineStr\"><is><t>a &amp; b</t></is></c></row>";
-               })
-            << Reader::Expat << QString();
-        QTest::newRow("character reference")
-            << RowWriter([](int r) {
-                   return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
-                          "\" t=\"inlineStr\"><is><t>&#1040;&#x42;</t></is></c></row>";
-               })
-            << Reader::Expat << QString();
+        QTest::newRow("entity in a string") << RowWriter([](int r) {
+            return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
+                   "\" t=\"inlineStr\"><is><t>a &amp; b</t></is></c></row>";
+        }) << Reader::Expat << QString();
+        QTest::newRow("character reference") << RowWriter([](int r) {
+            return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
+                   "\" t=\"inlineStr\"><is><t>&#1040;&#x42;</t></is></c></row>";
+        }) << Reader::Expat << QString();
         QTest::newRow("comment between rows")
             << RowWriter([plain](int r) { return plain(r) + "<!-- row " + std::to_string(r) + " -->"; })
             << Reader::Expat << QString();
         QTest::newRow("CR LF between tags")
             << RowWriter([plain](int r) { return plain(r) + "\r\n"; }) << Reader::Expat << QString();
-        QTest::newRow("CR in a string")
-            << RowWriter([](int r) {
-                   return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
-                          "\" t=\"inlineStr\"><is><t>a\rb\r\nc</t></is></c></row>";
-               })
-            << Reader::Expat << QString();
-        QTest::newRow("tab in an attribute")
-            << RowWriter([](int r) {
-                   return "<row r=\"" + std::to_string(r) + "\" spans=\"1:\t1\"><c r=\"" + cellOf(r, 'A') +
-                          "\"><v>1</v></c></row>";
-               })
-            << Reader::Expat << QString();
-        QTest::newRow("CDATA")
-            << RowWriter([](int r) {
-                   return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
-                          "\" t=\"inlineStr\"><is><t><![CDATA[<x>]]></t></is></c></row>";
-               })
-            << Reader::Expat << QString();
-        QTest::newRow("rich text runs")
-            << RowWriter([](int r) {
-                   return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
-                          "\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c></row>";
-               })
-            << Reader::Expat << QString();
-        QTest::newRow("bracket in a value")
-            << RowWriter([](int r) {
-                   return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
-                          "\" t=\"inlineStr\"><is><t>[a]</t></is></c></row>";
-               })
-            << Reader::Expat << QString();
+        QTest::newRow("CR in a string") << RowWriter([](int r) {
+            return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
+                   "\" t=\"inlineStr\"><is><t>a\rb\r\nc</t></is></c></row>";
+        }) << Reader::Expat << QString();
+        QTest::newRow("tab in an attribute") << RowWriter([](int r) {
+            return "<row r=\"" + std::to_string(r) + "\" spans=\"1:\t1\"><c r=\"" + cellOf(r, 'A') +
+                   "\"><v>1</v></c></row>";
+        }) << Reader::Expat << QString();
+        QTest::newRow("CDATA") << RowWriter([](int r) {
+            return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
+                   "\" t=\"inlineStr\"><is><t><![CDATA[<x>]]></t></is></c></row>";
+        }) << Reader::Expat << QString();
+        QTest::newRow("rich text runs") << RowWriter([](int r) {
+            return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
+                   "\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c></row>";
+        }) << Reader::Expat << QString();
+        QTest::newRow("bracket in a value") << RowWriter([](int r) {
+            return "<row r=\"" + std::to_string(r) + "\"><c r=\"" + cellOf(r, 'A') +
+                   "\" t=\"inlineStr\"><is><t>[a]</t></is></c></row>";
+        }) << Reader::Expat << QString();
         // faults in row 150 only: both readings refuse with one message
         const auto faultAt = [plain](std::string fault) {
             return RowWriter([plain, fault](int r) { return r == 150 ? fault : plain(r); });
@@ -201,14 +182,15 @@ private slots:
         QTest::newRow("encoded surrogate")
             << faultAt("<row r=\"150\"><c r=\"A150\" t=\"inlineStr\"><is><t>\xED\xA0\x80</t></is></c></row>")
             << Reader::Refused << QString();
-        QTest::newRow("U+FFFE") << faultAt("<row r=\"150\"><c r=\"A150\" t=\"inlineStr\"><is><t>\xEF\xBF\xBE</t>"
-                                           "</is></c></row>")
+        QTest::newRow("U+FFFE") << faultAt(
+                                       "<row r=\"150\"><c r=\"A150\" t=\"inlineStr\"><is><t>\xEF\xBF\xBE</t>"
+                                       "</is></c></row>")
                                 << Reader::Refused << QString();
         QTest::newRow("bad cell reference")
             << faultAt("<row r=\"150\"><c r=\"1A\"><v>1</v></c></row>") << Reader::Refused << QString();
         QTest::newRow("cell out of order")
-            << faultAt("<row r=\"150\"><c r=\"B150\"><v>1</v></c><c r=\"A150\"><v>2</v></c></row>")
-            << Reader::Refused << QString();
+            << faultAt("<row r=\"150\"><c r=\"B150\"><v>1</v></c><c r=\"A150\"><v>2</v></c></row>") << Reader::Refused
+            << QString();
         QTest::newRow("text at the end of a value's tag")
             << faultAt("<row r=\"150\"><c r=\"A150\"><v>1</v x></c></row>") << Reader::Refused << QString();
     }
@@ -217,10 +199,11 @@ private slots:
         QFETCH(RowWriter, rowXml);
         QFETCH(Reader, reader);
         QFETCH(QString, prefix);
-        std::string sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
-                            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                            "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><" +
-                            prefix.toStdString() + "sheetData>";
+        std::string sheet =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><" +
+            prefix.toStdString() + "sheetData>";
         for (int r = 1; r <= 300; ++r)
             sheet += rowXml(r);
         sheet += "</" + prefix.toStdString() + "sheetData></worksheet>";

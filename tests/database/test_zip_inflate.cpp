@@ -37,16 +37,15 @@ std::string sheetLikeText(std::size_t bytes)
     for (unsigned r = 1; s.size() < bytes; ++r) {
         s += "<row r=\"" + std::to_string(r) + "\">";
         for (char c = 'A'; c < 'F'; ++c)
-            s += std::string("<c r=\"") + c + std::to_string(r) + "\"><v>" + std::to_string(rnd() % 100000) +
-                 "</v></c>";
+            s +=
+                std::string("<c r=\"") + c + std::to_string(r) + "\"><v>" + std::to_string(rnd() % 100000) + "</v></c>";
         s += "</row>";
     }
     s.resize(bytes);
     return s;
 }
 
-bool writeArchive(const std::string &path, const std::vector<std::pair<std::string, std::string>> &entries,
-                  bool stored)
+bool writeArchive(const std::string &path, const std::vector<std::pair<std::string, std::string>> &entries, bool stored)
 {
     int error = 0;
     zip_t *zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -55,8 +54,8 @@ bool writeArchive(const std::string &path, const std::vector<std::pair<std::stri
     for (const auto &[name, text] : entries) {
         zip_source_t *source = zip_source_buffer(zip, text.data(), text.size(), 0);
         const zip_int64_t index = source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE) : -1;
-        if (index < 0 || zip_set_file_compression(zip, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                                  0) != 0) {
+        if (index < 0 ||
+            zip_set_file_compression(zip, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0) {
             zip_source_free(source);
             zip_discard(zip);
             return false;
@@ -103,15 +102,14 @@ void damage(std::string &bytes, const std::string &name, Damage how)
     const Header headers[] = {{"PK\x03\x04", 14, 18, 22, 26, 30}, {"PK\x01\x02", 16, 20, 24, 28, 46}};
     std::size_t data = 0;
     for (const Header &h : headers) {
-        for (std::size_t at = bytes.find(h.signature); at != std::string::npos;
-             at = bytes.find(h.signature, at + 4)) {
+        for (std::size_t at = bytes.find(h.signature); at != std::string::npos; at = bytes.find(h.signature, at + 4)) {
             const std::size_t length = std::size_t((unsigned char)bytes[at + h.nameLength]) |
                                        std::size_t((unsigned char)bytes[at + h.nameLength + 1]) << 8;
             if (bytes.compare(at + h.name, length, name) != 0)
                 continue;
             if (h.name == 30) {
-                const std::size_t extra = std::size_t((unsigned char)bytes[at + 28]) |
-                                          std::size_t((unsigned char)bytes[at + 29]) << 8;
+                const std::size_t extra =
+                    std::size_t((unsigned char)bytes[at + 28]) | std::size_t((unsigned char)bytes[at + 29]) << 8;
                 data = at + 30 + length + extra;
             }
             switch (how) {
@@ -189,8 +187,7 @@ bool libzipReadsIt(const std::string &path, const std::string &name)
     if (zip_file_t *f = zip_fopen(zip, name.c_str(), 0)) {
         std::string buf(1 << 16, '\0');
         zip_int64_t n;
-        while ((n = zip_fread(f, buf.data(), buf.size())) > 0) {
-        }
+        while ((n = zip_fread(f, buf.data(), buf.size())) > 0) {}
         ok = n == 0;
         zip_fclose(f);
     }
@@ -280,23 +277,24 @@ private slots:
         QFETCH(Damage, damage);
         QFETCH(QString, reason);
         const std::string rows = sheetLikeText(100000);
-        const std::string sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
-                                  "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
-                                  rows.substr(0, rows.rfind("</row>") + 6) + "</sheetData></worksheet>";
+        const std::string sheet =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+            rows.substr(0, rows.rfind("</row>") + 6) + "</sheetData></worksheet>";
         const std::string file = path("book.xlsx");
-        QVERIFY(writeArchive(
-            file,
-            {{"xl/workbook.xml",
-              "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-              "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-             {"xl/_rels/workbook.xml.rels",
-              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId1\" "
-              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-              "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-             {"xl/worksheets/sheet1.xml", sheet}},
-            false));
+        QVERIFY(
+            writeArchive(file,
+                         {{"xl/workbook.xml",
+                           "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                           "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                          {"xl/_rels/workbook.xml.rels",
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "<Relationship Id=\"rId1\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                           "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                          {"xl/worksheets/sheet1.xml", sheet}},
+                         false));
         // sound, it reads whole: every row, five columns
         std::size_t rowCount = 0;
         for (std::size_t at = sheet.find("<row "); at != std::string::npos; at = sheet.find("<row ", at + 1))
@@ -351,8 +349,7 @@ private slots:
         std::string got;
         bool threw = false;
         try {
-            while (ahead.next(got) > 0) {
-            }
+            while (ahead.next(got) > 0) {}
         } catch (const std::runtime_error &) {
             threw = true;
         }
