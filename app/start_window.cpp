@@ -5,6 +5,8 @@
 #include "ui_start_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
@@ -16,6 +18,12 @@ QString TForm5::startPicture()
     // The picture's subtitle and credit lines are in the interface language.
     return interfaceLanguage() == QLatin1String("ru") ? QStringLiteral(":/pictures/start_window_ru.svg")
                                                       : QStringLiteral(":/pictures/start_window.svg");
+}
+
+void TForm5::preparePicture()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        look::prepareRenderPicture(startPicture(), pictureSize(), screen->devicePixelRatio());
 }
 
 TForm5::TForm5(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm5>())

@@ -4,6 +4,7 @@
 // management or demonstration window takes over) keeps its run going, only
 // closing it ends the run.
 #include <QDialog>
+#include <QSize>
 #include <memory>
 
 class QEventLoop;
@@ -26,6 +27,11 @@ public:
     bool inModalRun() const { return m_running; }
     // The resource of the window's picture for the interface language.
     static QString startPicture();
+    // Starts rendering the picture ahead, on a helper thread, for the
+    // window about to be created (look::prepareRenderPicture).
+    static void preparePicture();
+    // The size the picture is shown at: the Image1 label's.
+    static QSize pictureSize() { return QSize(798, 419); }
 
 signals:
     void workerRequested();        // "Worker": the window has hidden itself

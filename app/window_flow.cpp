@@ -46,6 +46,9 @@ bool WindowFlow::start()
     if (m_started)
         return !m_terminated;
     m_started = true;
+    // The start window's picture renders on a helper thread while the main
+    // window is built.
+    TForm5::preparePicture();
     m_form1 = std::make_unique<TForm1>();
     FormCreate();
     FormShow();

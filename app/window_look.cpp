@@ -7,6 +7,9 @@
 #include <QSvgRenderer>
 #include <QWidget>
 
+#include <future>
+#include <mutex>
+
 // The pictures are compiled into the static GUI library; naming their
 // initialiser keeps the linker from dropping them.
 static void initPictures()
@@ -47,20 +50,68 @@ void setPixelSize(QWidget *widget, int pixels)
     widget->setFont(font);
 }
 
-QPixmap renderPicture(const QString &resource, const QSize &size, qreal devicePixelRatio)
+// The picture as an image; safe on any thread (QImage, QPainter and the
+// font database are).
+static QImage renderImage(const QString &resource, const QSize &size, qreal ratio)
 {
-    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-    QPixmap pixmap(size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
     initPictures();
     QSvgRenderer renderer(resource);
     if (renderer.isValid()) {
-        QPainter painter(&pixmap);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     }
-    return pixmap;
+    return image;
+}
+
+namespace {
+
+// The one picture being rendered ahead, and what it is of.
+struct PreparedPicture {
+    std::mutex mutex;
+    QString resource;
+    QSize size;
+    qreal ratio = 0;
+    std::future<QImage> image;
+};
+
+PreparedPicture &prepared()
+{
+    static PreparedPicture picture;
+    return picture;
+}
+
+qreal ratioOf(qreal devicePixelRatio) { return devicePixelRatio > 0 ? devicePixelRatio : 1.0; }
+
+} // namespace
+
+void prepareRenderPicture(const QString &resource, const QSize &size, qreal devicePixelRatio)
+{
+    const qreal ratio = ratioOf(devicePixelRatio);
+    initPictures();
+    PreparedPicture &p = prepared();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.image.valid())
+        p.image.wait(); // one helper at a time
+    p.resource = resource;
+    p.size = size;
+    p.ratio = ratio;
+    p.image = std::async(std::launch::async, renderImage, resource, size, ratio);
+}
+
+QPixmap renderPicture(const QString &resource, const QSize &size, qreal devicePixelRatio)
+{
+    const qreal ratio = ratioOf(devicePixelRatio);
+    {
+        PreparedPicture &p = prepared();
+        std::lock_guard<std::mutex> lock(p.mutex);
+        if (p.image.valid() && p.resource == resource && p.size == size && p.ratio == ratio)
+            return QPixmap::fromImage(p.image.get());
+    }
+    return QPixmap::fromImage(renderImage(resource, size, ratio));
 }
 
 static QScreen *screenOf(const QWidget *window)

@@ -24,6 +24,12 @@ void setPixelSize(QWidget *widget, int pixels);
 // Renders an SVG resource at the size given, sharp on high-density screens.
 QPixmap renderPicture(const QString &resource, const QSize &size, qreal devicePixelRatio);
 
+// Starts rendering a picture on a helper thread, so that it is done (or
+// nearly) by the time a window asks for it: the next renderPicture with the
+// same resource, size and ratio takes that image instead of rendering
+// again.  The pixels are the same either way.
+void prepareRenderPicture(const QString &resource, const QSize &size, qreal devicePixelRatio);
+
 // Makes the pictures and the icon of our resources available.
 void ensurePictures();
 

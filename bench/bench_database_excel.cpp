@@ -1,12 +1,17 @@
 // Reading Excel workbooks: a 100 000 x 20 .xlsx and a 65 536 x 7 .xls, the
 // peak memory of a loaded table against its cell text, and the General number
-// format against the C library's %.15G.  The inputs are made by
+// format against the C library's %.15G.  Beside the .xlsx reading, in the
+// same process and as warm: zlib alone inflating the sheet's entry (the
+// floor) and libzip inflating it.  The .xlsx reader inflates on one thread
+// and parses on up to eight more; the floor and libzip use one.  The inputs are made by
 // bench/run_database_excel.sh, which also times the other tools on them; the
 // files are named by VELMORA_BENCH_XLSX and VELMORA_BENCH_XLS.
 #include "database/data_base.h"
 #include "database/number_syntax.h"
 
 #include <benchmark/benchmark.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +63,70 @@ void readWorkbook(benchmark::State &state, const char *variable)
 void BM_ReadXlsx(benchmark::State &state) { readWorkbook(state, "VELMORA_BENCH_XLSX"); }
 void BM_ReadXls(benchmark::State &state) { readWorkbook(state, "VELMORA_BENCH_XLS"); }
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The sheet entry of the .xlsx inflated and dropped: by zlib from the raw
+// packed bytes (with the CRC-32 every reader checks), or by libzip's own
+// zip_fread, in pieces of 1 MiB.
+const char *kSheetEntry = "xl/worksheets/sheet1.xml";
+
+void inflateSheet(benchmark::State &state, bool throughLibzip)
+{
+    const char *file = inputFile("VELMORA_BENCH_XLSX");
+    if (!file) {
+        state.SkipWithError("VELMORA_BENCH_XLSX names no input; run bench/run_database_excel.sh");
+        return;
+    }
+    int error = 0;
+    zip_t *zip = zip_open(file, ZIP_RDONLY, &error);
+    if (!zip) {
+        state.SkipWithError("cannot open the workbook");
+        return;
+    }
+    std::vector<unsigned char> in(1u << 20), out(1u << 20);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        zip_file_t *f = zip_fopen(zip, kSheetEntry, throughLibzip ? 0 : ZIP_FL_COMPRESSED);
+        if (!f) {
+            state.SkipWithError("no sheet entry");
+            break;
+        }
+        if (throughLibzip) {
+            zip_int64_t n;
+            while ((n = zip_fread(f, out.data(), out.size())) > 0)
+                bytes += std::size_t(n);
+        } else {
+            z_stream z{};
+            inflateInit2(&z, -MAX_WBITS);
+            uLong sum = crc32(0, nullptr, 0);
+            int status = Z_OK;
+            while (status == Z_OK) {
+                if (z.avail_in == 0) {
+                    const zip_int64_t n = zip_fread(f, in.data(), in.size());
+                    if (n <= 0)
+                        break;
+                    z.next_in = in.data();
+                    z.avail_in = uInt(n);
+                }
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                status = inflate(&z, Z_NO_FLUSH);
+                const std::size_t n = out.size() - z.avail_out;
+                sum = crc32(sum, out.data(), uInt(n));
+                bytes += n;
+            }
+            inflateEnd(&z);
+            benchmark::DoNotOptimize(sum);
+        }
+        zip_fclose(f);
+    }
+    zip_discard(zip);
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+void BM_InflateSheetZlib(benchmark::State &state) { inflateSheet(state, false); }
+void BM_InflateSheetLibzip(benchmark::State &state) { inflateSheet(state, true); }
+BENCHMARK(BM_InflateSheetZlib)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_InflateSheetLibzip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ReadXls)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 long statusKiB(const char *field)

@@ -150,11 +150,11 @@ void BM_readCsv(benchmark::State &state)
 }
 BENCHMARK(BM_readCsv)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// In-process baseline: read the file and count its lines, as wc -l does.
-void BM_countLines(benchmark::State &state)
+// In-process baseline: read a file and count its lines, as wc -l does.
+void countLines(benchmark::State &state, const std::filesystem::path &file)
 {
     for (auto _ : state) {
-        std::FILE *f = std::fopen(g_file.c_str(), "rb");
+        std::FILE *f = std::fopen(file.c_str(), "rb");
         std::vector<char> buffer(1 << 16);
         std::size_t lines = 0, got;
         while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
@@ -164,9 +164,12 @@ void BM_countLines(benchmark::State &state)
         std::fclose(f);
         benchmark::DoNotOptimize(lines);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(g_file)));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(file)));
 }
+void BM_countLines(benchmark::State &state) { countLines(state, g_file); }
 BENCHMARK(BM_countLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void BM_countCsvLines(benchmark::State &state) { countLines(state, g_csv); }
+BENCHMARK(BM_countCsvLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 

@@ -3,9 +3,19 @@
 
   excel_bench_helper.py make-xlsx FILE [ROWS COLS]   write the .xlsx (openpyxl, write-only mode)
   excel_bench_helper.py openpyxl FILE [REPEAT]       seconds to iterate every value, read-only mode
-  excel_bench_helper.py compare XLSX JSON...          time the other tools on XLSX and set them
-                                                    against VELMORA's figures in the benchmarks' JSON
+  excel_bench_helper.py compare XLSX BIN JSON...      time the other tools on XLSX and set them
+                                                    against VELMORA's figures: whole processes against
+                                                    velmora-batch (in BIN), in-process figures against
+                                                    the benchmarks' JSON
+
+Like is set against like: a whole process (started cold, page cache warm)
+against a whole process, the runs of the programs taking turns; a warm
+in-process figure against a warm in-process figure.  Each line says which
+it is, and how many threads the program reads with.
 """
+import os
+import resource
+import statistics
 import json
 import random
 import subprocess
@@ -61,7 +71,28 @@ def best_of(runs, command, **kwargs):
     return best
 
 
-def compare(xlsx, *json_files):
+def processes(runs, commands):
+    """Whole-process times of each (label, command), the commands taking
+    turns after one warm-up run each: {label: (best, median, median CPU)}
+    in seconds, CPU being user + system of the process and its threads."""
+    devnull = subprocess.DEVNULL
+    for _, command in commands:
+        subprocess.run(command, check=True, stdout=devnull)
+    walls = {label: [] for label, _ in commands}
+    cpus = {label: [] for label, _ in commands}
+    for _ in range(runs):
+        for label, command in commands:
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            start = time.perf_counter()
+            subprocess.run(command, check=True, stdout=devnull)
+            walls[label].append(time.perf_counter() - start)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpus[label].append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+    return {label: (min(walls[label]), statistics.median(walls[label]), statistics.median(cpus[label]))
+            for label, _ in commands}
+
+
+def compare(xlsx, bin_dir, *json_files):
     bench = {}
     for json_file in json_files:
         with open(json_file) as f:
@@ -74,21 +105,47 @@ def compare(xlsx, *json_files):
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
         return b["real_time"] * scale
 
+    threads = min(8, os.cpu_count() or 1)
     velmora_xlsx = seconds("BM_ReadXlsx")
     velmora_xls = seconds("BM_ReadXls")
-    devnull = subprocess.DEVNULL
-    unzip = best_of(5, ["unzip", "-p", xlsx, "xl/worksheets/sheet1.xml"], stdout=devnull)
-    xlsx2csv = best_of(2, ["xlsx2csv", xlsx, "--ignore-formats", "float"], stdout=devnull)
+    zlib_in = seconds("BM_InflateSheetZlib")
+    libzip_in = seconds("BM_InflateSheetLibzip")
+    sheet = "xl/worksheets/sheet1.xml"
+    runs = 11
+    whole = processes(runs, [
+        ("velmora-batch", [os.path.join(bin_dir, "velmora-batch"), "table", xlsx]),
+        ("zlib", [os.path.join(bin_dir, "zlib_floor"), xlsx, sheet]),
+        ("unzip", ["unzip", "-p", xlsx, sheet]),
+    ])
+    slow = processes(2, [("xlsx2csv", ["xlsx2csv", xlsx, "--ignore-formats", "float"])])
     out = subprocess.run([sys.executable, __file__, "openpyxl", xlsx, "1"], check=True, capture_output=True, text=True)
     openpyxl_s = float(out.stdout.split()[0])
 
+    vb, vm, vc = whole["velmora-batch"]
+    zb, zm, zc = whole["zlib"]
+    ub, um, uc = whole["unzip"]
+    xb, xm, xc = slow["xlsx2csv"]
     print()
     print("Reading %s (first sheet, every value)" % xlsx)
-    print("  %-44s %9.3f s" % ("VELMORA readExcel (.xlsx)", velmora_xlsx))
-    print("  %-44s %9.3f s   VELMORA is %6.1fx faster (goal >= 20x)" % ("openpyxl read-only, all values", openpyxl_s, openpyxl_s / velmora_xlsx))
-    print("  %-44s %9.3f s   VELMORA is %6.1fx faster (goal >= 8x)" % ("xlsx2csv --ignore-formats float", xlsx2csv, xlsx2csv / velmora_xlsx))
-    print("  %-44s %9.3f s   VELMORA takes %5.2fx the floor (goal <= 2x)" % ("unzip -p sheet1.xml > /dev/null (floor)", unzip, velmora_xlsx / unzip))
-    print("  %-44s %9.3f s" % ("VELMORA readExcel (.xls, 65536 x 7)", velmora_xls))
+    print("VELMORA inflates on 1 thread and parses the rows on up to %d more; every other program here uses 1."
+          % threads)
+    print("Whole processes (cold process, warm page cache; %d runs each taking turns, xlsx2csv 2):" % runs)
+    print("  %-46s %12s %12s %12s" % ("", "best", "median", "median CPU"))
+    row = "  %-46s %10.3f s %10.3f s %10.3f s"
+    print(row % ("velmora-batch table > /dev/null", vb, vm, vc))
+    print(row % ("zlib alone inflating the sheet (zlib_floor)", zb, zm, zc))
+    print(row % ("unzip -p sheet1.xml > /dev/null", ub, um, uc))
+    print(row % ("xlsx2csv --ignore-formats float", xb, xm, xc))
+    print("  velmora-batch takes %.2fx (best) / %.2fx (median) zlib alone inflating the sheet (goal <= 1x)"
+          % (vb / zb, vm / zm))
+    print("  velmora-batch takes %.2fx (best) / %.2fx (median) unzip -p (goal <= 2x)" % (vb / ub, vm / um))
+    print("  velmora-batch is %.1fx (best) / %.1fx (median) faster than xlsx2csv (goal >= 8x)" % (xb / vb, xm / vm))
+    print("In process (warm; Google Benchmark means over 2 s, openpyxl best of 1 after its import):")
+    print("  %-46s %9.3f s" % ("VELMORA readExcel (.xlsx)", velmora_xlsx))
+    print("  %-46s %9.3f s   VELMORA takes %5.2fx that" % ("zlib alone inflating the sheet", zlib_in, velmora_xlsx / zlib_in))
+    print("  %-46s %9.3f s   VELMORA takes %5.2fx that" % ("libzip inflating the sheet (zip_fread)", libzip_in, velmora_xlsx / libzip_in))
+    print("  %-46s %9.3f s   VELMORA is %6.1fx faster (goal >= 20x)" % ("openpyxl read-only, all values", openpyxl_s, openpyxl_s / velmora_xlsx))
+    print("  %-46s %9.3f s" % ("VELMORA readExcel (.xls, 65536 x 7)", velmora_xls))
     for name in ("BM_PeakMemoryXlsx", "BM_PeakMemoryXls"):
         b = bench[name]
         print("  %-44s peak %6.1f MiB for %6.1f MiB of cell text: %.2f of the limit 2 x text + 60 MiB"
@@ -101,7 +158,7 @@ if __name__ == "__main__":
     if sys.argv[1] == "make-xlsx":
         make_xlsx(sys.argv[2], *(int(a) for a in sys.argv[3:5]))
     elif sys.argv[1] == "compare":
-        compare(sys.argv[2], *sys.argv[3:])
+        compare(sys.argv[2], sys.argv[3], *sys.argv[4:])
     elif sys.argv[1] == "openpyxl":
         openpyxl_read(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     else:

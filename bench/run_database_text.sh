@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Times readKsdb on a generated .ksdb of 1 000 000 lines, and readCsv on a
-# generated CSV of 1 000 000 records x 10 fields, each against `wc -l` on the
-# same file, in one run, and prints the ratios (goal: within 3x).
+# Times readKsdb on a generated .ksdb of 1 000 000 lines and readCsv on a
+# generated CSV of 1 000 000 records x 10 fields against counting their lines,
+# in one run, and prints the ratios (goal: within 3x).  Like is set against
+# like: each reader's warm in-process median against the same count done in
+# the same process (BM_countLines, BM_countCsvLines), and `wc -l` as a whole
+# process beside them for reference only.  Every one of them runs on one thread.
 #   bench/run_database_text.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,9 +51,14 @@ def median(name):
 ksdb = median("BM_readKsdb")
 txt = median("BM_readTxt")
 csv = median("BM_readCsv")
-print(f"wc -l: {wc_ms:.1f} ms (median of 21, process start included)")
-print(f"readKsdb: {ksdb:.1f} ms -> {ksdb / wc_ms:.2f}x wc -l (goal <= 3x)")
-print(f"readTxt:  {txt:.1f} ms -> {txt / wc_ms:.2f}x wc -l")
-print(f"wc -l on the CSV: {wc_csv_ms:.1f} ms (median of 21, process start included)")
-print(f"readCsv: {csv:.1f} ms -> {csv / wc_csv_ms:.2f}x wc -l (goal <= 3x)")
+count = median("BM_countLines")
+count_csv = median("BM_countCsvLines")
+print("all on one thread; in-process figures: warm, median of 5 repetitions")
+print(f"line count in process (BM_countLines): {count:.1f} ms")
+print(f"readKsdb: {ksdb:.1f} ms -> {ksdb / count:.2f}x the line count in process (goal <= 3x)")
+print(f"readTxt:  {txt:.1f} ms -> {txt / count:.2f}x the line count in process")
+print(f"line count of the CSV in process (BM_countCsvLines): {count_csv:.1f} ms")
+print(f"readCsv:  {csv:.1f} ms -> {csv / count_csv:.2f}x the line count in process (goal <= 3x)")
+print(f"for reference, wc -l as a whole process: {wc_ms:.1f} ms on the .ksdb, {wc_csv_ms:.1f} ms on the CSV "
+      f"(median of 21, process start included; readKsdb is {ksdb / wc_ms:.2f}x, readCsv {csv / wc_csv_ms:.2f}x that)")
 PY

@@ -109,6 +109,8 @@ struct XlsxBlockReading {
     std::size_t blockBytes = 1u << 20;
     std::uint64_t sheetsInBlocks = 0;
     std::uint64_t sheetsInOnePass = 0;
+    std::uint64_t blocksScanned = 0;      // blocks of plain rows, read without expat
+    std::uint64_t blocksThroughExpat = 0; // the other blocks
 };
 XlsxBlockReading xlsxBlockReading();
 void setXlsxBlockReading(const XlsxBlockReading &settings);

@@ -18,6 +18,8 @@
 #include "database/excel_internal.h"
 #include "database/read_messages.h"
 #include "database/number_syntax.h"
+#include "database/xlsx_row_scan.h"
+#include "database/zip_inflate.h"
 
 #include <expat.h>
 #include <zip.h>
@@ -295,15 +297,6 @@ struct ZipArchive {
     }
 };
 
-struct ZipEntry {
-    zip_file_t *file = nullptr;
-    ~ZipEntry()
-    {
-        if (file)
-            zip_fclose(file);
-    }
-};
-
 struct BlockResult;
 
 class XlsxReader {
@@ -436,17 +429,16 @@ public:
         m_declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         m_packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
         checkSize(m_declared);
-        m_entry.file = zip_fopen_index(zip, zip_uint64_t(index), 0);
-        if (!m_entry.file)
-            reader.fail(Message(msg::PartCannotBeOpened, name, zipReason(zip_get_error(zip))));
+        if (!m_entry.open(zip, zip_uint64_t(index), st))
+            reader.fail(Message(msg::PartCannotBeOpened, name, zipReason(m_entry.zipError())));
     }
 
     // Bytes read into buf, 0 at the end.
     std::size_t read(void *buf, std::size_t size)
     {
-        const zip_int64_t n = zip_fread(m_entry.file, buf, size);
+        const std::int64_t n = m_entry.read(buf, size);
         if (n < 0)
-            m_reader.fail(Message(msg::PartDamaged, m_name, zipReason(zip_file_get_error(m_entry.file))));
+            m_reader.fail(Message(msg::PartDamaged, m_name, faultReason()));
         m_done += std::uint64_t(n);
         checkSize(m_done);
         if (m_declared && m_done > m_declared)
@@ -458,6 +450,22 @@ public:
     std::uint64_t done() const { return m_done; }
 
 private:
+    // The reason of a read that failed, in libzip's words for the same fault
+    // when libzip inflates an entry itself.
+    MessageArgument faultReason()
+    {
+        switch (m_entry.fault()) {
+        case ZipReadFault::Data:
+            return Message(msg::ZipZlibError, Message(msg::ZlibDataError));
+        case ZipReadFault::Crc:
+            return Message(msg::ZipCrcError);
+        case ZipReadFault::None:
+        case ZipReadFault::Archive:
+            break;
+        }
+        return zipReason(m_entry.zipError());
+    }
+
     void checkSize(std::uint64_t bytes) const
     {
         if (bytes > kMaxEntryBytes || (bytes > kRatioFreeBytes && bytes > kMaxRatio * m_packed))
@@ -466,7 +474,7 @@ private:
 
     const XlsxReader &m_reader;
     std::string m_name;
-    ZipEntry m_entry;
+    ZipEntryReader m_entry;
     std::uint64_t m_declared = 0, m_packed = 0, m_done = 0;
 };
 
@@ -1111,6 +1119,7 @@ struct BlockResult {
     std::string text;
     std::uint32_t row = 0, nextColumn = 0;
     bool haveRow = false;
+    bool scanned = false; // read by the plain-rows scanner rather than expat
 };
 
 struct BlockSink : CellSink {
@@ -1193,16 +1202,40 @@ bool isUtf8Part(std::string_view data)
 
 BlockResult XlsxReader::parseBlock(const std::string &name, std::string_view rows, bool first, char separator) const
 {
-    BlockResult result;
-    try {
-        BlockSink sink(result);
-        SheetHandler handler(*this, sink, separator);
+    auto prepare = [first](SheetHandler &handler) {
         handler.inSheetData = true;
         if (!first) {
             handler.block = true;
             handler.haveRow = true;
             handler.row = kRelativeRowBase;
         }
+    };
+    // Rows of the plain shape are read by the scanner; any other block, or
+    // one the handler finds fault with, goes through expat from its start.
+    {
+        BlockResult result;
+        try {
+            BlockSink sink(result);
+            SheetHandler handler(*this, sink, separator);
+            prepare(handler);
+            rowscan::PlainRows<SheetHandler> scanner(handler);
+            if (scanner.scan(rows)) {
+                result.row = handler.row;
+                result.haveRow = handler.haveRow;
+                result.nextColumn = handler.nextColumn;
+                result.ok = handler.inSheetData;
+                result.scanned = true;
+                return result;
+            }
+        } catch (...) {
+            // expat's reading below decides
+        }
+    }
+    BlockResult result;
+    try {
+        BlockSink sink(result);
+        SheetHandler handler(*this, sink, separator);
+        prepare(handler);
         XmlStream xml(handler, "UTF-8");
         xml.parse(*this, name, "<velmora-rows>", false);
         // in slices, so that the parser's own buffer stays small
@@ -1227,13 +1260,15 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
     if (entry.declared() < settings.minimumBytes || threads < 2)
         return false;
     const std::size_t kBlockBytes = std::max<std::size_t>(settings.blockBytes, 64);
+    // The part inflates on a thread of its own, a few blocks ahead of the
+    // cutting into rows here.
+    ReadAhead ahead([&entry](char *buf, std::size_t size) { return entry.read(buf, size); }, kBlockBytes, threads + 2);
     std::string pending;
+    std::uint64_t done = 0;
     auto readMore = [&]() {
-        const std::size_t old = pending.size();
-        pending.resize(old + kBlockBytes);
-        const std::size_t n = entry.read(pending.data() + old, kBlockBytes);
-        pending.resize(old + n);
-        if (m_progress && !m_progress(entry.done(), std::max(entry.declared(), entry.done())))
+        const std::size_t n = ahead.next(pending);
+        done += n;
+        if (m_progress && !m_progress(done, std::max(entry.declared(), done)))
             throw ReadCancelled();
         return n;
     };
@@ -1266,6 +1301,7 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
             failed = true;
             return;
         }
+        ++(block.scanned ? blockReading().blocksScanned : blockReading().blocksThroughExpat);
         auto place = [&](std::uint32_t r) { return r >= kRelativeRowBase ? row + (r - kRelativeRowBase) : r; };
         const std::string_view text(block.text);
         for (const BlockResult::Cell &c : block.cells) {

@@ -1,6 +1,7 @@
 #include "main/application.h"
 
 #include "main/dialog_service.h"
+#include "main/first_paint.h"
 #include "main/message_text.h"
 
 #include <exception>
@@ -12,6 +13,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("VELMORA"));
     setApplicationDisplayName(QStringLiteral("VELMORA"));
+    FirstPaintExit::installIfAsked(this);
 }
 
 Application::~Application() = default;

@@ -1,0 +1,257 @@
+#pragma once
+// The plain shape of a worksheet's rows, read without an XML parser.
+//
+// Nearly every sheet writes its rows in one plain shape: <row> elements that
+// hold <c> cells with <v> values, <f> formulas or <is><t> inline strings, the
+// tags with ASCII names and quoted attributes of printable ASCII, the text
+// printable ASCII or well-formed UTF-8.  A block of such rows is read here
+// several times faster than expat reads it, and the handler is given the
+// very events expat would give it (start tags with their attributes, the
+// text between tags, end tags).  Anything outside that shape - another
+// element, a comment, a processing instruction, CDATA, an entity or
+// character reference, a tab or line break in an attribute or a carriage
+// return in text (which XML would normalise), a "]" in text, a tag that is
+// not well-formed, a duplicated attribute, an end tag that does not match -
+// makes the scan give up: it returns false and the caller reads the block
+// with expat again, from the start, whose result or error is the one that
+// counts.  The scan never decides that a block is malformed, only that it is
+// not plain.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmora::rowscan {
+
+inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+inline bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
+inline bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// A byte a value or attribute keeps as it stands in XML.
+inline bool isPlain(char c) { return c >= 0x20 && c <= 0x7E && c != '<' && c != '&'; }
+
+inline std::string_view localPart(std::string_view qname)
+{
+    const std::size_t colon = qname.rfind(':');
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+// Handler: start(std::string_view localName, const char **atts) with atts
+// as expat gives them (name, value, ..., null), end(std::string_view
+// localName) and text(const char *, int), as the .xlsx reader's handlers.
+template <class Handler> class PlainRows {
+public:
+    explicit PlainRows(Handler &handler) : m_handler(handler) { m_scratch.reserve(1024); }
+
+    // Reads rows (the bytes between row tags, cut after a row's end tag)
+    // into the handler; false as soon as they leave the plain shape.
+    bool scan(std::string_view rows)
+    {
+        m_p = rows.data();
+        m_end = rows.data() + rows.size();
+        return content(0) && m_p == m_end;
+    }
+
+private:
+    static constexpr int kMaxDepth = 4; // row, cell, inline string, its text
+    static constexpr int kMaxAttributes = 32;
+    static constexpr std::size_t kMaxTag = 64 * 1024;
+
+    void skipSpace()
+    {
+        while (m_p != m_end && isSpace(*m_p))
+            ++m_p;
+    }
+
+    bool name(std::string_view &out)
+    {
+        const char *start = m_p;
+        if (m_p == m_end || !isNameStart(*m_p))
+            return false;
+        while (m_p != m_end && isNameChar(*m_p))
+            ++m_p;
+        out = std::string_view(start, std::size_t(m_p - start));
+        return true;
+    }
+
+    static bool isRowElement(std::string_view local)
+    {
+        return local == "row" || local == "c" || local == "v" || local == "f" || local == "is" || local == "t";
+    }
+
+    // Text and elements up to an end tag ("</", left for the caller) or,
+    // at depth 0, to the end of the rows.
+    bool content(int depth)
+    {
+        for (;;) {
+            if (!text())
+                return false;
+            if (m_p == m_end)
+                return depth == 0;
+            if (m_end - m_p < 2)
+                return false;
+            if (m_p[1] == '/')
+                return depth > 0;
+            if (depth == kMaxDepth || !element(depth + 1))
+                return false;
+        }
+    }
+
+    // At '<': one element of the rows' own kinds, its content and its end tag.
+    bool element(int depth)
+    {
+        const char *tagStart = m_p;
+        ++m_p;
+        std::string_view qname;
+        if (!name(qname))
+            return false;
+        const std::string_view local = localPart(qname);
+        if (!isRowElement(local))
+            return false;
+        bool empty = false;
+        if (!attributes(empty) || std::size_t(m_p - tagStart) > kMaxTag)
+            return false;
+        m_handler.start(local, m_atts.data());
+        if (!empty && !(content(depth) && endTag(qname)))
+            return false;
+        m_handler.end(local);
+        return true;
+    }
+
+    // After the name: attributes up to '>' or '/>', into m_atts.
+    bool attributes(bool &empty)
+    {
+        m_scratch.clear();
+        std::array<std::size_t, 2 * kMaxAttributes> offsets;
+        std::array<std::string_view, kMaxAttributes> names;
+        int count = 0;
+        for (;;) {
+            const bool spaced = m_p != m_end && isSpace(*m_p);
+            skipSpace();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == '>') {
+                ++m_p;
+                break;
+            }
+            if (*m_p == '/') {
+                if (m_end - m_p < 2 || m_p[1] != '>')
+                    return false;
+                m_p += 2;
+                empty = true;
+                break;
+            }
+            std::string_view attr;
+            if (!spaced || count == kMaxAttributes || !name(attr))
+                return false;
+            for (int i = 0; i < count; ++i)
+                if (names[std::size_t(i)] == attr)
+                    return false; // expat refuses it; let it say so
+            skipSpace();
+            if (m_p == m_end || *m_p != '=')
+                return false;
+            ++m_p;
+            skipSpace();
+            if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+                return false;
+            const char quote = *m_p++;
+            const char *value = m_p;
+            while (m_p != m_end && *m_p != quote && isPlain(*m_p))
+                ++m_p;
+            if (m_p == m_end || *m_p != quote)
+                return false;
+            names[std::size_t(count)] = attr;
+            offsets[std::size_t(2 * count)] = m_scratch.size();
+            m_scratch.append(attr).push_back('\0');
+            offsets[std::size_t(2 * count + 1)] = m_scratch.size();
+            m_scratch.append(value, std::size_t(m_p - value)).push_back('\0');
+            ++m_p;
+            ++count;
+        }
+        for (int i = 0; i < 2 * count; ++i)
+            m_atts[std::size_t(i)] = m_scratch.data() + offsets[std::size_t(i)];
+        m_atts[std::size_t(2 * count)] = nullptr;
+        return true;
+    }
+
+    // Text up to the next tag or the end, given to the handler in one
+    // piece as expat gives it: printable ASCII, spaces, tabs, line feeds and
+    // well-formed UTF-8 of characters XML allows.
+    bool text()
+    {
+        const char *start = m_p;
+        while (m_p != m_end && *m_p != '<') {
+            const unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c >= 0x80) {
+                if (!utf8())
+                    return false;
+                continue;
+            }
+            // "]]>" may not stand in text; a carriage return would be
+            // turned into a line feed
+            if (!(isPlain(char(c)) || c == '\n' || c == '\t') || c == ']')
+                return false;
+            ++m_p;
+        }
+        if (m_p != start)
+            m_handler.text(start, int(m_p - start));
+        return true;
+    }
+
+    // At a byte of 0x80 or more: steps over one UTF-8 sequence of a
+    // character XML allows (no overlong form, surrogate, U+FFFE, U+FFFF or
+    // code point past U+10FFFF).
+    bool utf8()
+    {
+        const auto at = [this](std::ptrdiff_t i) { return static_cast<unsigned char>(m_p[i]); };
+        const unsigned char c = at(0);
+        const std::ptrdiff_t left = m_end - m_p;
+        auto tail = [&](std::ptrdiff_t i) { return i < left && (at(i) & 0xC0) == 0x80; };
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (!tail(1))
+                return false;
+            m_p += 2;
+            return true;
+        }
+        if (c >= 0xE0 && c <= 0xEF) {
+            if (!tail(1) || !tail(2))
+                return false;
+            const unsigned cp = (c & 0x0Fu) << 12 | (at(1) & 0x3Fu) << 6 | (at(2) & 0x3Fu);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+                return false;
+            m_p += 3;
+            return true;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            if (!tail(1) || !tail(2) || !tail(3))
+                return false;
+            const unsigned cp = (c & 0x07u) << 18 | (at(1) & 0x3Fu) << 12 | (at(2) & 0x3Fu) << 6 | (at(3) & 0x3Fu);
+            if (cp < 0x10000 || cp > 0x10FFFF)
+                return false;
+            m_p += 4;
+            return true;
+        }
+        return false;
+    }
+
+    // At "</": the end tag of qname.
+    bool endTag(std::string_view qname)
+    {
+        m_p += 2;
+        std::string_view closing;
+        if (!name(closing) || closing != qname)
+            return false;
+        skipSpace();
+        if (m_p == m_end || *m_p != '>')
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    Handler &m_handler;
+    const char *m_p = nullptr;
+    const char *m_end = nullptr;
+    std::string m_scratch;
+    std::array<const char *, 2 * kMaxAttributes + 1> m_atts{};
+};
+
+} // namespace velmora::rowscan
