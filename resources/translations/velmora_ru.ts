@@ -1231,4 +1231,23 @@ Do you want to replace it?</source>
         <translation>Принтер не установлен.</translation>
     </message>
 </context>
+<context>
+    <name>velmora::TForm4</name>
+    <message>
+        <source>Sample interval, s</source>
+        <translation>Интервал отсчётов, с</translation>
+    </message>
+    <message>
+        <source>The time between two rows of a table. The &quot;T= ... s.&quot; labels of the pages count the rows with it.</source>
+        <translation>Время между двумя строками таблицы. По нему метки «T= ... с.» на страницах считают строки.</translation>
+    </message>
+    <message>
+        <source>The column &quot;%1&quot; of the table opened steps by %2 s.</source>
+        <translation>Столбец «%1» открытой таблицы идёт с шагом %2 с.</translation>
+    </message>
+    <message>
+        <source>Use %1 s</source>
+        <translation>Принять %1 с</translation>
+    </message>
+</context>
 </TS>
