@@ -56,6 +56,7 @@ void TForm1::OpenActionExecute()
         return;
     OpenDialog1.filterIndex = answer->filterIndex;
     OpenDialog1.directory = QFileInfo(answer->fileName).absolutePath();
+    rememberFolder(FileFolder::DataBases, answer->fileName);
     openDataBase(answer->fileName, kindOfFilterIndex(answer->filterIndex));
 }
 
@@ -101,6 +102,9 @@ bool TForm1::openDataBase(const QString &fileName, DataBaseKind kind)
 
     replaceTable(std::move(loaded), Workspace::TableOrigin::DataBase);
     setWindowTitle(QStringLiteral("VELMORA - ") + QFileInfo(fileName).fileName());
+    // It heads the recent data bases, to be read again with the same reader.
+    addRecentFile(RecentList::DataBases, fileName, kind);
+    refreshRecentMenus();
     emit dataBaseOpened();
     return true;
 }

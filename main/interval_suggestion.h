@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-class NumberSyntax;
+struct NumberSyntax;
 class TableStore;
 
 // The step of the table's time column, or std::nullopt when the first

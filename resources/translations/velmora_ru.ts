@@ -1025,6 +1025,14 @@
         <source>Cancel</source>
         <translation>Отмена</translation>
     </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Don&apos;t save</source>
+        <translation>Не сохранять</translation>
+    </message>
 </context>
 <context>
     <name>velmora::SchedulePage</name>
@@ -1229,6 +1237,22 @@ Do you want to replace it?</source>
     <message>
         <source>No printer is installed.</source>
         <translation>Принтер не установлен.</translation>
+    </message>
+    <message>
+        <source>Recent data bases</source>
+        <translation>Последние базы данных</translation>
+    </message>
+    <message>
+        <source>Recent projects</source>
+        <translation>Последние проекты</translation>
+    </message>
+    <message>
+        <source>The file %1 is no longer there; it is taken off the recent files.</source>
+        <translation>Файла %1 больше нет; он убран из списка последних файлов.</translation>
+    </message>
+    <message>
+        <source>Save the project?</source>
+        <translation>Сохранить проект?</translation>
     </message>
 </context>
 <context>
