@@ -11,8 +11,10 @@ namespace velmora {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // The name serves as the display name too (message boxes' titles).  No
+    // display name of its own is set: Qt would append it to every caption,
+    // "VELMORA - flight.xlsx — VELMORA".
     setApplicationName(QStringLiteral("VELMORA"));
-    setApplicationDisplayName(QStringLiteral("VELMORA"));
     FirstPaintExit::installIfAsked(this);
 }
 

@@ -4,11 +4,13 @@
 #include "main/main_window.h"
 
 #include "main/data_base_page.h"
+#include "main/interval_suggestion.h"
 #include "main/five_schedules_page.h"
 #include "main/phase_page.h"
 #include "main/pseudo_phase_page.h"
 #include "main/schedule_page.h"
 #include "main/charts/chart_view.h"
+#include "database/number_syntax.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,6 +58,7 @@ void TForm1::OpenActionExecute()
         return;
     OpenDialog1.filterIndex = answer->filterIndex;
     OpenDialog1.directory = QFileInfo(answer->fileName).absolutePath();
+    rememberFolder(FileFolder::DataBases, answer->fileName);
     openDataBase(answer->fileName, kindOfFilterIndex(answer->filterIndex));
 }
 
@@ -107,6 +110,9 @@ bool TForm1::openDataBase(const QString &fileName, DataBaseKind kind)
     setWindowTitle(QStringLiteral("VELMORA - ") + QFileInfo(fileName).fileName());
     for (const Message &warning : warnings)
         dialogs().information(this, messageText(warning));
+    // It heads the recent data bases, to be read again with the same reader.
+    addRecentFile(RecentList::DataBases, fileName, kind);
+    refreshRecentMenus();
     emit dataBaseOpened();
     return true;
 }
@@ -147,6 +153,11 @@ void TForm1::replaceTable(LoadedTable &&table, Workspace::TableOrigin origin)
     st.TableCols = table.TableCols;
     TabSheet1->endTableChange();
     m_workspace.tableReplaced(origin);
+    // A table that tells its own sample interval offers it in the Options
+    // window once; the interval in force stays until the user takes it.
+    setSampleIntervalSuggestion(origin == Workspace::TableOrigin::Demonstration
+                                    ? std::nullopt
+                                    : timeColumnStep(st.Table, currentNumberSyntax()));
     ZapolnenieComboboxov();
     enableConstructButtons();
     // Nothing drawn from the old table stays on any page.

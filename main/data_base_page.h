@@ -27,6 +27,14 @@ public:
     void beginTableChange();
     void endTableChange();
 
+    // Gives every column the width of its widest text (its header, its
+    // name and its values, measured on a sample of the rows of a long
+    // table), within 24 .. 600 pixels.  Done on each new table.
+    void fitColumns();
+    // The grid shows nothing from now on (the window is going).
+    void detachTable();
+    int fittingWidth(int column) const;
+
 private:
     std::unique_ptr<Ui::DataBasePage> m_ui;
     TableModel *m_model;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStringList>
 
 #include <algorithm>
@@ -20,8 +21,16 @@ QStringList nameFilterList(const QString &filter)
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         const QString joined = patterns.join(QLatin1Char(' '));
         // A description that already names its patterns ("bitmap file(*.bmp)")
-        // still gets them in brackets, which is what Qt reads.
-        result << parts[i] + QStringLiteral(" (") + joined + QLatin1Char(')');
+        // shows them once, in the brackets Qt reads.
+        QString description = parts[i];
+        for (const QString &written : {QStringLiteral("(") + joined + QLatin1Char(')'),
+                                       QStringLiteral("(") + patterns.join(QLatin1Char(';')) + QLatin1Char(')')}) {
+            if (description.endsWith(written)) {
+                description.chop(written.size());
+                break;
+            }
+        }
+        result << description.trimmed() + QStringLiteral(" (") + joined + QLatin1Char(')');
     }
     return result;
 }
@@ -115,6 +124,28 @@ bool QtDialogService::question(QWidget *parent, const QString &text)
 {
     return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+SaveChoice DialogService::askToSave(QWidget *, const QString &) { return SaveChoice::DontSave; }
+
+SaveChoice QtDialogService::askToSave(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("SaveProjectQuestion"));
+    box.button(QMessageBox::Save)->setText(QCoreApplication::translate("velmora::QtDialogService", "Save"));
+    box.button(QMessageBox::Discard)->setText(QCoreApplication::translate("velmora::QtDialogService", "Don't save"));
+    box.button(QMessageBox::Cancel)->setText(QCoreApplication::translate("velmora::QtDialogService", "Cancel"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveChoice::Save;
+    case QMessageBox::Discard:
+        return SaveChoice::DontSave;
+    default:
+        return SaveChoice::Cancel;
+    }
 }
 
 std::unique_ptr<ProgressDialog> QtDialogService::progress(QWidget *parent, const QString &title, const QString &label)

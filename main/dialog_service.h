@@ -37,6 +37,9 @@ public:
     virtual bool update(std::uint64_t done, std::uint64_t total) = 0;
 };
 
+// The answers to "Save the project?" when work would be lost.
+enum class SaveChoice { Save, DontSave, Cancel };
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
@@ -51,6 +54,9 @@ public:
     // A modal Yes/No question; true for Yes.  A service that cannot ask
     // answers No, so nothing is replaced without a person's consent.
     virtual bool question(QWidget *parent, const QString &text);
+    // A modal question with Save, Don't save and Cancel.  A service that
+    // cannot ask answers Don't save, so that the window can still close.
+    virtual SaveChoice askToSave(QWidget *parent, const QString &text);
 
     // A modal progress dialog with a Cancel button, shown until the returned
     // object is destroyed.
@@ -65,10 +71,13 @@ public:
     void error(QWidget *parent, const QString &text) override;
     void information(QWidget *parent, const QString &text) override;
     bool question(QWidget *parent, const QString &text) override;
+    SaveChoice askToSave(QWidget *parent, const QString &text) override;
     std::unique_ptr<ProgressDialog> progress(QWidget *parent, const QString &title, const QString &label) override;
 };
 
-// "Excel files|*.xls;*.xlsx|TXT|*.txt" -> "Excel files (*.xls *.xlsx);;TXT (*.txt)"
+// "Excel files|*.xls;*.xlsx|TXT|*.txt" -> "Excel files (*.xls *.xlsx);;TXT (*.txt)";
+// a description that already ends in its patterns keeps them once:
+// "bitmap file(*.bmp)|*.bmp" -> "bitmap file (*.bmp)".
 QString qtNameFilters(const QString &filter);
 // The 1-based index of `nameFilter` among qtNameFilters(filter), 1 when absent.
 int filterIndexOf(const QString &filter, const QString &nameFilter);

@@ -1,4 +1,5 @@
 #include "main/five_schedules_page.h"
+#include "main/sample_interval.h"
 
 #include "kvt/kvt.h"
 #include "main/charts/chart_readout.h"
@@ -300,7 +301,7 @@ void FiveSchedulesPage::Timer4Timer()
         return; // a stray tick after the run never draws
     m_ui->ProgressBar4->setValue(progressValue(m_run.cursor()));
     applySpeed();
-    m_ui->Label20->setText(tr("T= %1 s.").arg(m_run.cursor() / 2));
+    m_ui->Label20->setText(tr("T= %1 s.").arg(elapsedSeconds(m_run.cursor())));
     appendStep(m_run.cursor());
     if (m_run.lastStep()) {
         t45e(Timer4);
@@ -315,7 +316,7 @@ void FiveSchedulesPage::Timer5Timer()
         return;
     m_ui->ProgressBar4->setValue(progressValue(m_run.cursor() / kSplineSubPoints));
     applySpeed();
-    m_ui->Label20->setText(tr("T= %1 s.").arg(m_run.cursor() / 100));
+    m_ui->Label20->setText(tr("T= %1 s.").arg(elapsedSeconds(m_run.cursor(), splineSamplesPerRow)));
     for (std::size_t s = 0; s < kSplineSubPoints; ++s) {
         appendStep(m_run.cursor());
         m_run.advance();

@@ -4,6 +4,7 @@
 #include "main/action_table.h"
 #include "main/application.h"
 #include "main/charts/chart_readout.h"
+#include "main/caption_fit.h"
 #include "main/data_base_page.h"
 #include "main/five_schedules_page.h"
 #include "main/phase_page.h"
@@ -67,6 +68,13 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
     SaveDialog2.filter = tr("KORVANT system project(*.ksp)|*.ksp");
     SaveDialog2.defaultSuffix = QStringLiteral("ksp");
     SaveDialog2.confirmOverwrite = true;
+    // Each kind of dialog starts in the folder it last used, in this run or
+    // an earlier one.
+    OpenDialog1.directory = rememberedFolder(FileFolder::DataBases);
+    SaveDialog1.directory = rememberedFolder(FileFolder::Pictures);
+    OpenDialog2.directory = rememberedFolder(FileFolder::Projects);
+    SaveDialog2.directory = OpenDialog2.directory;
+    setAcceptDrops(true);
 
     createActions();
     createMenus();
@@ -87,6 +95,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_dialogs(std::make_uniqu
 
 TForm1::~TForm1()
 {
+    // The grid reads the table of the state, which goes before the pages:
+    // the headers must not ask for names while the window comes down.
+    TabSheet1->detachTable();
     if (Application *app = Application::instance())
         app->setErrorReporter({});
 }
@@ -108,6 +119,10 @@ QMenu *TForm1::menu(const QString &objectName) const
 {
     if (objectName == QLatin1String("PopupMenu1"))
         return PopupMenu1;
+    if (objectName == QLatin1String("RecentDataBases1"))
+        return RecentDataBases1;
+    if (objectName == QLatin1String("RecentProjects1"))
+        return RecentProjects1;
     for (QMenu *m : m_menus)
         if (m->objectName() == objectName)
             return m;
@@ -247,6 +262,7 @@ void TForm1::createMenus()
         item->setVisible(info.visible);
         m->addAction(item);
     }
+    createRecentMenus();
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     const std::pair<const char *, QAction *> popupItems[] = {
@@ -273,6 +289,9 @@ void TForm1::createPages()
     PageControl1->addTab(TabSheet4, tr("Pseudo-phase portait"));
     PageControl1->addTab(TabSheet5, tr("5 Schedules"));
     PageControl1->setCurrentIndex(4);
+    // The pages' run buttons fit every caption their runs give them.
+    for (const char *name : {"BStartStop", "Button3", "Button8", "Button10"})
+        fitRunCaptions(PageControl1->findChild<QPushButton *>(QString::fromLatin1(name)));
     // The shown sheet takes its size from the tab widget, sometimes after the
     // window's own resize; its resize lays all of them out again.
     for (int i = 0; i < PageControl1->count(); ++i)
@@ -318,6 +337,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     emit closing();
     QMainWindow::closeEvent(event);
 }

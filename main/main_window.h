@@ -4,6 +4,7 @@
 // layout on resize.  It owns the main-window state and the dialog service.
 #include "database/data_base.h"
 #include "main/dialog_service.h"
+#include "main/file_memory.h"
 #include "main/main_state.h"
 #include "main/run_control.h"
 #include "main/workspace.h"
@@ -17,6 +18,10 @@
 #include <memory>
 
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QMenu;
 class QPrinter;
 class QTabWidget;
@@ -92,6 +97,21 @@ public:
     // the chart menu "PopupMenu1".
     QMenu *menu(const QString &objectName) const;
     QMenu *PopupMenu1 = nullptr;
+    // File's "Recent data bases" and "Recent projects" (also by menu()):
+    // the five files opened last, newest first; items "RecentDataBase1" ..
+    // "RecentDataBase5" and "RecentProject1" .. "RecentProject5".
+    QMenu *RecentDataBases1 = nullptr;
+    QMenu *RecentProjects1 = nullptr;
+    // Fills both from the settings.
+    void refreshRecentMenus();
+    // Opens entry `index` (from 0) of a recent list as Open data base or
+    // Open project would; a file that is gone is taken off the list with a
+    // message.  Returns whether the file was opened.
+    bool openRecentFile(RecentList list, int index);
+    // A file dropped on the window: a project (*.ksp) is opened as Open
+    // project would, anything else as a data base read by its content and
+    // extension.  Returns whether it was opened.
+    bool openDroppedFile(const QString &fileName);
     // The icons of ImageList2, 0 .. 14.
     QIcon imageList2(int index) const;
 
@@ -171,6 +191,13 @@ public:
     void OpenProjectActionExecute();
     void SaveProjectActionExecute();
     void SaveProjectasActionExecute();
+    // Save project as: asks for a name and writes; true when written.
+    bool saveProjectAs();
+    // Closing with work not saved in a project asks "Save the project?":
+    // Save saves (asking for a name when there is none) and lets the window
+    // close only when the project was written, Don't save lets it close,
+    // Cancel keeps it open.  With nothing unsaved it lets it close at once.
+    bool mayClose();
     // Reads and checks the whole project first; only a good one replaces
     // the table and is replayed.  Returns whether the project was opened.
     bool openProject(const QString &fileName);
@@ -197,6 +224,9 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -211,6 +241,9 @@ private:
     // dialog closes with the last copy of the report.
     ReadProgress progressReport(const QString &title, const QString &fileName);
     void bindProjectActions();
+    void createRecentMenus();
+    // The data base or project a drag carries: one local file, or empty.
+    static QString droppedFileName(const QMimeData *data);
 
     Workspace m_workspace;
     QList<QMenu *> m_menus; // the main menu's, in order

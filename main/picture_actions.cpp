@@ -19,6 +19,7 @@ void TForm1::SaveToBitmapActionExecute()
         return;
     SaveDialog1.filterIndex = answer->filterIndex;
     SaveDialog1.directory = QFileInfo(answer->fileName).absolutePath();
+    rememberFolder(FileFolder::Pictures, answer->fileName);
 
     const std::optional<PagePicture> target = pagePicture(*this, PageControl1->currentIndex());
     if (!target)

@@ -1,4 +1,5 @@
 #include "main/portrait_page.h"
+#include "main/sample_interval.h"
 
 #include "kvt/kvt.h"
 #include "main/charts/chart_readout.h"
@@ -147,7 +148,8 @@ void PortraitPage::constructPortrait()
         if (read) {
             if (two)
                 keepColumn(lsm, st.PseudoX, st.PseudoXMax);
-            show(m_c.timeLabel, timeLabelText(lsm ? st.PointCount / 2 : st.Spline.SplineCount / 100));
+            show(m_c.timeLabel, timeLabelText(lsm ? elapsedSeconds(st.PointCount)
+                                                  : elapsedSeconds(st.Spline.SplineCount, splineSamplesPerRow)));
             rows = st.PointCount;
             if (two)
                 read = readColumn(columnY, nameY, m_c.blueLabel, lsm);
@@ -264,10 +266,10 @@ void PortraitPage::step()
             drawPortraitPoint(m_c.portrait, m_c.strip, m_points, m_run.cursor());
             m_run.advance();
         }
-        m_c.timeLabel->setText(timeLabelText(m_run.cursor() / 100));
+        m_c.timeLabel->setText(timeLabelText(elapsedSeconds(m_run.cursor(), splineSamplesPerRow)));
     } else {
         drawPortraitPoint(m_c.portrait, m_c.strip, m_points, m_run.cursor());
-        m_c.timeLabel->setText(timeLabelText(m_run.cursor() / 2));
+        m_c.timeLabel->setText(timeLabelText(elapsedSeconds(m_run.cursor())));
     }
     QProgressBar *bar = m_c.progress;
     const int progress = twoColumns() ? bar->value() + 1 : progressValue(m_run.cursor());

@@ -95,25 +95,35 @@ void TForm1::SaveProjectActionExecute()
         SaveProjectasActionExecute();
         return;
     }
-    if (!writeProject(QString::fromStdString(state().ProjectFileName)))
+    const std::string name = state().ProjectFileName;
+    if (writeProject(QString::fromStdString(name)))
+        m_workspace.projectSaved(name);
+    else
         m_workspace.saveFailed();
 }
 
-void TForm1::SaveProjectasActionExecute()
+void TForm1::SaveProjectasActionExecute() { saveProjectAs(); }
+
+bool TForm1::saveProjectAs()
 {
     if (!m_workspace.canSaveProjectAs())
-        return;
+        return false;
     const std::optional<FileDialogAnswer> answer = dialogs().saveFile(this, SaveDialog2);
     if (!answer || answer->fileName.isEmpty())
-        return;
+        return false;
     SaveDialog2.directory = QFileInfo(answer->fileName).absolutePath();
+    OpenDialog2.directory = SaveDialog2.directory;
+    rememberFolder(FileFolder::Projects, answer->fileName);
     if (writeProject(answer->fileName)) {
         m_workspace.projectSaved(answer->fileName.toStdString());
-        return;
+        addRecentFile(RecentList::Projects, answer->fileName);
+        refreshRecentMenus();
+        return true;
     }
     // A failed save leaves the project name as it was, and the work can
     // still be saved.
     m_workspace.saveFailed();
+    return false;
 }
 
 // --- opening -----------------------------------------------------------------------
@@ -125,7 +135,6 @@ void TForm1::OpenProjectActionExecute()
     const std::optional<FileDialogAnswer> answer = dialogs().openFile(this, OpenDialog2);
     if (!answer || answer->fileName.isEmpty())
         return;
-    OpenDialog2.directory = QFileInfo(answer->fileName).absolutePath();
     openProject(answer->fileName);
 }
 
@@ -157,6 +166,13 @@ bool TForm1::openProject(const QString &fileName)
 
     m_workspace.projectOpened(fileName.toStdString());
     setWindowTitle(QStringLiteral("VELMORA - ") + QFileInfo(fileName).fileName());
+    // Open and Save project as start in its folder from now on, in this run
+    // and the next, and it heads the recent projects.
+    OpenDialog2.directory = QFileInfo(fileName).absolutePath();
+    SaveDialog2.directory = OpenDialog2.directory;
+    rememberFolder(FileFolder::Projects, fileName);
+    addRecentFile(RecentList::Projects, fileName);
+    refreshRecentMenus();
     enableConstructButtons();
     return true;
 }

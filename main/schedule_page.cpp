@@ -1,4 +1,5 @@
 #include "main/schedule_page.h"
+#include "main/sample_interval.h"
 
 #include "database/number_syntax.h"
 #include "kvt/kvt.h"
@@ -243,7 +244,7 @@ void SchedulePage::consGraphClick()
     }
 
     m_ui->ProgressBar1->setMaximum(progressValue(s.PointCount));
-    m_ui->Label5->setText(tr("T= %1 s.").arg((s.PointCount - 1) / 2));
+    m_ui->Label5->setText(tr("T= %1 s.").arg(elapsedSeconds(s.PointCount - 1)));
     m_ui->Label4->setText(tr("%1 max= %2")
                               .arg(m_ui->ComboBox1->currentText(), QString::fromStdString(currentNumberSyntax().format(
                                                                        kvt::Maxm(s.Values, s.PointCount)))));
@@ -352,7 +353,7 @@ void SchedulePage::Timer1Timer()
 
     MainState &s = state();
     if (m_drawn.smoothing == Smoothing::Spline) {
-        m_ui->Label5->setText(tr("T= %1 s.").arg(m_run.cursor() / 100));
+        m_ui->Label5->setText(tr("T= %1 s.").arg(elapsedSeconds(m_run.cursor(), splineSamplesPerRow)));
         const int series = s.SeriesNo;
         for (std::size_t k = 0; k < kAnimatedSplinePoints; ++k) {
             const std::size_t cur = m_run.cursor();
@@ -362,7 +363,7 @@ void SchedulePage::Timer1Timer()
             m_run.advance();
         }
     } else {
-        m_ui->Label5->setText(tr("T= %1 s.").arg(m_run.cursor() / 2));
+        m_ui->Label5->setText(tr("T= %1 s.").arg(elapsedSeconds(m_run.cursor())));
         postroenie(m_drawn.values, m_drawn.obmax, m_run.cursor(), m_drawn.count);
     }
     m_ui->ProgressBar1->setValue(m_ui->ProgressBar1->value() + 1);

@@ -44,12 +44,33 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+QString TableModel::columnName(int column) const
+{
+    const std::string_view name = m_table.cell(std::size_t(column), 0);
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    if (section < 0)
         return {};
-    Q_UNUSED(orientation);
-    return section;
+    // A column's header carries its number over its name (row 0), so the
+    // names stay in view however far the grid is scrolled; rows are
+    // numbered as the table counts them, row 0 being the names' row.
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString name = columnName(section);
+        return name.isEmpty() ? QString::number(section) : QString::number(section) + QLatin1Char('\n') + name;
+    }
+    case Qt::ToolTipRole:
+        return columnName(section);
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    default:
+        return {};
+    }
 }
 
 } // namespace velmora

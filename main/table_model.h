@@ -17,6 +17,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The text of row 0 of the column: its name.
+    QString columnName(int column) const;
+
     // The store is about to change / has changed wholesale.
     void beginReset() { beginResetModel(); }
     void endReset() { endResetModel(); }

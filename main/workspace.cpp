@@ -15,6 +15,7 @@ bool Workspace::canRedo() const { return !m_busy && m_redo && m_state.SeriesNo <
 
 void Workspace::tableReplaced(TableOrigin origin)
 {
+    m_unsaved = false;
     // Nothing of the previous table carries over: a project saved now never
     // replays a portrait or a schedule built on it.
     m_state.DataLoaded = origin != TableOrigin::Demonstration;
@@ -32,6 +33,7 @@ void Workspace::tableReplaced(TableOrigin origin)
 
 void Workspace::projectOpened(const std::string &fileName)
 {
+    m_unsaved = false;
     m_state.ProjectFileName = fileName;
     m_saveProjectAs = true;
     m_saveProject = false; // the replayed constructions are what the file holds
@@ -41,6 +43,7 @@ void Workspace::projectOpened(const std::string &fileName)
 
 void Workspace::constructed()
 {
+    m_unsaved = true;
     m_saveProject = true;
     notify();
 }
@@ -49,12 +52,14 @@ void Workspace::seriesChanged() { notify(); }
 
 void Workspace::undone()
 {
+    m_unsaved = true;
     m_redo = true;
     notify();
 }
 
 void Workspace::redone()
 {
+    m_unsaved = true;
     m_redo = false;
     notify();
 }
@@ -67,6 +72,7 @@ void Workspace::scheduleRunEnded()
 
 void Workspace::scheduleCleared()
 {
+    m_unsaved = false;
     m_saveProject = false;
     m_redo = false;
     notify();
@@ -87,6 +93,7 @@ void Workspace::saveFailed()
 
 void Workspace::projectSaved(const std::string &fileName)
 {
+    m_unsaved = false;
     m_state.ProjectFileName = fileName;
     notify();
 }

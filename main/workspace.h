@@ -34,6 +34,10 @@ public:
     bool canRedo() const;
     bool canSaveProject() const { return m_saveProject; }
     bool canSaveProjectAs() const { return m_saveProjectAs; }
+    // Constructions made, undone or redone since the table came, the
+    // project was opened or last saved (Clear forgets them): what closing
+    // the window would lose.
+    bool hasUnsavedWork() const { return m_unsaved; }
 
     // --- what happened -----------------------------------------------------
     // A new table is in the state (its selectors are filled by the window):
@@ -74,6 +78,7 @@ private:
     bool m_saveProject = false;
     bool m_saveProjectAs = false;
     bool m_redo = false;
+    bool m_unsaved = false;
     bool m_busy = false;
 };
 

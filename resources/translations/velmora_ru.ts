@@ -1110,6 +1110,14 @@
         <source>Cancel</source>
         <translation>Отмена</translation>
     </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Don&apos;t save</source>
+        <translation>Не сохранять</translation>
+    </message>
 </context>
 <context>
     <name>velmora::SchedulePage</name>
@@ -1307,9 +1315,44 @@ Do you want to replace it?</source>
         <translation>Принтер не установлен.</translation>
     </message>
     <message>
+        <source>Recent data bases</source>
+        <translation>Последние базы данных</translation>
+    </message>
+    <message>
+        <source>Recent projects</source>
+        <translation>Последние проекты</translation>
+    </message>
+    <message>
+        <source>The file %1 is no longer there; it is taken off the recent files.</source>
+        <translation>Файла %1 больше нет; он убран из списка последних файлов.</translation>
+    </message>
+    <message>
+        <source>Save the project?</source>
+        <translation>Сохранить проект?</translation>
+    </message>
+    <message>
         <source>Excel files|*.xls;*.xlsx|KORVANT system data base|*.ksdb|TXT|*.txt|CSV table|*.csv;*.tsv</source>
         <extracomment>File dialog filter: keep the &quot;|&quot; separators and the patterns.</extracomment>
         <translation>Книги Excel|*.xls;*.xlsx|База данных системы KORVANT|*.ksdb|Текстовые файлы|*.txt|Таблица CSV|*.csv;*.tsv</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::TForm4</name>
+    <message>
+        <source>Sample interval, s</source>
+        <translation>Интервал отсчётов, с</translation>
+    </message>
+    <message>
+        <source>The time between two rows of a table. The &quot;T= ... s.&quot; labels of the pages count the rows with it.</source>
+        <translation>Время между двумя строками таблицы. По нему метки «T= ... с.» на страницах считают строки.</translation>
+    </message>
+    <message>
+        <source>The column &quot;%1&quot; of the table opened steps by %2 s.</source>
+        <translation>Столбец «%1» открытой таблицы идёт с шагом %2 с.</translation>
+    </message>
+    <message>
+        <source>Use %1 s</source>
+        <translation>Принять %1 с</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,8 @@
 // class Foo with the remaining arguments passed to Qt Test.
 #include "common/test_registry.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
 #include <memory>
@@ -17,6 +19,10 @@ using TestApplication = QCoreApplication;
 int main(int argc, char **argv)
 {
     TestApplication app(argc, argv);
+    // The tests' settings go to a folder of their own, never to the user's.
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     const char *only = nullptr;
     std::vector<char *> args{argv[0]};
     for (int i = 1; i < argc; ++i) {

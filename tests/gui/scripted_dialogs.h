@@ -21,6 +21,7 @@ public:
         QStringList errors;
         QStringList informations;
         QStringList questions;
+        QStringList saveQuestions; // askToSave: "Save the project?"
         int progressDialogs = 0;
         int progressUpdates = 0;
     };
@@ -29,6 +30,9 @@ public:
     std::deque<std::optional<FileDialogAnswer>> fileAnswers;
     // Answers for the next questions, in order; an empty queue answers Yes.
     std::deque<bool> questionAnswers;
+    // Answers for the next "Save the project?" questions; an empty queue
+    // answers Don't save.
+    std::deque<SaveChoice> saveAnswers;
     // The progress dialog reports Cancel at this update (1 = the first); 0 never.
     int cancelAtUpdate = 0;
 
@@ -61,6 +65,16 @@ public:
         const bool yes = questionAnswers.front();
         questionAnswers.pop_front();
         return yes;
+    }
+
+    SaveChoice askToSave(QWidget *, const QString &text) override
+    {
+        log->saveQuestions << text;
+        if (saveAnswers.empty())
+            return SaveChoice::DontSave;
+        const SaveChoice choice = saveAnswers.front();
+        saveAnswers.pop_front();
+        return choice;
     }
 
     std::unique_ptr<ProgressDialog> progress(QWidget *, const QString &, const QString &) override

@@ -237,7 +237,7 @@ private slots:
 
     void nameFilters()
     {
-        QCOMPARE(qtNameFilters("bitmap file(*.bmp)|*.bmp"), QStringLiteral("bitmap file(*.bmp) (*.bmp)"));
+        QCOMPARE(qtNameFilters("bitmap file(*.bmp)|*.bmp"), QStringLiteral("bitmap file (*.bmp)"));
         QCOMPARE(filterIndexOf("A|*.a|B|*.b;*.c", "B (*.b *.c)"), 2);
         QCOMPARE(filterIndexOf("A|*.a|B|*.b", "unknown"), 1);
     }

@@ -205,7 +205,8 @@ private slots:
         QCOMPARE(form->menu("ools1")->title(), QStringLiteral("Tools"));
         QCOMPARE(form->menu("Servise1")->title(), QStringLiteral("Service"));
         QCOMPARE(shownItems(form->menu("File1")),
-                 (QStringList{"&Open data base", "&Save as a picture", "&Print", "-", "E&xit"}));
+                 (QStringList{"&Open data base", "Recent data bases", "Recent projects", "&Save as a picture", "&Print",
+                              "-", "E&xit"}));
         QCOMPARE(shownItems(form->menu("Help2")), (QStringList{"&About"}));
         QCOMPARE(shownItems(form->menu("ools1")), (QStringList{"KORVANT converter", "Quillmap", "Management window"}));
         for (const char *hidden : {"Openproject1", "Saveproject2", "Saveproject1", "KORVANTsystemhelp1"}) {

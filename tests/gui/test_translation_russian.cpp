@@ -103,6 +103,10 @@ public:
     {
         if (a->isSeparator())
             return;
+        // The recent files' items show the files' names, which stay as they are.
+        static const QRegularExpression recentFile(QStringLiteral("^Recent(DataBase|Project)\\d+$"));
+        if (recentFile.match(a->objectName()).hasMatch())
+            return;
         const QString name = where + QLatin1Char('/') + a->objectName();
         check(name + QStringLiteral(" text"), a->text());
         check(name + QStringLiteral(" tooltip"), a->toolTip());
