@@ -171,24 +171,38 @@ void PortraitPage::constructPortrait()
     for (const auto &[label, text] : m_pendingLabels)
         label->setText(text);
     m_pendingLabels.clear();
-    // No run is going on (see above), so the page's points are free.
+    // No run is going on (see above), so the page's points are free.  The
+    // charts let the old points go first: their arrays take the new ones.
+    emptyCharts();
+    const std::vector<double> *valuesX = nullptr, *valuesY = nullptr;
+    double maxX = 0.0, maxY = 0.0;
     std::size_t count = 0;
     if (two) {
         // Columns of different lengths: the portrait ends with the shorter one.
         count = std::min(st.PseudoX.size(), st.PseudoY.size());
-        normalise(st.PseudoX, count, st.PseudoXMax, m_points.x);
-        normalise(st.PseudoY, count, st.PseudoYMax, m_points.y);
+        valuesX = &st.PseudoX;
+        valuesY = &st.PseudoY;
+        maxX = st.PseudoXMax;
+        maxY = st.PseudoYMax;
     } else if (lsm) {
         count = st.PointCount;
-        normalise(st.Lsm.LsmValues, count, st.Lsm.LsmMax, m_points.x);
-        normalise(st.Lsm.LsmDerivs, count, st.Lsm.LsmDerivMax, m_points.y);
+        valuesX = &st.Lsm.LsmValues;
+        valuesY = &st.Lsm.LsmDerivs;
+        maxX = st.Lsm.LsmMax;
+        maxY = st.Lsm.LsmDerivMax;
     } else {
         count = st.Spline.SplineCount;
-        normalise(st.Spline.SplineValues, count, st.Spline.SplineMax, m_points.x);
-        normalise(st.Spline.SplineDerivs, count, st.Spline.SplineDerivMax, m_points.y);
+        valuesX = &st.Spline.SplineValues;
+        valuesY = &st.Spline.SplineDerivs;
+        maxX = st.Spline.SplineMax;
+        maxY = st.Spline.SplineDerivMax;
     }
+    count = std::min({count, valuesX->size(), valuesY->size()});
+    m_points.prepare(count);
+    normalise(*valuesX, count, maxX, *m_points.x);
+    normalise(*valuesY, count, maxY, *m_points.y);
+    m_points.count = count;
     m_c.progress->setMaximum(progressValue(two ? rows : count));
-    emptyCharts();
     m_c.portrait->setSeriesTitle(kSeries, title);
     m_c.strip->setAxisMaximum(ChartView::Axis::Bottom, double(count));
 
