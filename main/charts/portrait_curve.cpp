@@ -515,7 +515,7 @@ constexpr double kFar = 1e15; // pixel coordinates beyond are moved here
 
 inline double nearby(double v) { return v < -kFar ? -kFar : (v > kFar ? kFar : v); }
 
-inline std::int64_t pixelOf(double v) { return std::int64_t(std::floor(v)); }
+inline std::int64_t pixelOf(double v) { return PortraitCurve::floorOf(v); }
 
 // Relative tolerance of a scale and absolute one of a sub-pixel offset for
 // two views to share a raster.
@@ -538,8 +538,17 @@ bool PortraitCurve::ScaleRaster::shiftTo(const View &v, std::int64_t &sx, std::i
     return std::abs(dx - double(sx)) <= kOffsetTolerance && std::abs(dy - double(sy)) <= kOffsetTolerance;
 }
 
-void PortraitCurve::RasterEmitter::setWindow(const PixelWindow &w)
+void PortraitCurve::RasterEmitter::setWindow(const PixelWindow &tiles)
 {
+    gridX = tiles.x0;
+    gridY = tiles.y0;
+    gridW = tiles.x1 - tiles.x0 + 1;
+    grid.assign(std::size_t(gridW * (tiles.y1 - tiles.y0 + 1)), nullptr);
+    for (auto &[key, tile] : raster->tiles)
+        if (key.x >= tiles.x0 && key.x <= tiles.x1 && key.y >= tiles.y0 && key.y <= tiles.y1)
+            grid[std::size_t((key.y - gridY) * gridW + (key.x - gridX))] = &tile;
+    const PixelWindow w{tiles.x0 * tileSize, tiles.y0 * tileSize, tiles.x1 * tileSize + tileSize - 1,
+                        tiles.y1 * tileSize + tileSize - 1};
     window = w;
     // A rule pixel paints the square from -(pen - 1) / 2 to +pen / 2 about it.
     ruleWindow = PixelWindow{w.x0 - pen / 2, w.y0 - pen / 2, w.x1 + (pen - 1) / 2, w.y1 + (pen - 1) / 2};
@@ -547,20 +556,18 @@ void PortraitCurve::RasterEmitter::setWindow(const PixelWindow &w)
     reject = PixelWindow{w.x0 - m, w.y0 - m, w.x1 + m, w.y1 + m};
 }
 
+// x, y within the window.
 inline void PortraitCurve::RasterEmitter::plotPixel(std::int64_t x, std::int64_t y)
 {
-    const std::int64_t tx = x >> tileShift, ty = y >> tileShift;
-    if (tx != tileX || ty != tileY) {
-        tileX = tx;
-        tileY = ty;
-        const auto it = raster->tiles.find(TileKey{tx, ty});
-        tile = it == raster->tiles.end() ? nullptr : &it->second;
-        tileBits = tile ? reinterpret_cast<quint32 *>(tile->image.bits()) : nullptr;
-    }
-    if (!tileBits)
+    if (plane) {
+        (*plane)[std::size_t(y - window.y0) * planeW + std::size_t(x - window.x0)] = 1;
         return;
-    tileBits[std::size_t(y & (tileSize - 1)) * tileSize + std::size_t(x & (tileSize - 1))] = color;
-    tile->any = true;
+    }
+    Tile *t = grid[std::size_t(((y >> tileShift) - gridY) * gridW + ((x >> tileShift) - gridX))];
+    if (!t)
+        return;
+    t->bits[std::size_t(y & (tileSize - 1)) * tileSize + std::size_t(x & (tileSize - 1))] = color;
+    t->any = true;
 }
 
 inline void PortraitCurve::RasterEmitter::plotRule(std::int64_t x, std::int64_t y)
@@ -586,11 +593,18 @@ void PortraitCurve::RasterEmitter::feed(double px, double py)
     py = nearby(py);
     const std::int64_t x = pixelOf(px), y = pixelOf(py);
     if (hasCur) {
-        // A segment inside one pixel shows that pixel, lit already.
-        if (x != cellX || y != cellY) {
+        const std::int64_t ddx = x - cellX, ddy = y - cellY;
+        // A segment inside one pixel shows that pixel, lit already; one to
+        // the next pixel in the same row or column shows the two pixels.
+        if ((ddx | ddy) != 0) {
             ++vertices;
-            segmentPixels(cx, cy, px, py, ruleWindow, false,
-                          [this](std::int64_t i, std::int64_t j) { plotRule(i, j); });
+            const PixelWindow &r = ruleWindow;
+            if (((ddx == 0 && (ddy == 1 || ddy == -1)) || (ddy == 0 && (ddx == 1 || ddx == -1)))) {
+                if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
+                    plotRule(x, y);
+            } else {
+                segmentPixels(cx, cy, px, py, r, false, [this](std::int64_t i, std::int64_t j) { plotRule(i, j); });
+            }
         }
     } else {
         ++vertices;
@@ -669,6 +683,7 @@ void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
             Tile &t = r.tiles[key];
             t.image = QImage(tileSize, tileSize, QImage::Format_ARGB32_Premultiplied);
             t.image.fill(Qt::transparent);
+            t.bits = reinterpret_cast<quint32 *>(t.image.bits());
             missing.x0 = std::min(missing.x0, tx);
             missing.x1 = std::max(missing.x1, tx);
             missing.y0 = std::min(missing.y0, ty);
@@ -682,13 +697,32 @@ void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
     em.raster = &r;
     em.pen = r.width;
     em.color = r.color;
-    em.setWindow(PixelWindow{missing.x0 * tileSize, missing.y0 * tileSize, missing.x1 * tileSize + tileSize - 1,
-                             missing.y1 * tileSize + tileSize - 1});
+    em.setWindow(missing);
+    em.planeW = std::size_t(em.window.x1 - em.window.x0 + 1);
+    m_plane.assign(em.planeW * std::size_t(em.window.y1 - em.window.y0 + 1), 0);
+    em.plane = &m_plane;
     updateUpperBoxes();
     const auto &top = m_boxes[levels - 1];
     for (std::size_t b = 0; b < top.size(); ++b)
         walkRaster(levels - 1, b, em);
     r.vertices += em.vertices;
+    // The window's pixels into its tiles.
+    for (std::int64_t ty = missing.y0; ty <= missing.y1; ++ty)
+        for (std::int64_t tx = missing.x0; tx <= missing.x1; ++tx) {
+            Tile *t = em.grid[std::size_t((ty - em.gridY) * em.gridW + (tx - em.gridX))];
+            const quint8 *from = m_plane.data() + std::size_t((ty - missing.y0) * tileSize) * em.planeW +
+                                 std::size_t((tx - missing.x0) * tileSize);
+            bool any = false;
+            for (int row = 0; row < tileSize; ++row, from += em.planeW) {
+                quint32 *to = t->bits + std::size_t(row) * tileSize;
+                for (int col = 0; col < tileSize; ++col)
+                    if (from[col]) {
+                        to[col] = em.color;
+                        any = true;
+                    }
+            }
+            t->any = t->any || any;
+        }
 }
 
 // Points appended since the raster was last drawn, into the tiles it has.
@@ -710,8 +744,7 @@ void PortraitCurve::catchUp(ScaleRaster &r)
             w.x1 = std::max(w.x1, key.x);
             w.y1 = std::max(w.y1, key.y);
         }
-        em.setWindow(PixelWindow{w.x0 * tileSize, w.y0 * tileSize, w.x1 * tileSize + tileSize - 1,
-                                 w.y1 * tileSize + tileSize - 1});
+        em.setWindow(w);
         for (std::size_t k = r.processed > 0 ? r.processed - 1 : 0; k < m_n; ++k) {
             const double px = r.ax + r.bx * m_px[k], py = r.ay + r.by * m_py[k];
             if (k + 1 == r.processed)

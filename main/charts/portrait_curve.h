@@ -88,6 +88,17 @@ public:
     template <class Plot>
     static void segmentPixels(double ax, double ay, double bx, double by, const PixelWindow &window, bool withStart,
                               Plot &&plot);
+    // floor and ceil of values within +-1e15, as whole numbers.
+    static std::int64_t floorOf(double v)
+    {
+        const std::int64_t i = std::int64_t(v);
+        return i - std::int64_t(v < double(i));
+    }
+    static std::int64_t ceilOf(double v)
+    {
+        const std::int64_t i = std::int64_t(v);
+        return i + std::int64_t(v > double(i));
+    }
 
     // Vertices drawn by the last paint.
     std::size_t lastVertexCount() const { return m_lastVertexCount; }
@@ -205,7 +216,8 @@ private:
     // pixels shows the same tiles shifted.
     struct Tile {
         QImage image;
-        bool any = false; // holds a pixel of the curve
+        quint32 *bits = nullptr; // the image's pixels, never shared
+        bool any = false;        // holds a pixel of the curve
     };
     struct TileKey {
         std::int64_t x, y;
@@ -242,12 +254,17 @@ private:
         double cx = 0, cy = 0;
         std::int64_t cellX = 0, cellY = 0;
         std::size_t vertices = 0;
-        // The tile last written.
-        std::int64_t tileX = std::numeric_limits<std::int64_t>::min(), tileY = 0;
-        quint32 *tileBits = nullptr;
-        Tile *tile = nullptr;
+        // The tiles of the window, row by row (none where the raster has
+        // none), from tile (gridX, gridY).
+        std::vector<Tile *> grid;
+        std::int64_t gridX = 0, gridY = 0, gridW = 0;
+        // While tiles are built: one byte a pixel of the window, which the
+        // tiles take at the end (fewer bytes for the caches than the tiles').
+        std::vector<quint8> *plane = nullptr;
+        std::size_t planeW = 0;
 
-        void setWindow(const PixelWindow &w);
+        // The window: whole tiles, `tiles` in tile numbers (inclusive).
+        void setWindow(const PixelWindow &tiles);
         void feed(double px, double py);
         // Moves to p without drawing from the current point (the path
         // between them shows no pixel).
@@ -262,6 +279,7 @@ private:
     void resetBoxes();
     bool drawRaster(QCPPainter *painter, const View &view);
     void buildTiles(ScaleRaster &r, const PixelWindow &tileRect);
+    std::vector<quint8> m_plane; // the window of a build, kept for the next
     void catchUp(ScaleRaster &r);
     void walkRaster(int level, std::size_t block, RasterEmitter &em) const;
     // Moves the vertices so far into a new mask; the rest of the paint and
@@ -326,9 +344,9 @@ void PortraitCurve::segmentPixels(double ax, double ay, double bx, double by, co
                                   Plot &&plot)
 {
     const auto in = [&w](std::int64_t x, std::int64_t y) { return x >= w.x0 && x <= w.x1 && y >= w.y0 && y <= w.y1; };
-    const std::int64_t ex = std::int64_t(std::floor(bx)), ey = std::int64_t(std::floor(by));
+    const std::int64_t ex = floorOf((bx)), ey = floorOf((by));
     if (withStart) {
-        const std::int64_t sx = std::int64_t(std::floor(ax)), sy = std::int64_t(std::floor(ay));
+        const std::int64_t sx = floorOf((ax)), sy = floorOf((ay));
         if (in(sx, sy))
             plot(sx, sy);
     }
@@ -339,21 +357,21 @@ void PortraitCurve::segmentPixels(double ax, double ay, double bx, double by, co
         if (dx == 0.0)
             return;
         const double lo = std::min(ax, bx), hi = std::max(ax, bx);
-        const std::int64_t i0 = std::max(std::int64_t(std::ceil(lo - 0.5)), w.x0);
-        const std::int64_t i1 = std::min(std::int64_t(std::floor(hi - 0.5)), w.x1);
+        const std::int64_t i0 = std::max(ceilOf((lo - 0.5)), w.x0);
+        const std::int64_t i1 = std::min(floorOf((hi - 0.5)), w.x1);
         const double slope = dy / dx;
         for (std::int64_t i = i0; i <= i1; ++i) {
-            const std::int64_t j = std::int64_t(std::floor(ay + (double(i) + 0.5 - ax) * slope));
+            const std::int64_t j = floorOf((ay + (double(i) + 0.5 - ax) * slope));
             if (j >= w.y0 && j <= w.y1)
                 plot(i, j);
         }
     } else {
         const double lo = std::min(ay, by), hi = std::max(ay, by);
-        const std::int64_t j0 = std::max(std::int64_t(std::ceil(lo - 0.5)), w.y0);
-        const std::int64_t j1 = std::min(std::int64_t(std::floor(hi - 0.5)), w.y1);
+        const std::int64_t j0 = std::max(ceilOf((lo - 0.5)), w.y0);
+        const std::int64_t j1 = std::min(floorOf((hi - 0.5)), w.y1);
         const double slope = dx / dy;
         for (std::int64_t j = j0; j <= j1; ++j) {
-            const std::int64_t i = std::int64_t(std::floor(ax + (double(j) + 0.5 - ay) * slope));
+            const std::int64_t i = floorOf((ax + (double(j) + 0.5 - ay) * slope));
             if (i >= w.x0 && i <= w.x1)
                 plot(i, j);
         }
