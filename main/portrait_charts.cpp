@@ -126,14 +126,21 @@ void drawStripPoints(ChartView *strip, PortraitPoints &points)
     }
 }
 
-bool extractColumn(Page &page, int index)
+bool extractColumn(Page &page, int index) { return takeColumn(page, columnNumbers(page.state(), index)); }
+
+CmResult columnNumbers(const MainState &state, int index)
 {
-    MainState &st = page.state();
     CmResult column;
     if (index >= 0)
-        column = CM(st.Table.column(std::size_t(index)));
+        column = CM(state.Table.column(std::size_t(index)));
     else
         column.NoNumber = true;
+    return column;
+}
+
+bool takeColumn(Page &page, CmResult &&column)
+{
+    MainState &st = page.state();
     if (column.NoNumber) {
         st.NoNumber = true;
         page.form().dialogs().error(

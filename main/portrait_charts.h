@@ -3,6 +3,8 @@
 // above and of the strip chart of its two time curves along the bottom, the
 // drawing of portrait points, the column extraction into the state, and the
 // texts of the time and maximum labels.
+#include "numeric/cm.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -13,6 +15,7 @@ namespace velmora {
 
 class ChartView;
 class Page;
+struct MainState;
 
 // A black portrait with both axes fixed at -1.01 .. 1.01 through the middle,
 // yellow axis lines, a dotted silver grid, no ticks, no legend, no title,
@@ -81,6 +84,12 @@ void drawStripPoints(ChartView *strip, PortraitPoints &points);
 // A cell that is not a number throws InvalidNumberError, with the state
 // unchanged.
 bool extractColumn(Page &page, int index);
+// The two halves of extractColumn: the numbers of column `index` (-1: none),
+// touching nothing (it may run off the window's thread; a cell that is not a
+// number throws InvalidNumberError), and their taking into the state with
+// the message when there is none.
+CmResult columnNumbers(const MainState &state, int index);
+bool takeColumn(Page &page, CmResult &&column);
 
 // "T= <seconds> s."
 QString timeLabelText(std::size_t seconds);

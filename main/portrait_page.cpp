@@ -22,6 +22,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace velmora {
 
@@ -78,21 +80,43 @@ void PortraitPage::configure(const PortraitControls &controls, const PortraitRec
 
 // --- construction -------------------------------------------------------------
 
-void PortraitPage::show(QLabel *label, const QString &text)
+void PortraitPage::show(QLabel *label, const QString &text) { m_pendingLabels.emplace_back(label, text); }
+
+bool PortraitPage::runLong(const std::function<void()> &work)
 {
-    if (twoColumns())
-        label->setText(text);
-    else
-        m_pendingLabels.emplace_back(label, text);
+    auto done = std::async(std::launch::async, [&work] { work(); });
+    bool cancelled = false;
+    for (;;) {
+        if (!m_progress && m_progressClock.elapsed() >= m_progressDelayMs)
+            m_progress = form().dialogs().progress(this, tr("Construction"), tr("Reading and smoothing ..."));
+        if (m_progress && !cancelled && !m_progress->update(m_progressStep, m_progressSteps))
+            cancelled = true;
+        if (done.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready)
+            break;
+    }
+    ++m_progressStep;
+    done.get(); // the work's exception, if any
+    return !cancelled;
 }
 
-bool PortraitPage::readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm)
+bool PortraitPage::readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm, bool &cancelled)
 {
     MainState &st = state();
-    if (!extractColumn(*this, index))
+    CmResult column;
+    if (!runLong([&] { column = columnNumbers(st, index); })) {
+        cancelled = true;
+        return false;
+    }
+    if (!takeColumn(*this, std::move(column)))
         return false;
     show(maximumLabel, maximumLabelText(name, kvt::Maxm(st.Values, st.PointCount)));
-    if (!smoothValues(st, !lsm, m_c.degree->position())) {
+    bool smoothed = false;
+    const int degree = m_c.degree->position();
+    if (!runLong([&] { smoothed = smoothValues(st, !lsm, degree); })) {
+        cancelled = true;
+        return false;
+    }
+    if (!smoothed) {
         form().dialogs().error(this, singleValueSplineMessage(st.PointCount));
         return false;
     }
@@ -131,23 +155,26 @@ void PortraitPage::constructPortrait()
     m_c.lsm->setEnabled(false);
     m_c.spline->setEnabled(false);
     m_pendingLabels.clear();
-    if (two) {
-        m_c.portrait->setSeriesTitle(kSeries, title);
-        emptyCharts();
-        replot();
-    }
+    m_progressClock.start();
+    m_progressStep = 0;
+    m_progressSteps = two ? 4 : 2;
+    struct ProgressEnd {
+        std::unique_ptr<ProgressDialog> &dialog;
+        ~ProgressEnd() { dialog.reset(); }
+    } progressEnd{m_progress};
 
     std::size_t rows = 0;
     bool read = false;
+    bool cancelled = false;
     try {
-        read = readColumn(columnX, nameX, m_c.redLabel, lsm);
+        read = readColumn(columnX, nameX, m_c.redLabel, lsm, cancelled);
         if (read) {
             if (two)
                 keepColumn(lsm, st.PseudoX, st.PseudoXMax);
             show(m_c.timeLabel, timeLabelText(lsm ? st.PointCount / 2 : st.Spline.SplineCount / 100));
             rows = st.PointCount;
             if (two)
-                read = readColumn(columnY, nameY, m_c.blueLabel, lsm);
+                read = readColumn(columnY, nameY, m_c.blueLabel, lsm, cancelled);
             else
                 show(m_c.blueLabel, QStringLiteral("d(") + nameX + QStringLiteral(")"));
         }
@@ -163,6 +190,16 @@ void PortraitPage::constructPortrait()
         read = false;
     }
     if (!read) {
+        // A failed pseudo-phase construction leaves its charts empty under
+        // the new title and shows what was read; a cancelled one, like the
+        // phase portrait's failure, leaves the page as it was.
+        if (two && !cancelled) {
+            m_c.portrait->setSeriesTitle(kSeries, title);
+            emptyCharts();
+            for (const auto &[label, text] : m_pendingLabels)
+                label->setText(text);
+            replot();
+        }
         m_pendingLabels.clear();
         giveControlsBack();
         return;
