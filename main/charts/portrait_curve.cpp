@@ -599,7 +599,10 @@ void PortraitCurve::RasterEmitter::feed(double px, double py)
         if ((ddx | ddy) != 0) {
             ++vertices;
             const PixelWindow &r = ruleWindow;
-            if (((ddx == 0 && (ddy == 1 || ddy == -1)) || (ddy == 0 && (ddx == 1 || ddx == -1)))) {
+            if ((x < r.x0 && cellX < r.x0) || (x > r.x1 && cellX > r.x1) || (y < r.y0 && cellY < r.y0) ||
+                (y > r.y1 && cellY > r.y1)) {
+                // Both ends beyond one side of the window: nothing shows.
+            } else if (((ddx == 0 && (ddy == 1 || ddy == -1)) || (ddy == 0 && (ddx == 1 || ddx == -1)))) {
                 if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
                     plotRule(x, y);
             } else {
