@@ -35,6 +35,8 @@ constexpr int kRed = 0, kBlue = 1; // the strip chart's two
 // passed over.
 constexpr int kAnimatedSplinePoints = 49;
 constexpr int kLabelPixels = 19;
+// Tables shorter than this are read and smoothed within the progress delay.
+constexpr std::size_t kQuickRows = 100'000;
 
 } // namespace
 
@@ -84,6 +86,13 @@ void PortraitPage::show(QLabel *label, const QString &text) { m_pendingLabels.em
 
 bool PortraitPage::runLong(const std::function<void()> &work)
 {
+    // A short table is read and smoothed well within the delay: at once,
+    // without a thread.
+    if (m_progressDelayMs > 0 && state().TableRows < kQuickRows) {
+        work();
+        ++m_progressStep;
+        return true;
+    }
     auto done = std::async(std::launch::async, [&work] { work(); });
     bool cancelled = false;
     for (;;) {
