@@ -1,21 +1,29 @@
-// Pseudo-phase portrait speed, side by side in one run (offscreen): a
-// portrait of two spline-smoothed columns of 65 535 values (3 276 700
-// points on the portrait and on each strip curve) against one of two columns
-// of 101 values (5 000 points):
+// Portrait speed and memory, side by side in one run (offscreen, in one
+// process, every figure a warm mean over repeated presses unless it says
+// "first"; one thread throughout): a pseudo-phase portrait of two
+// spline-smoothed columns of 65 535 values (3 276 700 points on the portrait
+// and on each strip curve) against one of two columns of 101 values (5 000
+// points):
 //  - construction: the press on "Construct" until both charts are drawn
 //    (column extraction, two splines, scaling, the points into the charts,
 //    one redraw of each chart), with the press alone and the redraws alone
 //    reported beside it;
-//  - zoom replot: the portrait redrawn after a zoom into another quarter of
-//    each range every time;
+//  - zoom replot: the portrait zoomed into a quarter of each range and
+//    panned there by whole pixels, as a middle-button drag pans, redrawn
+//    each time; and, beside it, redrawn at a new scale each time (every
+//    frame of a zoom animation is one);
 //  - an animated least-squares portrait of the long columns at 1 ms a point
-//    against the promised 1 000 points a second.
-// The summary at the end gives the ratios.
+//    against the promised 1 000 points a second;
+//  - a column of 10 000 000 values on both portrait pages (least squares):
+//    the construction's time and the peak resident memory it adds, against
+//    4 x 8 bytes x values + 100 MB; a zoom, a pan and animation ticks on it.
+// The table at the end gives the figures and the ratios.
 #include "database/data_base.h"
 #include "main/charts/chart_view.h"
 #include "main/dialog_service.h"
 #include "main/main_window.h"
 #include "main/page_ui.h"
+#include "main/phase_page.h"
 #include "main/pseudo_phase_page.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +37,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -156,6 +166,8 @@ void BM_PseudoConstruction(benchmark::State &state)
     state.counters["vertices"] = double(w.page->Chart3()->lastPaintVertexCount(PseudoPhasePage::LineSeries1));
 }
 
+// The portrait zoomed into a quarter of each range, then panned there by
+// whole pixels (7 right and 5 down, then back, in turn), redrawn each time.
 void BM_PseudoZoomReplot(benchmark::State &state)
 {
     const std::size_t rows = std::size_t(state.range(0));
@@ -166,24 +178,65 @@ void BM_PseudoZoomReplot(benchmark::State &state)
         construct(w, &p, &d);
     }
     const double lo = -1.01, hi = 1.01, q = (hi - lo) / 4;
+    const double x0 = lo + q, y0 = -0.5;
+    chart->undoZoom();
+    chart->replotNow();
+    const auto first = std::chrono::steady_clock::now();
+    chart->zoomTo(x0, x0 + q, y0, y0 + q);
+    chart->finishZoomAnimation();
+    chart->replotNow();
+    const double firstMs = msSince(first);
+    state.counters["first_vertices"] = double(chart->lastPaintVertexCount(PseudoPhasePage::LineSeries1));
+    const QRect r = chart->plotRect();
+    const double px = q / r.width(), py = q / r.height();
     int frame = 0;
     double total = 0;
     std::size_t n = 0;
     const int replotsBefore = chart->replotCount();
     for (auto _ : state) {
-        const double off = (frame++ % 16) * q / 16;
+        const int step = frame++ % 16;
+        const int k = step < 8 ? step : 16 - step; // out and back
         const auto t0 = std::chrono::steady_clock::now();
-        chart->zoomTo(lo + q + off, lo + 2 * q + off, -0.5 + off, 0.0 + off);
+        chart->zoomTo(x0 + 7 * k * px, x0 + q + 7 * k * px, y0 - 5 * k * py, y0 + q - 5 * k * py);
         chart->finishZoomAnimation();
         total += msSince(t0);
         ++n;
     }
-    // Each zoom drew the portrait once, in its quarter of the ranges.
-    state.counters["redraws_per_zoom"] = double(chart->replotCount() - replotsBefore) / double(n);
-    state.counters["x_range"] =
-        chart->axisMaximum(ChartView::Axis::Bottom) - chart->axisMinimum(ChartView::Axis::Bottom);
+    state.counters["redraws_per_frame"] = double(chart->replotCount() - replotsBefore) / double(n);
     chart->undoZoom();
+    chart->replotNow();
     g_ms["zoom replot " + std::to_string(rows)] = total / double(n);
+    // The first call of the benchmark meets the scale for the first time.
+    if (!g_ms.count("first zoom replot " + std::to_string(rows)))
+        g_ms["first zoom replot " + std::to_string(rows)] = firstMs;
+}
+
+// The portrait redrawn at a new scale every time: a zoom rectangle a little
+// smaller each frame, as a zoom animation's frames are.
+void BM_PseudoNewScale(benchmark::State &state)
+{
+    const std::size_t rows = std::size_t(state.range(0));
+    Window &w = window(rows);
+    ChartView *chart = w.page->Chart3();
+    if (chart->pointCount(PseudoPhasePage::LineSeries1) == 0) {
+        double p = 0, d = 0;
+        construct(w, &p, &d);
+    }
+    int frame = 0;
+    double total = 0;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        const double half = 0.6 - 0.3 * double(frame++ % 64) / 64.0;
+        const auto t0 = std::chrono::steady_clock::now();
+        chart->zoomTo(-0.3 - half, -0.3 + half, -0.2 - half, -0.2 + half);
+        chart->finishZoomAnimation();
+        total += msSince(t0);
+        ++n;
+    }
+    state.counters["vertices"] = double(chart->lastPaintVertexCount(PseudoPhasePage::LineSeries1));
+    chart->undoZoom();
+    chart->replotNow();
+    g_ms["new scale " + std::to_string(rows)] = total / double(n);
 }
 
 // An animated least-squares portrait of the long columns at 1 ms a point,
@@ -229,6 +282,11 @@ BENCHMARK(BM_PseudoZoomReplot)
     ->Arg(int64_t(bigRows))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_PseudoNewScale)
+    ->Arg(int64_t(smallRows))
+    ->Arg(int64_t(bigRows))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PseudoAnimation)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ratio(const char *what, const std::string &key, double goal)
@@ -238,9 +296,144 @@ void ratio(const char *what, const std::string &key, double goal)
         return;
     const double r = g_ms[big] / g_ms[small];
     if (goal > 0)
-        std::printf("  %-36s %9.2f ms vs %7.2f ms  = %7.2fx  (goal <= %.0fx)\n", what, g_ms[big], g_ms[small], r, goal);
+        std::printf("  %-58s %9.2f ms %9.2f ms %8.2fx  <= %.0fx %s\n", what, g_ms[big], g_ms[small], r, goal,
+                    r <= goal ? "met" : "NOT MET");
     else
-        std::printf("  %-36s %9.2f ms vs %7.2f ms  = %7.2fx\n", what, g_ms[big], g_ms[small], r);
+        std::printf("  %-58s %9.2f ms %9.2f ms %8.2fx\n", what, g_ms[big], g_ms[small], r);
+}
+
+// --- the 10 000 000-value column ----------------------------------------------
+
+constexpr std::size_t longRows = 10'000'000;
+
+// A field of /proc/self/status in MB.
+double statusMb(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) {
+            std::istringstream fields(line.substr(key.size()));
+            double kb = 0;
+            fields >> kb;
+            return kb / 1024.0;
+        }
+    return -1;
+}
+
+// The peak resident size starts again from the present one.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct LongFigures {
+    double constructionMs = -1, addedMb = -1, peakMb = -1;
+};
+
+// Presses Construct on a page with its smoothing and columns chosen, and
+// draws both charts: the time and the peak memory added.
+template <class Press> LongFigures measureLong(ChartView *portrait, ChartView *strip, Press press)
+{
+    portrait->replotNow();
+    strip->replotNow();
+    resetPeak();
+    const double before = statusMb("VmRSS");
+    const auto t0 = std::chrono::steady_clock::now();
+    press();
+    portrait->replotNow();
+    strip->replotNow();
+    LongFigures f;
+    f.constructionMs = msSince(t0);
+    f.peakMb = statusMb("VmHWM");
+    f.addedMb = f.peakMb - before;
+    return f;
+}
+
+void longColumn()
+{
+    const double budgetMb = 4.0 * 8.0 * double(longRows) / (1024.0 * 1024.0) + 100.0;
+    std::printf("\n10 000 000-value column (two columns of %zu rows; least squares, degree 7):\n", longRows);
+    auto form = std::make_unique<TForm1>();
+    form->setDialogService(std::make_unique<NoDialogs>());
+    auto t0 = std::chrono::steady_clock::now();
+    form->replaceTable(recording(longRows));
+    form->resize(1200, 900);
+    form->show();
+    QApplication::processEvents();
+    std::printf("  table made and loaded in %.0f ms; resident %.0f MB\n", msSince(t0), statusMb("VmRSS"));
+
+    PhasePage *phase = form->phasePage();
+    form->PageControl1->setCurrentIndex(2);
+    QApplication::processEvents();
+    phase->ui()->ComboBox2->setCurrentIndex(0);
+    phase->ui()->RadioButton4->setChecked(true);
+    phase->ui()->CheckBox2->setChecked(false);
+    for (int run = 0; run < 2; ++run) {
+        const LongFigures f = measureLong(phase->Chart2(), phase->Chart9(), [&] { phase->ui()->Button5->click(); });
+        std::printf("  phase LSM construction%s %9.0f ms, peak %6.0f MB, added %6.0f MB of %4.0f MB %s\n",
+                    run == 0 ? " (first): " : " (again): ", f.constructionMs, f.peakMb, f.addedMb, budgetMb,
+                    f.addedMb <= budgetMb ? "met" : "NOT MET");
+    }
+
+    PseudoPhasePage *pseudo = form->pseudoPhasePage();
+    form->PageControl1->setCurrentIndex(3);
+    QApplication::processEvents();
+    pseudo->ui()->ComboBox3->setCurrentIndex(0);
+    pseudo->ui()->ComboBox4->setCurrentIndex(1);
+    pseudo->ui()->RadioButton6->setChecked(true);
+    pseudo->ui()->CheckBox3->setChecked(false);
+    for (int run = 0; run < 2; ++run) {
+        const LongFigures f = measureLong(pseudo->Chart3(), pseudo->Chart10(), [&] { pseudo->ui()->Button6->click(); });
+        std::printf("  pseudo LSM construction%s %8.0f ms, peak %6.0f MB, added %6.0f MB of %4.0f MB %s\n",
+                    run == 0 ? " (first): " : " (again): ", f.constructionMs, f.peakMb, f.addedMb, budgetMb,
+                    f.addedMb <= budgetMb ? "met" : "NOT MET");
+    }
+
+    // Zoom, pan and redraw of the 10 M portrait.
+    ChartView *chart = pseudo->Chart3();
+    t0 = std::chrono::steady_clock::now();
+    chart->zoomTo(-0.5, 0.0, -0.5, 0.0);
+    chart->finishZoomAnimation();
+    chart->replotNow();
+    const double zoomMs = msSince(t0);
+    const QRect r = chart->plotRect();
+    t0 = std::chrono::steady_clock::now();
+    const int pans = 20;
+    for (int k = 1; k <= pans; ++k) {
+        const double dx = 0.5 * 3 * k / r.width();
+        chart->zoomTo(-0.5 + dx, dx, -0.5, 0.0);
+        chart->finishZoomAnimation();
+        chart->replotNow();
+    }
+    const double panMs = msSince(t0) / pans;
+    chart->undoZoom();
+    chart->replotNow();
+    std::printf("  portrait of 10 M points: zoom to a new scale %.1f ms, pan by 3 pixels %.2f ms a redraw\n", zoomMs,
+                panMs);
+
+    // Animation ticks: each draws a point and both charts redraw.
+    pseudo->ui()->CheckBox3->setChecked(true);
+    t0 = std::chrono::steady_clock::now();
+    pseudo->ui()->Button6->click();
+    const double startMs = msSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    const int ticks = 200;
+    for (int k = 0; k < ticks; ++k) {
+        pseudo->Timer3Timer();
+        chart->replotNow();
+        pseudo->Chart10()->replotNow();
+    }
+    const double tickMs = msSince(t0) / ticks;
+    pseudo->ui()->Button7->click();
+    pseudo->ui()->CheckBox3->setChecked(false);
+    std::printf("  animated LSM run: start %.0f ms, a tick with both redraws %.2f ms\n", startMs, tickMs);
+
+    // A spline of the column: 50 samples an interval, stored whole.
+    const double samples = 50.0 * double(longRows - 1);
+    std::printf(
+        "  spline: %.0f samples; their values and derivatives alone take %.0f MB (of %.0f MB allowed),"
+        " so the\n  spline of 10 M values is not built here: it needs samples computed where drawn\n",
+        samples, 2.0 * 8.0 * samples / (1024.0 * 1024.0), budgetMb);
+    form.reset();
 }
 
 } // namespace
@@ -253,16 +446,23 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nSummary (big = two columns of %zu values, %zu points; small = two of %zu values, %zu points):\n",
-                bigRows, 50 * (bigRows - 1), smallRows, 50 * (smallRows - 1));
-    ratio("construction (press to drawn charts)", "construction", 5);
+    std::printf(
+        "\nPortraits, one run, in process, warm means (big = two columns of %zu values, %zu points;"
+        " small = two of %zu values, %zu points):\n",
+        bigRows, 50 * (bigRows - 1), smallRows, 50 * (smallRows - 1));
+    std::printf("  %-58s %12s %12s %9s  goal\n", "case", "big", "small", "ratio");
+    ratio("pseudo-phase construction (press to drawn charts)", "construction", 5);
     ratio("  the first one (fresh memory)", "first construction", 5);
     ratio("  the press alone", "press", 0);
     ratio("  the two redraws alone", "draw", 0);
-    ratio("portrait zoom replot", "zoom replot", 3);
+    ratio("pseudo-phase zoom replot (panned by whole pixels)", "zoom replot", 3);
+    ratio("  the first replot at the zoom's scale", "first zoom replot", 0);
+    ratio("  replot at a new scale each time (zoom animation)", "new scale", 0);
     if (g_ms.count("animation points/s"))
         std::printf("  animated LSM portrait at 1 ms/p: %.0f points/s of 1000 promised = %.1f %%, %.0f redraws/s\n",
                     g_ms["animation points/s"], g_ms["animation points/s"] / 10.0, g_ms["animation redraws/s"]);
+    if (!qEnvironmentVariableIsSet("VELMORA_BENCH_NO_LONG"))
+        longColumn();
     std::fflush(stdout);
     g_windows.clear();
     return 0;

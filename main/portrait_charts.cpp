@@ -69,19 +69,34 @@ PortraitLayout portraitLayout(int sheetHeight, int portraitLeft)
     return l;
 }
 
-void normalise(const std::vector<double> &values, std::size_t n, double max, std::vector<double> &out)
+void PortraitPoints::prepare(std::size_t n)
+{
+    count = 0;
+    for (std::shared_ptr<std::vector<double>> *values : {&x, &y}) {
+        // A chart that still reads the arrays keeps them; the page takes new ones.
+        if (!*values || values->use_count() > 1)
+            *values = std::make_shared<std::vector<double>>();
+        // Shrinking keeps the memory; growing writes only the new part.
+        (*values)->resize(n);
+    }
+}
+
+std::size_t normalise(const std::vector<double> &values, std::size_t n, double max, std::vector<double> &out)
 {
     n = std::min(n, values.size());
-    out.resize(n);
+    if (out.size() < n)
+        out.resize(n);
+    double *o = out.data();
     for (std::size_t k = 0; k < n; ++k)
-        out[k] = kvt::Normir(values, k, max);
+        o[k] = kvt::Normir(values, k, max);
+    return n;
 }
 
 void drawPortraitPoint(ChartView *portrait, ChartView *strip, const PortraitPoints &points, std::size_t k)
 {
     if (k >= points.size())
         return;
-    const double x = points.x[k], y = points.y[k];
+    const double x = (*points.x)[k], y = (*points.y)[k];
     portrait->addPoint(0, x, y);
     strip->appendValue(0, x);
     strip->appendValue(1, y);
@@ -92,29 +107,40 @@ void drawPortraitPoints(ChartView *portrait, ChartView *strip, PortraitPoints &p
     const std::size_t n = points.size();
     if (n == 0)
         return;
-    points.x.resize(n);
-    points.y.resize(n);
-    portrait->addPoints(0, points.x, points.y);
-    // The strip chart's positions continue from what its series hold.
+    portrait->setCurvePoints(0, points.x, points.y, n);
+    drawStripPoints(strip, points);
+}
+
+void drawStripPoints(ChartView *strip, PortraitPoints &points)
+{
+    const std::size_t n = points.size();
     std::vector<double> &positions = points.positions;
     for (int s = 0; s < 2; ++s) {
+        // The strip chart's positions continue from what its series hold.
         const double first = double(strip->pointCount(s));
         if (positions.size() != n || positions.front() != first) {
             positions.resize(n);
             std::iota(positions.begin(), positions.end(), first);
         }
-        strip->addPoints(s, positions, s == 0 ? points.x : points.y);
+        strip->addPoints(s, positions, s == 0 ? *points.x : *points.y);
     }
 }
 
-bool extractColumn(Page &page, int index)
+bool extractColumn(Page &page, int index) { return takeColumn(page, columnNumbers(page.state(), index)); }
+
+CmResult columnNumbers(const MainState &state, int index)
 {
-    MainState &st = page.state();
     CmResult column;
     if (index >= 0)
-        column = CM(st.Table.column(std::size_t(index)));
+        column = CM(state.Table.column(std::size_t(index)));
     else
         column.NoNumber = true;
+    return column;
+}
+
+bool takeColumn(Page &page, CmResult &&column)
+{
+    MainState &st = page.state();
     if (column.NoNumber) {
         st.NoNumber = true;
         page.form().dialogs().error(

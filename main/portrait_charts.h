@@ -3,15 +3,19 @@
 // above and of the strip chart of its two time curves along the bottom, the
 // drawing of portrait points, the column extraction into the state, and the
 // texts of the time and maximum labels.
+#include "numeric/cm.h"
+
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace velmora {
 
 class ChartView;
 class Page;
+struct MainState;
 
 // A black portrait with both axes fixed at -1.01 .. 1.01 through the middle,
 // yellow axis lines, a dotted silver grid, no ticks, no legend, no title,
@@ -37,31 +41,41 @@ PortraitLayout portraitLayout(int sheetHeight, int portraitLeft);
 
 // The points a portrait draws, already scaled by their arrays' normalisers:
 // point k is (x[k], y[k]) on the portrait, x[k] on the strip chart's red
-// series and y[k] on its blue one.  A page keeps its own, so nothing done
-// elsewhere during a run changes what the run draws; the arrays keep their
-// room from one construction to the next (long columns are drawn again and
-// again without new memory).
+// series and y[k] on its blue one.  A page keeps its own, so nothing done elsewhere during a run
+// changes what the run draws.  The portrait chart reads the arrays in place
+// (they are shared with it, read-only, until its series is cleared); once
+// the chart has let them go they are written again by the next
+// construction, so a long column is drawn again and again in the same
+// memory.
 struct PortraitPoints {
-    std::vector<double> x, y;
+    std::shared_ptr<std::vector<double>> x, y;
+    std::size_t count = 0;
     std::vector<double> positions; // 0, 1, 2 ... for the strip chart
-    std::size_t size() const { return x.size() < y.size() ? x.size() : y.size(); }
-    void clear()
-    {
-        x.clear();
-        y.clear();
-    }
+    std::size_t size() const { return count; }
+    // The points are gone; their arrays stay for the next construction.
+    void clear() { count = 0; }
+    // x and y sized to n: the arrays kept when nothing else reads them any
+    // more, else new ones.  The values are left to the caller, who sets
+    // count once they are written.
+    void prepare(std::size_t n);
 };
 
-// Normir of the first n elements of `values` with the normaliser `max`,
-// into `out`.
-void normalise(const std::vector<double> &values, std::size_t n, double max, std::vector<double> &out);
+// Normir of the first n elements of `values` (at most its length) with the
+// normaliser `max`, into the first elements of `out` (grown to hold them
+// when shorter); returns the count written.
+std::size_t normalise(const std::vector<double> &values, std::size_t n, double max, std::vector<double> &out);
 
 // Draws point k: (x, y) onto the portrait's series 0, x appended to the
-// strip chart's series 0 and y to its series 1.
+// strip chart's series 0 and y to its series 1 (a run: the portrait keeps
+// its own copy of the points it has drawn).
 void drawPortraitPoint(ChartView *portrait, ChartView *strip, const PortraitPoints &points, std::size_t k);
+void startPortraitRun(ChartView *portrait, const PortraitPoints &points);
 // Draws every point in bulk: the same result as drawing them one by one, at
-// a fraction of the cost.
+// a fraction of the cost; the portrait reads the points' arrays in place.
 void drawPortraitPoints(ChartView *portrait, ChartView *strip, PortraitPoints &points);
+// The strip chart's part of drawPortraitPoints: x and y against the point
+// number, on series 0 and 1.
+void drawStripPoints(ChartView *strip, PortraitPoints &points);
 
 // The column extraction of a construction: the table column `index` (-1 when
 // the selector has no chosen item) into the state's Values, PointCount,
@@ -70,6 +84,12 @@ void drawPortraitPoints(ChartView *portrait, ChartView *strip, PortraitPoints &p
 // A cell that is not a number throws InvalidNumberError, with the state
 // unchanged.
 bool extractColumn(Page &page, int index);
+// The two halves of extractColumn: the numbers of column `index` (-1: none),
+// touching nothing (it may run off the window's thread; a cell that is not a
+// number throws InvalidNumberError), and their taking into the state with
+// the message when there is none.
+CmResult columnNumbers(const MainState &state, int index);
+bool takeColumn(Page &page, CmResult &&column);
 
 // "T= <seconds> s."
 QString timeLabelText(std::size_t seconds);

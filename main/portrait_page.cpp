@@ -24,6 +24,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace velmora {
 
@@ -35,6 +37,8 @@ constexpr int kRed = 0, kBlue = 1; // the strip chart's two
 // passed over.
 constexpr int kAnimatedSplinePoints = 49;
 constexpr int kLabelPixels = 19;
+// Tables shorter than this are read and smoothed within the progress delay.
+constexpr std::size_t kQuickRows = 100'000;
 
 } // namespace
 
@@ -82,21 +86,50 @@ void PortraitPage::configure(const PortraitControls &controls, const PortraitRec
 
 // --- construction -------------------------------------------------------------
 
-void PortraitPage::show(QLabel *label, const QString &text)
+void PortraitPage::show(QLabel *label, const QString &text) { m_pendingLabels.emplace_back(label, text); }
+
+bool PortraitPage::runLong(const std::function<void()> &work)
 {
-    if (twoColumns())
-        label->setText(text);
-    else
-        m_pendingLabels.emplace_back(label, text);
+    // A short table is read and smoothed well within the delay: at once,
+    // without a thread.
+    if (m_progressDelayMs > 0 && state().TableRows < kQuickRows) {
+        work();
+        ++m_progressStep;
+        return true;
+    }
+    auto done = std::async(std::launch::async, [&work] { work(); });
+    bool cancelled = false;
+    for (;;) {
+        if (!m_progress && m_progressClock.elapsed() >= m_progressDelayMs)
+            m_progress = form().dialogs().progress(this, tr("Construction"), tr("Reading and smoothing ..."));
+        if (m_progress && !cancelled && !m_progress->update(m_progressStep, m_progressSteps))
+            cancelled = true;
+        if (done.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready)
+            break;
+    }
+    ++m_progressStep;
+    done.get(); // the work's exception, if any
+    return !cancelled;
 }
 
-bool PortraitPage::readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm)
+bool PortraitPage::readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm, bool &cancelled)
 {
     MainState &st = state();
-    if (!extractColumn(*this, index))
+    CmResult column;
+    if (!runLong([&] { column = columnNumbers(st, index); })) {
+        cancelled = true;
+        return false;
+    }
+    if (!takeColumn(*this, std::move(column)))
         return false;
     show(maximumLabel, maximumLabelText(name, kvt::Maxm(st.Values, st.PointCount)));
-    if (!smoothValues(st, !lsm, m_c.degree->position())) {
+    bool smoothed = false;
+    const int degree = m_c.degree->position();
+    if (!runLong([&] { smoothed = smoothValues(st, !lsm, degree); })) {
+        cancelled = true;
+        return false;
+    }
+    if (!smoothed) {
         form().dialogs().error(this, singleValueSplineMessage(st.PointCount));
         return false;
     }
@@ -135,16 +168,19 @@ void PortraitPage::constructPortrait()
     m_c.lsm->setEnabled(false);
     m_c.spline->setEnabled(false);
     m_pendingLabels.clear();
-    if (two) {
-        m_c.portrait->setSeriesTitle(kSeries, title);
-        emptyCharts();
-        replot();
-    }
+    m_progressClock.start();
+    m_progressStep = 0;
+    m_progressSteps = two ? 4 : 2;
+    struct ProgressEnd {
+        std::unique_ptr<ProgressDialog> &dialog;
+        ~ProgressEnd() { dialog.reset(); }
+    } progressEnd{m_progress};
 
     std::size_t rows = 0;
     bool read = false;
+    bool cancelled = false;
     try {
-        read = readColumn(columnX, nameX, m_c.redLabel, lsm);
+        read = readColumn(columnX, nameX, m_c.redLabel, lsm, cancelled);
         if (read) {
             if (two)
                 keepColumn(lsm, st.PseudoX, st.PseudoXMax);
@@ -152,7 +188,7 @@ void PortraitPage::constructPortrait()
                                                   : elapsedSeconds(st.Spline.SplineCount, splineSamplesPerRow)));
             rows = st.PointCount;
             if (two)
-                read = readColumn(columnY, nameY, m_c.blueLabel, lsm);
+                read = readColumn(columnY, nameY, m_c.blueLabel, lsm, cancelled);
             else
                 show(m_c.blueLabel, QStringLiteral("d(") + nameX + QStringLiteral(")"));
         }
@@ -168,6 +204,16 @@ void PortraitPage::constructPortrait()
         read = false;
     }
     if (!read) {
+        // A failed pseudo-phase construction leaves its charts empty under
+        // the new title and shows what was read; a cancelled one, like the
+        // phase portrait's failure, leaves the page as it was.
+        if (two && !cancelled) {
+            m_c.portrait->setSeriesTitle(kSeries, title);
+            emptyCharts();
+            for (const auto &[label, text] : m_pendingLabels)
+                label->setText(text);
+            replot();
+        }
         m_pendingLabels.clear();
         giveControlsBack();
         return;
@@ -176,21 +222,31 @@ void PortraitPage::constructPortrait()
     for (const auto &[label, text] : m_pendingLabels)
         label->setText(text);
     m_pendingLabels.clear();
-    // No run is going on (see above), so the page's points are free.
+    // No run is going on (see above), so the page's points are free.  The
+    // charts let the old points go first: their arrays take the new ones.
+    emptyCharts();
+    const std::vector<double> *valuesX = nullptr, *valuesY = nullptr;
+    double maxX = 0.0, maxY = 0.0;
     std::size_t count = 0;
     if (two) {
         // Columns of different lengths: the portrait ends with the shorter one.
         count = std::min(st.PseudoX.size(), st.PseudoY.size());
-        normalise(st.PseudoX, count, st.PseudoXMax, m_points.x);
-        normalise(st.PseudoY, count, st.PseudoYMax, m_points.y);
+        valuesX = &st.PseudoX;
+        valuesY = &st.PseudoY;
+        maxX = st.PseudoXMax;
+        maxY = st.PseudoYMax;
     } else if (lsm) {
         count = st.PointCount;
-        normalise(st.Lsm.LsmValues, count, st.Lsm.LsmMax, m_points.x);
-        normalise(st.Lsm.LsmDerivs, count, st.Lsm.LsmDerivMax, m_points.y);
+        valuesX = &st.Lsm.LsmValues;
+        valuesY = &st.Lsm.LsmDerivs;
+        maxX = st.Lsm.LsmMax;
+        maxY = st.Lsm.LsmDerivMax;
     } else {
         count = st.Spline.SplineCount;
-        normalise(st.Spline.SplineValues, count, st.Spline.SplineMax, m_points.x);
-        normalise(st.Spline.SplineDerivs, count, st.Spline.SplineDerivMax, m_points.y);
+        valuesX = &st.Spline.SplineValues;
+        valuesY = &st.Spline.SplineDerivs;
+        maxX = st.Spline.SplineMax;
+        maxY = st.Spline.SplineDerivMax;
     }
     {
         // The read-out's names, normalisers and times of the two quantities.
@@ -204,8 +260,12 @@ void PortraitPage::constructPortrait()
         describeTimeSeries(m_c.strip, kRed, xName, xMax, steps);
         describeTimeSeries(m_c.strip, kBlue, yName, yMax, steps);
     }
+    count = std::min({count, valuesX->size(), valuesY->size()});
+    m_points.prepare(count);
+    normalise(*valuesX, count, maxX, *m_points.x);
+    normalise(*valuesY, count, maxY, *m_points.y);
+    m_points.count = count;
     m_c.progress->setMaximum(progressValue(two ? rows : count));
-    emptyCharts();
     m_c.portrait->setSeriesTitle(kSeries, title);
     m_c.strip->setAxisMaximum(ChartView::Axis::Bottom, double(count));
 

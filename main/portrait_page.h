@@ -11,8 +11,8 @@
 //    labels, and the degree spinner comes back at the end of every run
 //    (else it follows the smoothing choice); the progress bar counts
 //    samples (the cursor);
-//  - two columns: the old portrait goes before the columns are read (a
-//    failed construction leaves the charts empty and shows what was read),
+//  - two columns: a failed construction leaves the charts empty and shows
+//    what was read (a Cancel in the progress dialog leaves them as they were),
 //    the degree spinner comes back only for "LSM"; the progress bar counts
 //    ticks over the table rows.
 #include "main/page.h"
@@ -21,9 +21,15 @@
 #include "main/portrait_charts.h"
 #include "numeric/smoothing.h"
 
+#include "main/dialog_service.h"
+
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -110,6 +116,11 @@ public:
 
     void layoutPage() override;
 
+    // The reading and smoothing of a construction that runs longer than
+    // this shows the progress dialog, whose Cancel leaves the page as it was
+    // before the press; 333 ms unless set.
+    void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
+
 protected:
     PortraitPage(TForm1 &form, RunControl::Page owner, const char *timerName, QWidget *parent);
     // Takes the page's controls; called once the form is set up.
@@ -138,12 +149,19 @@ private:
     bool twoColumns() const { return m_c.columnY != nullptr; }
     // Extracts and smooths one column, its maximum label shown; false with
     // the message shown when it cannot be drawn.
-    bool readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm);
+    // `cancelled` tells a Cancel in the progress dialog from a failure.
+    bool readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm, bool &cancelled);
+    // Runs `work` (no widgets, no messages) off the window's thread while
+    // the window waits; past the progress delay the progress dialog shows
+    // the construction's steps.  False when Cancel was pressed: the work is
+    // left to end and what it made is not used.  The work's exception is
+    // thrown here.
+    bool runLong(const std::function<void()> &work);
     // The smoothed values of the column just read, copied for the pseudo
     // portrait (PseudoX, PseudoY) with their normaliser.
     void keepColumn(bool lsm, std::vector<double> &into, double &max);
-    // A label text of the construction: shown at once when the page empties
-    // first, else once the construction has succeeded.
+    // A label text of the construction: shown once the construction has
+    // succeeded (or, with two columns, failed).
     void show(QLabel *label, const QString &text);
     void emptyCharts();
     void finishRun();
@@ -157,6 +175,11 @@ private:
     PortraitPoints m_points;
     bool m_runSpline = false;
     std::vector<std::pair<QLabel *, QString>> m_pendingLabels;
+    // The progress of the construction going on.
+    int m_progressDelayMs = 333;
+    QElapsedTimer m_progressClock;
+    std::unique_ptr<ProgressDialog> m_progress;
+    std::uint64_t m_progressStep = 0, m_progressSteps = 0;
 };
 
 } // namespace velmora

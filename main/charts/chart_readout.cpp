@@ -2,6 +2,7 @@
 
 #include "database/number_syntax.h"
 #include "main/charts/chart_view.h"
+#include "main/sample_interval.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -17,10 +18,8 @@ namespace velmora {
 
 namespace {
 
-// The seconds between two table rows.
-// TODO(lead): take velmora::sampleInterval() (main/sample_interval.h) once the
-// Options window's setting is in; 0.5 s is the interval the program assumes.
-double readoutSampleInterval() { return 0.5; }
+// The seconds between two table rows: the Options window's sample interval.
+double readoutSampleInterval() { return sampleInterval(); }
 
 // A real value or a time as the read-out shows it: eight significant digits
 // (enough for recorded data, and none of the last digits' rounding noise)

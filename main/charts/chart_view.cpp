@@ -240,6 +240,15 @@ void ChartView::addPoints(int index, const std::vector<double> &xs, const std::v
     old->add(data, sorted);
 }
 
+void ChartView::setCurvePoints(int index, std::shared_ptr<const std::vector<double>> xs,
+                               std::shared_ptr<const std::vector<double>> ys, std::size_t count)
+{
+    Series &s = series(index);
+    if (!s.curve)
+        throw std::invalid_argument("chart points: shared arrays are for curve series");
+    s.portrait->setPoints(std::move(xs), std::move(ys), count);
+}
+
 void ChartView::clearSeries(int index)
 {
     Series &s = series(index);

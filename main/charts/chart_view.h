@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class QCustomPlot;
@@ -63,6 +64,13 @@ public:
     void appendValue(int series, double y);
     // Bulk form of addPoint; xs and ys must have the same length.
     void addPoints(int series, const std::vector<double> &xs, const std::vector<double> &ys);
+    // A curve series that reads its points in place from xs and ys, shared
+    // with the caller, who leaves them unchanged while the chart holds them
+    // (until the series is cleared or given other arrays): the first `count`
+    // points show.  Adding points to such a series copies the shared ones
+    // first.
+    void setCurvePoints(int series, std::shared_ptr<const std::vector<double>> xs,
+                        std::shared_ptr<const std::vector<double>> ys, std::size_t count);
     // Empties a series and asks for a redraw.
     void clearSeries(int series);
     void clearAllSeries();

@@ -64,36 +64,95 @@ PortraitCurve::~PortraitCurve() = default;
 
 void PortraitCurve::reserve(std::size_t n)
 {
+    if (m_shared)
+        ownPoints();
     m_x.reserve(n);
     m_y.reserve(n);
+    m_px = m_x.data();
+    m_py = m_y.data();
+}
+
+// Shared points become the curve's own before it changes them.
+void PortraitCurve::ownPoints()
+{
+    m_x.assign(m_px, m_px + m_n);
+    m_y.assign(m_py, m_py + m_n);
+    m_shared.reset();
+    m_sharedY.reset();
+    m_px = m_x.data();
+    m_py = m_y.data();
 }
 
 void PortraitCurve::addPoints(const double *xs, const double *ys, std::size_t n)
 {
     if (n == 0)
         return;
-    const std::size_t from = m_x.size();
+    if (m_shared)
+        ownPoints();
+    const std::size_t from = m_n;
     m_x.insert(m_x.end(), xs, xs + n);
     m_y.insert(m_y.end(), ys, ys + n);
+    m_px = m_x.data();
+    m_py = m_y.data();
+    m_n = from + n;
     for (std::size_t k = 0; k < n; ++k)
         growBox(from + k, xs[k], ys[k]);
+}
+
+void PortraitCurve::setPoints(SharedValues xs, SharedValues ys, std::size_t count)
+{
+    clear();
+    if (!xs || !ys)
+        return;
+    m_shared = std::move(xs);
+    m_sharedY = std::move(ys);
+    m_px = m_shared->data();
+    m_py = m_sharedY->data();
+    showPoints(count);
+}
+
+void PortraitCurve::showPoints(std::size_t count)
+{
+    if (!m_shared)
+        return;
+    count = std::min({count, m_shared->size(), m_sharedY->size()});
+    if (count < m_n) {
+        // Fewer points than shown: the boxes and the drawings start again.
+        m_n = 0;
+        resetBoxes();
+    }
+    for (std::size_t k = m_n; k < count; ++k)
+        growBox(k, m_px[k], m_py[k]);
+    m_n = count;
+}
+
+void PortraitCurve::resetBoxes()
+{
+    for (auto &level : m_boxes)
+        level.clear();
+    m_dirtyFrom = 0;
+    m_c = Cache();
+    m_spare = Cache();
+    m_raster = ScaleRaster();
+    m_spareRaster = ScaleRaster();
 }
 
 void PortraitCurve::clear()
 {
     m_x.clear();
     m_y.clear();
-    for (auto &level : m_boxes)
-        level.clear();
-    m_dirtyFrom = 0;
-    m_c = Cache();
-    m_spare = Cache();
+    m_shared.reset();
+    m_sharedY.reset();
+    m_px = m_x.data();
+    m_py = m_y.data();
+    m_n = 0;
+    resetBoxes();
 }
 
 // The upper bounding-box levels, rebuilt from level 0 where points came.
 void PortraitCurve::updateUpperBoxes() const
 {
-    const std::size_t n = m_x.size();
+    const std::size_t n = m_n;
     if (m_dirtyFrom >= n)
         return;
     for (int level = 1; level < levels; ++level) {
@@ -296,14 +355,14 @@ void PortraitCurve::Mask::line(QPointF a, QPointF b)
 
 inline void PortraitCurve::feedPoint(std::size_t k, Emitter &em) const
 {
-    em.feed(em.view.ax + em.view.bx * m_x[k], em.view.ay + em.view.by * m_y[k]);
+    em.feed(em.view.ax + em.view.bx * m_px[k], em.view.ay + em.view.by * m_py[k]);
 }
 
 void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
 {
     const std::size_t shift = blockShift * std::size_t(level + 1);
     const std::size_t first = block << shift;
-    const std::size_t last = std::min(first + (std::size_t(1) << shift), m_x.size()) - 1;
+    const std::size_t last = std::min(first + (std::size_t(1) << shift), m_n) - 1;
     const Box &b = m_boxes[level][block];
     if (!b.hasNaN) {
         const View &v = em.view;
@@ -351,7 +410,7 @@ void PortraitCurve::rebuild(const View &view)
         if (view.raster && !m_c.rasterActive && m_c.verts.size() > rasterThreshold)
             startMask();
     }
-    m_c.processed = m_x.size();
+    m_c.processed = m_n;
     m_c.valid = true;
 }
 
@@ -393,10 +452,12 @@ void PortraitCurve::startMask()
 void PortraitCurve::draw(QCPPainter *painter)
 {
     m_lastVertexCount = 0;
-    if (m_x.empty() || !keyAxis() || !valueAxis())
+    if (m_n == 0 || !keyAxis() || !valueAxis())
         return;
     const View view = currentView(painter);
     if (!(view.bx != 0.0) || !(view.by != 0.0) || !std::isfinite(view.bx) || !std::isfinite(view.by))
+        return;
+    if (view.raster && m_n > rasterThreshold && drawRaster(painter, view))
         return;
     if (!m_c.valid || !(view == m_c.emitter.view)) {
         // A new view: the widest view seen stays in reserve.
@@ -414,9 +475,9 @@ void PortraitCurve::draw(QCPPainter *painter)
         rebuild(view);
     } else {
         // Same view, points appended since: carry on from where we were.
-        for (std::size_t k = m_c.processed; k < m_x.size(); ++k)
+        for (std::size_t k = m_c.processed; k < m_n; ++k)
             feedPoint(k, m_c.emitter);
-        m_c.processed = m_x.size();
+        m_c.processed = m_n;
     }
     m_lastVertexCount = m_c.emitter.emitted;
 
@@ -444,6 +505,313 @@ void PortraitCurve::draw(QCPPainter *painter)
             m_lastVertexCount += 2;
         }
     }
+}
+
+// --- the pixel raster ----------------------------------------------------------
+
+namespace {
+
+constexpr double kFar = 1e15; // pixel coordinates beyond are moved here
+
+inline double nearby(double v) { return v < -kFar ? -kFar : (v > kFar ? kFar : v); }
+
+inline std::int64_t pixelOf(double v) { return PortraitCurve::floorOf(v); }
+
+// Relative tolerance of a scale and absolute one of a sub-pixel offset for
+// two views to share a raster.
+constexpr double kScaleTolerance = 1e-12;
+constexpr double kOffsetTolerance = 1e-7;
+
+} // namespace
+
+bool PortraitCurve::ScaleRaster::shiftTo(const View &v, std::int64_t &sx, std::int64_t &sy) const
+{
+    if (!valid || v.color != color || v.width != width)
+        return false;
+    if (std::abs(v.bx - bx) > kScaleTolerance * std::abs(bx) || std::abs(v.by - by) > kScaleTolerance * std::abs(by))
+        return false;
+    const double dx = v.ax - ax, dy = v.ay - ay;
+    if (!(std::abs(dx) < 1e15 && std::abs(dy) < 1e15))
+        return false;
+    sx = std::llround(dx);
+    sy = std::llround(dy);
+    return std::abs(dx - double(sx)) <= kOffsetTolerance && std::abs(dy - double(sy)) <= kOffsetTolerance;
+}
+
+void PortraitCurve::RasterEmitter::setWindow(const PixelWindow &tiles)
+{
+    gridX = tiles.x0;
+    gridY = tiles.y0;
+    gridW = tiles.x1 - tiles.x0 + 1;
+    grid.assign(std::size_t(gridW * (tiles.y1 - tiles.y0 + 1)), nullptr);
+    for (auto &[key, tile] : raster->tiles)
+        if (key.x >= tiles.x0 && key.x <= tiles.x1 && key.y >= tiles.y0 && key.y <= tiles.y1)
+            grid[std::size_t((key.y - gridY) * gridW + (key.x - gridX))] = &tile;
+    const PixelWindow w{tiles.x0 * tileSize, tiles.y0 * tileSize, tiles.x1 * tileSize + tileSize - 1,
+                        tiles.y1 * tileSize + tileSize - 1};
+    window = w;
+    // A rule pixel paints the square from -(pen - 1) / 2 to +pen / 2 about it.
+    ruleWindow = PixelWindow{w.x0 - pen / 2, w.y0 - pen / 2, w.x1 + (pen - 1) / 2, w.y1 + (pen - 1) / 2};
+    const std::int64_t m = pen + 1;
+    reject = PixelWindow{w.x0 - m, w.y0 - m, w.x1 + m, w.y1 + m};
+}
+
+// x, y within the window.
+inline void PortraitCurve::RasterEmitter::plotPixel(std::int64_t x, std::int64_t y)
+{
+    if (plane) {
+        (*plane)[std::size_t(y - window.y0) * planeW + std::size_t(x - window.x0)] = 1;
+        return;
+    }
+    Tile *t = grid[std::size_t(((y >> tileShift) - gridY) * gridW + ((x >> tileShift) - gridX))];
+    if (!t)
+        return;
+    t->bits[std::size_t(y & (tileSize - 1)) * tileSize + std::size_t(x & (tileSize - 1))] = color;
+    t->any = true;
+}
+
+inline void PortraitCurve::RasterEmitter::plotRule(std::int64_t x, std::int64_t y)
+{
+    if (pen == 1) {
+        plotPixel(x, y);
+        return;
+    }
+    const std::int64_t x0 = std::max(x - (pen - 1) / 2, window.x0), x1 = std::min(x + pen / 2, window.x1);
+    const std::int64_t y0 = std::max(y - (pen - 1) / 2, window.y0), y1 = std::min(y + pen / 2, window.y1);
+    for (std::int64_t yy = y0; yy <= y1; ++yy)
+        for (std::int64_t xx = x0; xx <= x1; ++xx)
+            plotPixel(xx, yy);
+}
+
+void PortraitCurve::RasterEmitter::feed(double px, double py)
+{
+    if (std::isnan(px) || std::isnan(py)) {
+        hasCur = false;
+        return;
+    }
+    px = nearby(px);
+    py = nearby(py);
+    const std::int64_t x = pixelOf(px), y = pixelOf(py);
+    if (hasCur) {
+        const std::int64_t ddx = x - cellX, ddy = y - cellY;
+        // A segment inside one pixel shows that pixel, lit already; one to
+        // the next pixel in the same row or column shows the two pixels.
+        if ((ddx | ddy) != 0) {
+            ++vertices;
+            const PixelWindow &r = ruleWindow;
+            if ((x < r.x0 && cellX < r.x0) || (x > r.x1 && cellX > r.x1) || (y < r.y0 && cellY < r.y0) ||
+                (y > r.y1 && cellY > r.y1)) {
+                // Both ends beyond one side of the window: nothing shows.
+            } else if (((ddx == 0 && (ddy == 1 || ddy == -1)) || (ddy == 0 && (ddx == 1 || ddx == -1)))) {
+                if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
+                    plotRule(x, y);
+            } else {
+                segmentPixels(cx, cy, px, py, r, false, [this](std::int64_t i, std::int64_t j) { plotRule(i, j); });
+            }
+        }
+    } else {
+        ++vertices;
+        const PixelWindow &r = ruleWindow;
+        if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
+            plotRule(x, y);
+    }
+    hasCur = true;
+    cx = px;
+    cy = py;
+    cellX = x;
+    cellY = y;
+}
+
+void PortraitCurve::RasterEmitter::jump(double px, double py)
+{
+    if (std::isnan(px) || std::isnan(py)) {
+        hasCur = false;
+        return;
+    }
+    cx = nearby(px);
+    cy = nearby(py);
+    cellX = pixelOf(cx);
+    cellY = pixelOf(cy);
+    hasCur = true;
+}
+
+void PortraitCurve::walkRaster(int level, std::size_t block, RasterEmitter &em) const
+{
+    const std::size_t shift = blockShift * std::size_t(level + 1);
+    const std::size_t first = block << shift;
+    const std::size_t last = std::min(first + (std::size_t(1) << shift), m_n) - 1;
+    const Box &b = m_boxes[level][block];
+    const ScaleRaster &r = *em.raster;
+    if (!b.hasNaN) {
+        // The block's pixels, by the same arithmetic as its points'.
+        double x0 = nearby(r.ax + r.bx * b.x0), x1 = nearby(r.ax + r.bx * b.x1);
+        double y0 = nearby(r.ay + r.by * b.y0), y1 = nearby(r.ay + r.by * b.y1);
+        if (x1 < x0)
+            std::swap(x0, x1);
+        if (y1 < y0)
+            std::swap(y0, y1);
+        const std::int64_t i0 = pixelOf(x0), i1 = pixelOf(x1), j0 = pixelOf(y0), j1 = pixelOf(y1);
+        const PixelWindow &w = em.reject;
+        const bool outside = i1 < w.x0 || i0 > w.x1 || j1 < w.y0 || j0 > w.y1;
+        if (outside || (i0 == i1 && j0 == j1)) {
+            // Every segment of the block lies in its box: outside, it shows
+            // nothing; in one pixel, that pixel, which its first point lights.
+            em.feed(r.ax + r.bx * m_px[first], r.ay + r.by * m_py[first]);
+            em.jump(r.ax + r.bx * m_px[last], r.ay + r.by * m_py[last]);
+            return;
+        }
+    }
+    if (level == 0) {
+        const double ax = r.ax, bx = r.bx, ay = r.ay, by = r.by;
+        for (std::size_t k = first; k <= last; ++k)
+            em.feed(ax + bx * m_px[k], ay + by * m_py[k]);
+        return;
+    }
+    const std::size_t c1 = std::min(m_boxes[level - 1].size(), (block + 1) * fanOut);
+    for (std::size_t c = block * fanOut; c < c1; ++c)
+        walkRaster(level - 1, c, em);
+}
+
+// The tiles of tileRect (in tiles, inclusive) that are missing, built from
+// every point; tiles already there are left as they are.
+void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
+{
+    PixelWindow missing{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                        std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
+    for (std::int64_t ty = tileRect.y0; ty <= tileRect.y1; ++ty)
+        for (std::int64_t tx = tileRect.x0; tx <= tileRect.x1; ++tx) {
+            const TileKey key{tx, ty};
+            if (r.tiles.count(key))
+                continue;
+            Tile &t = r.tiles[key];
+            t.image = QImage(tileSize, tileSize, QImage::Format_ARGB32_Premultiplied);
+            t.image.fill(Qt::transparent);
+            t.bits = reinterpret_cast<quint32 *>(t.image.bits());
+            missing.x0 = std::min(missing.x0, tx);
+            missing.x1 = std::max(missing.x1, tx);
+            missing.y0 = std::min(missing.y0, ty);
+            missing.y1 = std::max(missing.y1, ty);
+        }
+    if (missing.x0 > missing.x1)
+        return;
+    // One walk over the rectangle of the missing tiles; the tiles there that
+    // were built before get the pixels they hold already.
+    RasterEmitter em;
+    em.raster = &r;
+    em.pen = r.width;
+    em.color = r.color;
+    em.setWindow(missing);
+    em.planeW = std::size_t(em.window.x1 - em.window.x0 + 1);
+    m_plane.assign(em.planeW * std::size_t(em.window.y1 - em.window.y0 + 1), 0);
+    em.plane = &m_plane;
+    updateUpperBoxes();
+    const auto &top = m_boxes[levels - 1];
+    for (std::size_t b = 0; b < top.size(); ++b)
+        walkRaster(levels - 1, b, em);
+    r.vertices += em.vertices;
+    // The window's pixels into its tiles.
+    for (std::int64_t ty = missing.y0; ty <= missing.y1; ++ty)
+        for (std::int64_t tx = missing.x0; tx <= missing.x1; ++tx) {
+            Tile *t = em.grid[std::size_t((ty - em.gridY) * em.gridW + (tx - em.gridX))];
+            const quint8 *from = m_plane.data() + std::size_t((ty - missing.y0) * tileSize) * em.planeW +
+                                 std::size_t((tx - missing.x0) * tileSize);
+            bool any = false;
+            for (int row = 0; row < tileSize; ++row, from += em.planeW) {
+                quint32 *to = t->bits + std::size_t(row) * tileSize;
+                for (int col = 0; col < tileSize; ++col)
+                    if (from[col]) {
+                        to[col] = em.color;
+                        any = true;
+                    }
+            }
+            t->any = t->any || any;
+        }
+}
+
+// Points appended since the raster was last drawn, into the tiles it has.
+void PortraitCurve::catchUp(ScaleRaster &r)
+{
+    if (r.processed >= m_n)
+        return;
+    if (!r.tiles.empty()) {
+        RasterEmitter em;
+        em.raster = &r;
+        em.pen = r.width;
+        em.color = r.color;
+        // The window the tiles cover: segments are walked within it only.
+        PixelWindow w{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                      std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
+        for (const auto &[key, tile] : r.tiles) {
+            w.x0 = std::min(w.x0, key.x);
+            w.y0 = std::min(w.y0, key.y);
+            w.x1 = std::max(w.x1, key.x);
+            w.y1 = std::max(w.y1, key.y);
+        }
+        em.setWindow(w);
+        for (std::size_t k = r.processed > 0 ? r.processed - 1 : 0; k < m_n; ++k) {
+            const double px = r.ax + r.bx * m_px[k], py = r.ay + r.by * m_py[k];
+            if (k + 1 == r.processed)
+                em.jump(px, py); // drawn already
+            else
+                em.feed(px, py);
+        }
+        r.vertices += em.vertices;
+    }
+    r.processed = m_n;
+}
+
+bool PortraitCurve::drawRaster(QCPPainter *painter, const View &view)
+{
+    std::int64_t sx = 0, sy = 0;
+    if (!m_raster.shiftTo(view, sx, sy)) {
+        if (m_spareRaster.shiftTo(view, sx, sy)) {
+            std::swap(m_raster, m_spareRaster);
+        } else {
+            // A new scale: the widest one seen stays in reserve.
+            const auto area = [](const ScaleRaster &r) { return r.valid ? 1.0 / std::abs(r.bx * r.by) : 0.0; };
+            if (area(m_raster) > area(m_spareRaster))
+                std::swap(m_raster, m_spareRaster);
+            m_raster = ScaleRaster();
+            m_raster.valid = true;
+            m_raster.ax = view.ax;
+            m_raster.bx = view.bx;
+            m_raster.ay = view.ay;
+            m_raster.by = view.by;
+            m_raster.color = view.color;
+            m_raster.width = view.width;
+            sx = sy = 0;
+        }
+    }
+    ScaleRaster &r = m_raster;
+    catchUp(r);
+    // The view's pixels in the raster's, and the tiles that cover them.
+    const QRect area = view.bounds.toAlignedRect();
+    const PixelWindow tileRect{
+        (std::int64_t(area.left()) - sx) >> tileShift, (std::int64_t(area.top()) - sy) >> tileShift,
+        (std::int64_t(area.right()) - sx) >> tileShift, (std::int64_t(area.bottom()) - sy) >> tileShift};
+    const std::size_t inView = std::size_t((tileRect.x1 - tileRect.x0 + 1) * (tileRect.y1 - tileRect.y0 + 1));
+    if (inView > maxTiles)
+        return false; // a view larger than the raster keeps: lines
+    if (r.tiles.size() + inView > maxTiles) {
+        // Too many tiles: those out of view go.
+        for (auto it = r.tiles.begin(); it != r.tiles.end();) {
+            const TileKey &k = it->first;
+            if (k.x < tileRect.x0 || k.x > tileRect.x1 || k.y < tileRect.y0 || k.y > tileRect.y1)
+                it = r.tiles.erase(it);
+            else
+                ++it;
+        }
+    }
+    buildTiles(r, tileRect);
+    r.processed = m_n;
+    m_lastVertexCount = r.vertices;
+    for (std::int64_t ty = tileRect.y0; ty <= tileRect.y1; ++ty)
+        for (std::int64_t tx = tileRect.x0; tx <= tileRect.x1; ++tx) {
+            const auto it = r.tiles.find(TileKey{tx, ty});
+            if (it != r.tiles.end() && it->second.any)
+                painter->drawImage(QPoint(int(tx * tileSize + sx), int(ty * tileSize + sy)), it->second.image);
+        }
+    return true;
 }
 
 void PortraitCurve::drawLegendIcon(QCPPainter *painter, const QRectF &rect) const

@@ -1,25 +1,41 @@
 #pragma once
 // PortraitCurve: the plottable of a portrait.  Points stay in the order they
 // were added (a trajectory, not a function of x) and all of them are kept;
-// a paint draws only what the pixels can show:
-//  - runs of consecutive points inside one pixel become one vertex (the
-//    point where the run leaves the pixel is kept, so the path stays exact
-//    to the pixel);
-//  - blocks of consecutive points whose bounding box lies outside the plot,
-//    or inside one pixel, are passed over as their first and last point;
-//  - segments are clipped to the plot, so deep zooms stay exact.
-// Many vertices (thousands of loops lying over one another) are drawn into
-// a pixel mask of the plot instead of as QPainter lines: the same pixels,
-// at a fraction of the cost.  Vector painters (pictures, printers) always
-// get lines.
-// The result of a paint is cached: a redraw with the same view and only new
-// points appended (an animation) handles just the new points.
+// a paint draws only what the pixels can show.
+//
+// The points are the curve's own (addPoint, addPoints) or read in place from
+// arrays the caller shares with it (setPoints): a long construction is then
+// stored once, by its page, and the curve keeps only its bounding boxes.
+//
+// Blocks of consecutive points whose bounding box lies outside the area
+// being drawn, or inside one pixel, are passed over as their first and last
+// point, so a paint visits the points that can show and no others.
+//
+// Two ways to draw:
+//  - lines (curves of up to rasterThreshold points, and every painter that
+//    does not end in pixels at the plot's own scale: pictures, printers):
+//    runs of points inside one pixel become one vertex, segments are clipped
+//    to the plot and handed to QPainter;
+//  - the pixel raster (long curves on screen and in bitmaps): the curve's
+//    pixels at the view's scale, kept in tiles of tileSize pixels.  A tile is
+//    built once per scale from the points that can reach it, so a pan at the
+//    same scale by whole pixels (what a mouse drag gives) only builds the
+//    tiles it uncovers, and a redraw of the same view only copies tiles.
+//    The pixels follow one rule, segmentPixels(), which is the same however
+//    the curve is cut into tiles, blocks and runs: the raster equals drawing
+//    every segment by that rule.
+// Points appended later (an animation) go into the tiles and lines already
+// built; nothing is redone.
 #include <qcustomplot.h>
+
+#include <QImage>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -32,18 +48,57 @@ public:
 
     void addPoint(double x, double y)
     {
-        const std::size_t k = m_x.size();
+        if (m_shared)
+            ownPoints();
+        const std::size_t k = m_n;
         m_x.push_back(x);
         m_y.push_back(y);
+        m_px = m_x.data();
+        m_py = m_y.data();
+        m_n = k + 1;
         growBox(k, x, y);
     }
     void addPoints(const double *xs, const double *ys, std::size_t n);
+    // The curve reads its points in place from xs and ys, which the caller
+    // must leave unchanged while the curve holds them (until clear() or the
+    // next setPoints): the first `count` points show, more as showPoints
+    // lets them.  The curve's own points, if any, are dropped.
+    using SharedValues = std::shared_ptr<const std::vector<double>>;
+    void setPoints(SharedValues xs, SharedValues ys, std::size_t count);
+    // With shared arrays: shows their first `count` points (at most their
+    // length); a smaller count starts again from there.
+    void showPoints(std::size_t count);
+    bool sharesPoints() const { return bool(m_shared); }
     void clear();
     void reserve(std::size_t n);
 
-    std::size_t size() const { return m_x.size(); }
-    double x(std::size_t k) const { return m_x[k]; }
-    double y(std::size_t k) const { return m_y[k]; }
+    std::size_t size() const { return m_n; }
+    double x(std::size_t k) const { return m_px[k]; }
+    double y(std::size_t k) const { return m_py[k]; }
+
+    // The pixels of the segment a-b (in device pixels, before the pen's
+    // width): the pixels of both ends and, along the longer axis, at every
+    // pixel centre between the ends the pixel the line crosses there.  A pen
+    // of width w paints the w x w square from (x - (w - 1) / 2, y - (w - 1) / 2)
+    // for every such pixel.  Calls plot(x, y) for those in `window`
+    // (inclusive bounds), the start pixel only when `withStart`.
+    struct PixelWindow {
+        std::int64_t x0, y0, x1, y1;
+    };
+    template <class Plot>
+    static void segmentPixels(double ax, double ay, double bx, double by, const PixelWindow &window, bool withStart,
+                              Plot &&plot);
+    // floor and ceil of values within +-1e15, as whole numbers.
+    static std::int64_t floorOf(double v)
+    {
+        const std::int64_t i = std::int64_t(v);
+        return i - std::int64_t(v < double(i));
+    }
+    static std::int64_t ceilOf(double v)
+    {
+        const std::int64_t i = std::int64_t(v);
+        return i + std::int64_t(v > double(i));
+    }
 
     // Vertices drawn by the last paint.
     std::size_t lastVertexCount() const { return m_lastVertexCount; }
@@ -58,6 +113,10 @@ public:
     static constexpr int levels = 3;             // 64, 4096, 262144
     // Above this many vertices a raster painter gets the pixel mask.
     static constexpr std::size_t rasterThreshold = 8192;
+    // Pixels along a side of a raster tile, and the most tiles kept per scale.
+    static constexpr int tileShift = 7;
+    static constexpr int tileSize = 1 << tileShift;
+    static constexpr std::size_t maxTiles = 640;
 
 protected:
     void draw(QCPPainter *painter) override;
@@ -151,8 +210,78 @@ private:
         if (m_dirtyFrom > k)
             m_dirtyFrom = k;
     }
+    // The pixel raster of one scale: tiles of the curve's pixels in the
+    // pixel coordinates of the view they were first built for (ax, ay);
+    // a view of the same scale whose offsets differ from those by whole
+    // pixels shows the same tiles shifted.
+    struct Tile {
+        QImage image;
+        quint32 *bits = nullptr; // the image's pixels, never shared
+        bool any = false;        // holds a pixel of the curve
+    };
+    struct TileKey {
+        std::int64_t x, y;
+        bool operator==(const TileKey &o) const { return x == o.x && y == o.y; }
+    };
+    struct TileHash {
+        std::size_t operator()(const TileKey &k) const
+        {
+            return std::hash<std::int64_t>()(k.x * 0x9E3779B97F4A7C15LL ^ k.y);
+        }
+    };
+    struct ScaleRaster {
+        bool valid = false;
+        double ax = 0, bx = 0, ay = 0, by = 0;
+        QRgb color = 0;
+        int width = 1;
+        std::unordered_map<TileKey, Tile, TileHash> tiles;
+        std::size_t processed = 0; // points drawn into the tiles
+        std::size_t vertices = 0;  // pixel-path vertices drawn so far
+        // The whole-pixel shift from this raster to the view; false when the
+        // view has another scale, pen or sub-pixel offset.
+        bool shiftTo(const View &v, std::int64_t &sx, std::int64_t &sy) const;
+    };
+    // Draws segments into the tiles of a raster that exist (other pixels are
+    // dropped), within a window of its pixels.
+    struct RasterEmitter {
+        ScaleRaster *raster = nullptr;
+        PixelWindow window{};     // pixels written
+        PixelWindow ruleWindow{}; // rule pixels whose squares can reach the window
+        PixelWindow reject{};     // blocks whose pixels lie wholly outside are passed over
+        int pen = 1;
+        quint32 color = 0;
+        bool hasCur = false;
+        double cx = 0, cy = 0;
+        std::int64_t cellX = 0, cellY = 0;
+        std::size_t vertices = 0;
+        // The tiles of the window, row by row (none where the raster has
+        // none), from tile (gridX, gridY).
+        std::vector<Tile *> grid;
+        std::int64_t gridX = 0, gridY = 0, gridW = 0;
+        // While tiles are built: one byte a pixel of the window, which the
+        // tiles take at the end (fewer bytes for the caches than the tiles').
+        std::vector<quint8> *plane = nullptr;
+        std::size_t planeW = 0;
+
+        // The window: whole tiles, `tiles` in tile numbers (inclusive).
+        void setWindow(const PixelWindow &tiles);
+        void feed(double px, double py);
+        // Moves to p without drawing from the current point (the path
+        // between them shows no pixel).
+        void jump(double px, double py);
+        void plotRule(std::int64_t x, std::int64_t y);
+        void plotPixel(std::int64_t x, std::int64_t y);
+    };
+
     void updateUpperBoxes() const;
     View currentView(const QCPPainter *painter) const;
+    void ownPoints();
+    void resetBoxes();
+    bool drawRaster(QCPPainter *painter, const View &view);
+    void buildTiles(ScaleRaster &r, const PixelWindow &tileRect);
+    std::vector<quint8> m_plane; // the window of a build, kept for the next
+    void catchUp(ScaleRaster &r);
+    void walkRaster(int level, std::size_t block, RasterEmitter &em) const;
     // Moves the vertices so far into a new mask; the rest of the paint and
     // the points appended later go straight into it.
     void startMask();
@@ -163,7 +292,11 @@ private:
     static constexpr std::size_t fanOut = std::size_t(1) << blockShift;
     static constexpr double inf = std::numeric_limits<double>::infinity();
 
+    // The points: the curve's own (m_x, m_y) or the caller's shared arrays.
     std::vector<double> m_x, m_y;
+    SharedValues m_shared, m_sharedY;
+    const double *m_px = nullptr, *m_py = nullptr;
+    std::size_t m_n = 0;
     // Level 0 is kept up to date as points come; the upper levels are
     // rebuilt from it when a paint needs them.
     mutable std::vector<Box> m_boxes[levels];
@@ -199,7 +332,50 @@ private:
     // (the home view, normally), so undoing a zoom needs no new pass.
     Cache m_c;
     Cache m_spare;
+    // The rasters of the current scale and of the widest scale seen (the
+    // home view, normally).
+    ScaleRaster m_raster;
+    ScaleRaster m_spareRaster;
     std::size_t m_lastVertexCount = 0;
 };
+
+template <class Plot>
+void PortraitCurve::segmentPixels(double ax, double ay, double bx, double by, const PixelWindow &w, bool withStart,
+                                  Plot &&plot)
+{
+    const auto in = [&w](std::int64_t x, std::int64_t y) { return x >= w.x0 && x <= w.x1 && y >= w.y0 && y <= w.y1; };
+    const std::int64_t ex = floorOf((bx)), ey = floorOf((by));
+    if (withStart) {
+        const std::int64_t sx = floorOf((ax)), sy = floorOf((ay));
+        if (in(sx, sy))
+            plot(sx, sy);
+    }
+    if (in(ex, ey))
+        plot(ex, ey);
+    const double dx = bx - ax, dy = by - ay;
+    if (std::abs(dx) >= std::abs(dy)) {
+        if (dx == 0.0)
+            return;
+        const double lo = std::min(ax, bx), hi = std::max(ax, bx);
+        const std::int64_t i0 = std::max(ceilOf((lo - 0.5)), w.x0);
+        const std::int64_t i1 = std::min(floorOf((hi - 0.5)), w.x1);
+        const double slope = dy / dx;
+        for (std::int64_t i = i0; i <= i1; ++i) {
+            const std::int64_t j = floorOf((ay + (double(i) + 0.5 - ax) * slope));
+            if (j >= w.y0 && j <= w.y1)
+                plot(i, j);
+        }
+    } else {
+        const double lo = std::min(ay, by), hi = std::max(ay, by);
+        const std::int64_t j0 = std::max(ceilOf((lo - 0.5)), w.y0);
+        const std::int64_t j1 = std::min(floorOf((hi - 0.5)), w.y1);
+        const double slope = dx / dy;
+        for (std::int64_t j = j0; j <= j1; ++j) {
+            const std::int64_t i = floorOf((ax + (double(j) + 0.5 - ay) * slope));
+            if (i >= w.x0 && i <= w.x1)
+                plot(i, j);
+        }
+    }
+}
 
 } // namespace velmora

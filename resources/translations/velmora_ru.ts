@@ -1103,6 +1103,14 @@
         <source>%1 ms/p</source>
         <translation>%1 мс/т</translation>
     </message>
+    <message>
+        <source>Construction</source>
+        <translation>Построение</translation>
+    </message>
+    <message>
+        <source>Reading and smoothing ...</source>
+        <translation>Чтение и сглаживание ...</translation>
+    </message>
 </context>
 <context>
     <name>velmora::QtDialogService</name>

@@ -480,6 +480,57 @@ private slots:
             QVERIFY2(timeBelowBox(), qPrintable(state));
         }
     }
+
+    // A construction that runs past the progress delay shows the progress
+    // dialog; its Cancel leaves the page as it was before the press: the
+    // drawn portrait, the strip chart, the labels and the record.
+    void progressAndCancel_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("cancelAt"); // the dialog's update that cancels, 0 none; -1 the last step
+        addPageRows("no Cancel", [](QTestData &row) { row << 0; });
+        addPageRows("Cancel while reading", [](QTestData &row) { row << 1; });
+        addPageRows("Cancel at the last step", [](QTestData &row) { row << -1; });
+    }
+    void progressAndCancel()
+    {
+        QFETCH(int, page);
+        QFETCH(int, cancelAt);
+        p = portraitOf(*form, PageKind(page));
+        form->PageControl1->setCurrentIndex(page == Phase ? 2 : 3);
+        construct(L11, C21, true, false);
+        const std::vector<QPointF> portrait = p.portrait->seriesData(0);
+        const std::vector<QPointF> red = p.strip->seriesData(0), blue = p.strip->seriesData(1);
+        QVERIFY(!portrait.empty());
+        const QStringList labels{p.portrait->seriesTitle(0), p.red->text(), p.blue->text(), p.time->text()};
+        const Smoothing smoothing = *p.smoothing;
+
+        p.page->setProgressDelay(0);
+        const int steps = page == Phase ? 2 : 4;
+        const auto log = dialogs->log;
+        const int dialogsBefore = log->progressDialogs, updatesBefore = log->progressUpdates;
+        dialogs->cancelAtUpdate = cancelAt == 0 ? 0 : updatesBefore + (cancelAt < 0 ? steps : cancelAt);
+        construct(S21, C21, false, false);
+        QCOMPARE(log->progressDialogs, dialogsBefore + 1);
+        QVERIFY(log->progressUpdates >= updatesBefore + (cancelAt < 0 ? steps : 1));
+        QVERIFY(log->errors.isEmpty());
+        verifyReady(false);
+        if (cancelAt == 0) {
+            std::vector<std::size_t> all(1000);
+            for (std::size_t k = 0; k < all.size(); ++k)
+                all[k] = k;
+            compareDrawn(expected(S21, C21, false), all);
+            QCOMPARE(*p.smoothing, Smoothing::Spline);
+            QCOMPARE(*p.columnX, int(S21));
+            return;
+        }
+        QCOMPARE(p.portrait->seriesData(0), portrait);
+        QCOMPARE(p.strip->seriesData(0), red);
+        QCOMPARE(p.strip->seriesData(1), blue);
+        QCOMPARE((QStringList{p.portrait->seriesTitle(0), p.red->text(), p.blue->text(), p.time->text()}), labels);
+        QCOMPARE(*p.smoothing, smoothing);
+        QCOMPARE(*p.columnX, int(L11));
+    }
 };
 
 VELMORA_TEST(PortraitPagesTest)
