@@ -36,7 +36,15 @@ double ConstructionPoints::obmax() const
 
 std::size_t ConstructionPoints::count() const
 {
-    return smoothing == Smoothing::Spline ? spline.SplineCount : values.size();
+    switch (smoothing) {
+    case Smoothing::Spline:
+        return spline.SplineCount;
+    case Smoothing::Lsm:
+        return lsm.LsmValues.size(); // as many as the values, which the fit may outlive
+    case Smoothing::No:
+        break;
+    }
+    return values.size();
 }
 
 double ConstructionPoints::x(std::size_t i) const
@@ -47,9 +55,25 @@ double ConstructionPoints::x(std::size_t i) const
     return n > 1 ? double(i) / double(n - 1) : 0.0;
 }
 
-double ConstructionPoints::y(std::size_t i) const { return kvt::Normir(drawn(), i, obmax()); }
+double ConstructionPoints::value(std::size_t i) const
+{
+    if (i >= count())
+        return 0.0;
+    if (!samplesStored())
+        return derivative ? splineDerivSample(spline, i) : splineSample(spline, i);
+    return drawn()[i];
+}
 
-ConstructionPoints constructionPoints(TArray values, Smoothing smoothing, int degree, bool derivative)
+double ConstructionPoints::y(std::size_t i) const
+{
+    if (samplesStored())
+        return kvt::Normir(drawn(), i, obmax());
+    const double max = obmax();
+    return max == 0.0 || i >= count() ? 0.0 : value(i) / max;
+}
+
+ConstructionPoints constructionPoints(TArray values, Smoothing smoothing, int degree, bool derivative,
+                                      bool splineSamples, const SmoothingProgress &progress)
 {
     ConstructionPoints points;
     points.smoothing = smoothing;
@@ -61,7 +85,7 @@ ConstructionPoints constructionPoints(TArray values, Smoothing smoothing, int de
     } else if (smoothing == Smoothing::Spline) {
         if (points.values.size() < 2)
             throw FitError(Message(msg::SplineTooFewValues, points.values.size()));
-        points.spline = spline(points.values);
+        points.spline = spline(points.values, splineSamples, progress);
     }
     return points;
 }
