@@ -308,10 +308,11 @@ void TimeSeriesGraph::drawEveryPoint(QCPPainter *painter, std::size_t first, std
 }
 
 // Column by column.  The points whose pixel x falls in one column are drawn
-// by the polyline as near-vertical segments that never leave the column
-// (pen wide): together exactly the span from their lowest to their highest
-// pixel row.  Only the segments that cross from one column to the next are
-// drawn as lines.
+// by the polyline as segments that never leave the column (pen wide): where
+// they turn inside the column, together the span from their lowest to their
+// highest pixel row, drawn as a filled rectangle; where they run one way,
+// the chord from the column's first to its last point.  The segments that
+// cross from one column to the next are drawn as lines.
 //
 // The rows and columns are those the raster engine gives the polyline:
 //  - a one-pixel pen draws a chain of near-vertical segments in the column
@@ -341,9 +342,25 @@ void TimeSeriesGraph::drawColumns(QCPPainter *painter, std::size_t first, std::s
     const std::size_t to = last < n ? last + 1 : n;
     m_spans.clear();
     m_links.clear();
+    m_line.clear();
+    std::size_t polylineVertices = 0;
+    // The path through each column's first and last point: the segments
+    // between columns, and a column's own where its points run one way (the
+    // chord stands for them).  A one-pixel pen draws it as one polyline.  A
+    // wider pen's path is cut at every column drawn as a span (which covers
+    // the cut and its joins), so the stroker never outlines one long
+    // self-crossing path; the pieces end flat, inside their spans.
+    QPen piecePen = pen();
+    piecePen.setCapStyle(Qt::FlatCap);
+    if (!thin)
+        painter->setPen(piecePen);
+    const auto flush = [&] {
+        if (m_line.size() > 1)
+            painter->drawPolyline(m_line.data(), int(m_line.size()));
+        polylineVertices += m_line.size();
+        m_line.clear();
+    };
     std::size_t a = from;
-    bool havePrevious = false;
-    QPointF previous; // the last point of the column before
     while (a < to) {
         const double c = column(a);
         const double edge = kx->pixelToCoord(c + 1.0 - shift);
@@ -352,8 +369,11 @@ void TimeSeriesGraph::drawColumns(QCPPainter *painter, std::size_t first, std::s
             --b;
         while (b < to && column(b) <= c)
             ++b;
+        const double va = rawAt(a), vb = rawAt(b - 1);
         const MinMax m = range(a, b);
-        if (m.lo <= m.hi) {
+        // Points that turn inside the column: the span of their rows.
+        const bool oneWay = m.lo == std::min(va, vb) && m.hi == std::max(va, vb);
+        if (m.lo <= m.hi && !oneWay) {
             const double y0 = vy->coordToPixel(drawnY(m.lo)), y1 = vy->coordToPixel(drawnY(m.hi));
             const double lo = std::min(y0, y1), hi = std::max(y0, y1);
             // First and last row drawn.
@@ -362,21 +382,25 @@ void TimeSeriesGraph::drawColumns(QCPPainter *painter, std::size_t first, std::s
             if (bottom >= top)
                 m_spans.emplace_back(c - before, top, width, bottom - top + 1);
         }
-        const double va = valueAt(a);
-        if (havePrevious && !std::isnan(va))
-            m_links.emplace_back(previous, pixel(a));
-        const double vb = valueAt(b - 1);
-        havePrevious = !std::isnan(vb);
-        if (havePrevious)
-            previous = pixel(b - 1);
+        if (std::isnan(va))
+            flush();
+        else
+            m_line.push_back(pixel(a));
+        if (!thin && !oneWay)
+            flush();
+        if (b - a > 1) {
+            if (std::isnan(vb))
+                flush();
+            else
+                m_line.push_back(pixel(b - 1));
+        }
         a = b;
     }
-    if (!m_links.empty())
-        painter->drawLines(m_links.data(), int(m_links.size()));
+    flush();
     const QBrush brush = pen().brush();
     for (const QRectF &r : m_spans)
         painter->fillRect(r, brush);
-    m_lastVertexCount = 2 * (m_spans.size() + m_links.size());
+    m_lastVertexCount = 2 * m_spans.size() + polylineVertices;
     m_lastUsedColumns = true;
 }
 

@@ -3,6 +3,7 @@
 // the series' own points, values read in place and a spline evaluated from
 // its coefficients, thin and fat pens, whole and zoomed views.
 #include "common/test_registry.h"
+#include "gui/pixel_compare.h"
 #include "main/charts/chart_view.h"
 #include "main/charts/series_values.h"
 #include "numeric/spline.h"
@@ -49,56 +50,6 @@ std::vector<double> noisyValues(std::size_t n, unsigned seed)
             v[k] = -3.1;
     }
     return v;
-}
-
-struct Difference {
-    int pixels = 0; // differing pixels
-    int strays = 0; // of them, those with no line pixel within two pixels in one picture
-};
-
-bool inkAt(const QImage &image, int x, int y, QRgb color)
-{
-    return x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
-           (image.pixel(x, y) & 0xffffff) == (color & 0xffffff);
-}
-
-bool inkBeside(const QImage &image, int x, int y, QRgb color)
-{
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx)
-            if ((dx || dy) && inkAt(image, x + dx, y + dy, color))
-                return true;
-    return false;
-}
-
-Difference compare(const QImage &a, const QImage &b, QRgb color)
-{
-    Difference d;
-    if (a.size() != b.size()) {
-        d.pixels = d.strays = -1;
-        return d;
-    }
-    for (int x = 0; x < a.width(); ++x) {
-        for (int y = 0; y < a.height(); ++y) {
-            if ((a.pixel(x, y) & 0xffffff) == (b.pixel(x, y) & 0xffffff))
-                continue;
-            ++d.pixels;
-            if (!inkBeside(a, x, y, color) || !inkBeside(b, x, y, color))
-                ++d.strays;
-            if (qEnvironmentVariableIsSet("VELMORA_DEBUG_PIXELS"))
-                qInfo("differs %d,%d: %08x vs %08x", x, y, a.pixel(x, y), b.pixel(x, y));
-        }
-    }
-    return d;
-}
-
-int inkPixels(const QImage &image, QRgb color)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += (image.pixel(x, y) & 0xffffff) == (color & 0xffffff);
-    return n;
 }
 
 } // namespace
@@ -153,8 +104,7 @@ private slots:
             if (k == Kind::OwnPoints)
                 chart->addPoints(s, xs, ys);
             else
-                chart->setSeriesValues(s, std::shared_ptr<const std::vector<double>>(values), max, 0.0,
-                                       double(n - 1));
+                chart->setSeriesValues(s, std::shared_ptr<const std::vector<double>>(values), max, 0.0, double(n - 1));
         } else {
             const bool derivative = k == Kind::SplineDerivative;
             // 4 001 nodes: 200 000 samples.
@@ -188,9 +138,9 @@ private slots:
 
         const QImage drawn = chart->renderImage();
         const QImage expected = reference->renderImage();
-        QVERIFY(inkPixels(expected, qRgb(255, 0, 0)) > 3000);
-        const int ink = inkPixels(expected, qRgb(255, 0, 0));
-        const Difference d = compare(drawn, expected, qRgb(255, 0, 0));
+        QVERIFY(velmora::test::inkPixels(expected, qRgb(255, 0, 0)) > 3000);
+        const int ink = velmora::test::inkPixels(expected, qRgb(255, 0, 0));
+        const velmora::test::PixelDifference d = velmora::test::comparePixels(drawn, expected, qRgb(255, 0, 0));
         // The raster engine's own end rules for a stroke (a segment nearly
         // level inside a column draws one pixel where the curve crosses the
         // column, not its rows; a tilted 2-px stroke reaches a column
