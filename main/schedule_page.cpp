@@ -227,17 +227,17 @@ void SchedulePage::consGraphClick()
             failConstruction(tr("There is no number in column!"), clearWasEnabled);
             return;
         }
-        s.Values = cm.Values;
+        s.Values = std::move(cm.Values);
         s.PointCount = s.Values.size();
         s.ValuesMax = cm.ValuesMax;
-        // The points velmora-batch's series gives for the same column; a
-        // spline keeps its coefficients, the chart computes its samples.
-        *points =
-            constructionPoints(std::move(cm.Values), smoothing, m_ui->UpDown2->position(), m_ui->CheckBox5->isChecked(),
-                               false, smoothingProgress(form().dialogs(), this, m_progressDelayMs));
-        // A smoothed curve no longer needs the column (the state has it).
-        if (smoothing != Smoothing::No)
-            TArray().swap(points->values);
+        // The points velmora-batch's series gives for the same column; the
+        // state keeps the column, a smoothing reads it there; a spline keeps
+        // its coefficients, the chart computes its samples.
+        if (smoothing == Smoothing::No)
+            *points = constructionPoints(s.Values, smoothing, m_ui->UpDown2->position(), false);
+        else
+            *points = smoothedPoints(s.Values, smoothing, m_ui->UpDown2->position(), m_ui->CheckBox5->isChecked(),
+                                     false, smoothingProgress(form().dialogs(), this, m_progressDelayMs));
     } catch (const InvalidNumberError &e) {
         failConstruction(tr("'%1' is not a valid floating point value").arg(QString::fromStdString(e.cellText())),
                          clearWasEnabled);

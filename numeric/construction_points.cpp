@@ -72,6 +72,22 @@ double ConstructionPoints::y(std::size_t i) const
     return max == 0.0 || i >= count() ? 0.0 : value(i) / max;
 }
 
+namespace {
+
+void smooth(ConstructionPoints &points, const TArray &values, int degree, bool splineSamples,
+            const SmoothingProgress &progress)
+{
+    if (points.smoothing == Smoothing::Lsm) {
+        points.lsm = mnk(values, degree);
+    } else if (points.smoothing == Smoothing::Spline) {
+        if (values.size() < 2)
+            throw FitError(Message(msg::SplineTooFewValues, values.size()));
+        points.spline = spline(values, splineSamples, progress);
+    }
+}
+
+} // namespace
+
 ConstructionPoints constructionPoints(TArray values, Smoothing smoothing, int degree, bool derivative,
                                       bool splineSamples, const SmoothingProgress &progress)
 {
@@ -80,13 +96,18 @@ ConstructionPoints constructionPoints(TArray values, Smoothing smoothing, int de
     points.derivative = smoothing != Smoothing::No && derivative;
     points.valuesMax = kvt::Maxa(values, values.size());
     points.values = std::move(values);
-    if (smoothing == Smoothing::Lsm) {
-        points.lsm = mnk(points.values, degree);
-    } else if (smoothing == Smoothing::Spline) {
-        if (points.values.size() < 2)
-            throw FitError(Message(msg::SplineTooFewValues, points.values.size()));
-        points.spline = spline(points.values, splineSamples, progress);
-    }
+    smooth(points, points.values, degree, splineSamples, progress);
+    return points;
+}
+
+ConstructionPoints smoothedPoints(const TArray &values, Smoothing smoothing, int degree, bool derivative,
+                                  bool splineSamples, const SmoothingProgress &progress)
+{
+    ConstructionPoints points;
+    points.smoothing = smoothing;
+    points.derivative = smoothing != Smoothing::No && derivative;
+    points.valuesMax = kvt::Maxa(values, values.size());
+    smooth(points, values, degree, splineSamples, progress);
     return points;
 }
 

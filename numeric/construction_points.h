@@ -50,7 +50,12 @@ struct ConstructionPoints {
 // only its coefficients, count and maxima (SplineValues and SplineDerivs
 // empty); value() and y() compute the samples.
 // progress is told of a spline's work and may cancel it (SmoothingCancelled).
+// smoothedPoints is the same construction for Lsm and Spline that leaves the
+// values with the caller (its `values` stay empty, valuesMax is theirs): a
+// long column is not held twice.
 ConstructionPoints constructionPoints(TArray values, Smoothing smoothing, int degree, bool derivative,
                                       bool splineSamples = true, const SmoothingProgress &progress = {});
+ConstructionPoints smoothedPoints(const TArray &values, Smoothing smoothing, int degree, bool derivative,
+                                  bool splineSamples = true, const SmoothingProgress &progress = {});
 
 } // namespace velmora

@@ -39,8 +39,7 @@ inline PixelDifference comparePixels(const QImage &a, const QImage &b, QRgb colo
             if ((a.pixel(x, y) & 0xffffff) == (b.pixel(x, y) & 0xffffff))
                 continue;
             ++d.pixels;
-            if (!inkBeside(a, x, y, color) || !inkBeside(b, x, y, color))
-            {
+            if (!inkBeside(a, x, y, color) || !inkBeside(b, x, y, color)) {
                 ++d.strays;
                 if (qEnvironmentVariableIsSet("VELMORA_DEBUG_PIXELS"))
                     qInfo("stray %d,%d", x, y);
@@ -60,6 +59,5 @@ inline int inkPixels(const QImage &image, QRgb color)
             n += (image.pixel(x, y) & 0xffffff) == (color & 0xffffff);
     return n;
 }
-
 
 } // namespace velmora::test

@@ -55,8 +55,7 @@ struct Window {
         form->PageControl1->setCurrentIndex(page);
         form->show();
         form->setProgressDelay(1'000'000); // no progress dialog for the open
-        return form->openDataBase(writeLongColumn(dir, values), DataBaseKind::Ksdb) &&
-               dialogs->log->errors.isEmpty();
+        return form->openDataBase(writeLongColumn(dir, values), DataBaseKind::Ksdb) && dialogs->log->errors.isEmpty();
     }
 };
 
@@ -103,7 +102,10 @@ private slots:
         for (Smoothing s : {Smoothing::No, Smoothing::Lsm, Smoothing::Spline})
             for (bool fat : {false, true})
                 for (bool zoom : {false, true})
-                    QTest::addRow("%s%s%s", s == Smoothing::No ? "raw" : s == Smoothing::Lsm ? "LSM" : "spline",
+                    QTest::addRow("%s%s%s",
+                                  s == Smoothing::No    ? "raw"
+                                  : s == Smoothing::Lsm ? "LSM"
+                                                        : "spline",
                                   fat ? ", fat" : "", zoom ? ", zoomed" : "")
                         << s << fat << zoom;
     }
@@ -156,7 +158,10 @@ private slots:
         QTest::addColumn<bool>("fat");
         for (Smoothing s : {Smoothing::No, Smoothing::Lsm, Smoothing::Spline})
             for (bool fat : {false, true})
-                QTest::addRow("%s%s", s == Smoothing::No ? "raw" : s == Smoothing::Lsm ? "LSM" : "spline",
+                QTest::addRow("%s%s",
+                              s == Smoothing::No    ? "raw"
+                              : s == Smoothing::Lsm ? "LSM"
+                                                    : "spline",
                               fat ? ", fat" : "")
                     << s << fat;
     }
