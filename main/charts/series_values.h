@@ -25,7 +25,7 @@ public:
     // Values [from, from + count) into out; the default asks at() for each.
     virtual void read(std::size_t from, std::size_t count, double *out) const;
     // The number of values the chart's first level of extremes covers per
-    // entry: a spline's interval, 64 for plain arrays.
+    // entry: eight of a spline's intervals, 64 for plain arrays.
     virtual std::size_t naturalBlock() const { return 64; }
 };
 
@@ -52,7 +52,9 @@ public:
     std::size_t size() const override { return m_spline ? m_spline->SplineCount : 0; }
     double at(std::size_t k) const override;
     void read(std::size_t from, std::size_t count, double *out) const override;
-    std::size_t naturalBlock() const override { return kSplineSubPoints; }
+    // Eight intervals an entry: the extremes cost N / 8 x 16 bytes, a
+    // column's two partial ends at most 800 evaluations.
+    std::size_t naturalBlock() const override { return 8 * kSplineSubPoints; }
 
 private:
     std::shared_ptr<const SplineResult> m_spline;
