@@ -143,6 +143,37 @@ void BM_TimeSeriesConstruction(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * int64_t(n));
 }
 
+// A time series read in place (the values shared, x implied by the index),
+// drawn with a 1- or 2-pixel pen: handing the values over and the first
+// redraw, then a zoomed redraw.
+void BM_InPlaceSeries(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    const int width = int(state.range(1));
+    const Portrait &p = portrait(n);
+    auto values = std::make_shared<const std::vector<double>>(p.x);
+    auto chart = makeChart(chartSize, true);
+    chart->setTimeRange(0, 1);
+    const int s = chart->addTimeSeries(Qt::red);
+    chart->setLineWidth(s, width);
+    const std::string suffix = std::to_string(width) + " px " + std::to_string(n);
+    timed(state, "in place construction " + suffix, [&] {
+        chart->clearSeries(s);
+        chart->setSeriesValues(s, values, 1.0, 0.0, double(n - 1));
+        chart->replotNow();
+    });
+    int frame = 0;
+    QElapsedTimer t;
+    t.start();
+    const int frames = 64;
+    for (int k = 0; k < frames; ++k) {
+        const double off = (frame++ % 16) * 0.25 / 16;
+        chart->zoomTo(0.25 + off, 0.5 + off, -0.5 + off, 0.0 + off);
+    }
+    g_ms["in place zoom replot " + suffix] = double(t.nsecsElapsed()) / 1e6 / frames;
+    state.counters["vertices"] = double(chart->lastPaintVertexCount(s));
+}
+
 // A chart at 800 x 600 holding n points of a curve or a time series.
 std::unique_ptr<ChartView> filledChart(std::size_t n, bool curve, int &s)
 {
@@ -357,6 +388,13 @@ BENCHMARK(BM_AnimationFrameReplot)
     ->Args({int64_t(bigCount), 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_InPlaceSeries)
+    ->Args({int64_t(smallCount), 1})
+    ->Args({int64_t(bigCount), 1})
+    ->Args({int64_t(smallCount), 2})
+    ->Args({int64_t(bigCount), 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FiveChartAnimation)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ratio(const char *what, const std::string &big, const std::string &small, double goal)
@@ -394,6 +432,13 @@ int main(int argc, char **argv)
     ratio("curve frame replot (one point more)", "curve frame replot " + big, "curve frame replot " + small, 3);
     ratio("time series frame replot (one point more)", "time series frame replot " + big,
           "time series frame replot " + small, 3);
+    for (const char *w : {"1 px ", "2 px "}) {
+        const std::string px = w;
+        ratio(("time series in place, " + px + "construction").c_str(), "in place construction " + px + big,
+              "in place construction " + px + small, 5);
+        ratio(("time series in place, " + px + "zoom replot").c_str(), "in place zoom replot " + px + big,
+              "in place zoom replot " + px + small, 3);
+    }
     if (g_ms.count("animation points/s")) {
         const double rate = g_ms["animation points/s"];
         std::printf(

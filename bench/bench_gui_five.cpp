@@ -3,7 +3,12 @@
 // seconds (offscreen, the main window shown on that page):
 //  - unsmoothed at 1 ms a point and at 10 ms a point: points a second each
 //    chart reached against the promised 1000 / ms;
-//  - spline at 1 ms a step (50 points a step).
+//  - spline at 1 ms a step (50 points a step);
+//  - a column of 10 000 000 values constructed raw, least squares and
+//    spline in chart 1 (press of Construct to the run started), a few steps
+//    of its run, and the construction's peak memory (the process's peak
+//    resident set above what it held before, Linux) against
+//    4 x 8 bytes x values + 100 MB.
 // The summary at the end gives achieved against promised.
 #include "database/data_base.h"
 #include "main/charts/chart_view.h"
@@ -23,6 +28,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -122,6 +129,82 @@ void BM_FiveChartRun(benchmark::State &state)
     g_figures[(spline ? "spline, " : "no smoothing, ") + std::to_string(msPerStep) + " ms/step"] = fig;
 }
 
+constexpr std::size_t kHugeValues = 10'000'000;
+std::map<std::string, double> g_huge;
+
+double procStatus(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == field) {
+            double kb = 0;
+            in >> kb;
+            return kb * 1024.0;
+        }
+        std::getline(in, key);
+    }
+    return 0;
+}
+
+// Argument: 0 raw, 1 least squares, 2 spline.
+void BM_FiveTenMillion(benchmark::State &state)
+{
+    static std::unique_ptr<TForm1> form;
+    if (!form) {
+        velmora::LoadedTable t;
+        {
+            velmora::TableStore::ColumnWriter w(t.table, 0);
+            w.append("huge");
+            for (std::size_t r = 0; r < kHugeValues; ++r) {
+                char text[32];
+                const int len =
+                    std::snprintf(text, sizeof text, "%.3f", std::sin(double(r) * 1e-5) * 100.0 + double(r % 13) * 0.5);
+                w.append(std::string_view(text, std::size_t(len)));
+            }
+        }
+        t.TableCols = 1;
+        t.TableRows = kHugeValues + 1;
+        form = std::make_unique<TForm1>();
+        form->replaceTable(std::move(t));
+        form->PageControl1->setCurrentIndex(4);
+        form->show();
+        QApplication::processEvents();
+    }
+    FiveSchedulesPage *page = form->fiveSchedulesPage();
+    Ui::FiveSchedulesPage *ui = page->ui();
+    const int kind = int(state.range(0));
+    QRadioButton *buttons[] = {ui->RadioButton8, ui->RadioButton9, ui->RadioButton10};
+    buttons[kind]->setChecked(true);
+    page->selector(1)->setCurrentIndex(1);
+    double ms = 0, peak = 0, stepMs = 0;
+    for (auto _ : state) {
+        const double before = procStatus("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const auto t0 = std::chrono::steady_clock::now();
+        page->Button9Click();
+        page->chart(1)->replotNow();
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        peak = procStatus("VmHWM:") - before;
+        const auto s0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < 100; ++k)
+            kind == 2 ? page->Timer5Timer() : page->Timer4Timer();
+        page->chart(1)->replotNow();
+        stepMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count() / 100;
+        page->Button11Click();
+        state.SetIterationTime(ms / 1000);
+    }
+    const char *names[] = {"raw", "LSM", "spline"};
+    g_huge[std::string(names[kind]) + " ms"] = ms;
+    g_huge[std::string(names[kind]) + " MB"] = peak / 1e6;
+    g_huge[std::string(names[kind]) + " step"] = stepMs;
+    state.counters["peak_MB"] = peak / 1e6;
+    if (kind == 2)
+        form.reset();
+}
+
+BENCHMARK(BM_FiveTenMillion)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_FiveChartRun)
     ->Args({1, 0})
     ->Args({10, 0})
@@ -147,6 +230,17 @@ int main(int argc, char **argv)
             "  (goal >= 95 %%); %.0f redraws/s per chart; construction %.0f ms\n",
             name.c_str(), fig.pointsPerS, fig.minPerS, fig.promisedPerS, 100.0 * fig.pointsPerS / fig.promisedPerS,
             fig.redrawsPerS, fig.constructMs);
+    const double limitMB = (4.0 * 8.0 * double(kHugeValues) + 100e6) / 1e6;
+    for (const char *name : {"raw", "LSM", "spline"}) {
+        const std::string n = name;
+        if (!g_huge.count(n + " ms"))
+            continue;
+        std::printf(
+            "  10 000 000 values, %-6s construction %8.0f ms, a run step %6.2f ms, peak %6.0f MB of %.0f MB "
+            "allowed (4 x 8 B x values + 100 MB)%s\n",
+            name, g_huge[n + " ms"], g_huge[n + " step"], g_huge[n + " MB"], limitMB,
+            g_huge[n + " MB"] <= limitMB ? "" : "  OVER");
+    }
     std::fflush(stdout);
     return 0;
 }

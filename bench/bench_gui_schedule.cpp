@@ -6,7 +6,11 @@
 //  - a zoomed redraw of the big chart against the small one;
 //  - an animated run at 1 ms a point of 10 000 points while the five charts
 //    of the 5 Schedules page hold 60 000 points each, against the promised
-//    1 000 points a second.
+//    1 000 points a second;
+//  - a column of 10 000 000 values constructed raw, least squares and
+//    spline (press of Construct to drawn chart), a zoomed redraw of it, and
+//    the construction's peak memory (the process's peak resident set above
+//    what it held before, Linux) against 4 x 8 bytes x values + 100 MB.
 // The summary at the end gives the ratios.
 #include "main/charts/chart_view.h"
 #include "main/five_schedules_page.h"
@@ -15,6 +19,8 @@
 #include "main/schedule_page.h"
 #include "numeric/cm.h"
 #include "numeric/spline.h"
+
+#include "database/data_base.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +33,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <fstream>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -44,6 +51,25 @@ constexpr int kAnimatedValues = 10'000;
 constexpr std::size_t kFivePreload = 60'000;
 
 std::map<std::string, double> g_ms; // mean milliseconds per iteration, by name
+constexpr std::size_t kHugeValues = 10'000'000;
+
+// The process's resident set (VmRSS) or its peak (VmHWM) in bytes; writing
+// 5 to clear_refs resets the peak to the present (Linux).
+double procStatus(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == field) {
+            double kb = 0;
+            in >> kb;
+            return kb * 1024.0;
+        }
+        std::getline(in, key);
+    }
+    return 0;
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The window with a table of three columns: Big, Small and Anim.
 struct Window {
@@ -221,11 +247,83 @@ void BM_AnimatedRun(benchmark::State &state)
     g_ms["animation redraws/s"] = redraws;
 }
 
+// A window with one column of ten million values.
+std::unique_ptr<TForm1> hugeWindow()
+{
+    LoadedTable t;
+    {
+        TableStore::ColumnWriter w(t.table, 0);
+        w.append("Huge");
+        for (std::size_t i = 0; i < kHugeValues; ++i) {
+            const double v =
+                120.0 * std::sin(double(i) * 1e-5) + 7.5 * std::sin(double(i) * 0.37) + double(i % 17) * 0.1;
+            char text[32];
+            const int len = std::snprintf(text, sizeof text, "%.3f", v);
+            w.append(std::string_view(text, std::size_t(len)));
+        }
+    }
+    t.TableCols = 1;
+    t.TableRows = kHugeValues + 1;
+    auto form = std::make_unique<TForm1>();
+    form->resize(1280, 800);
+    form->replaceTable(std::move(t));
+    form->PageControl1->setCurrentIndex(1);
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+}
+
+// Argument: 0 raw, 1 least squares, 2 spline.
+void BM_TenMillion(benchmark::State &state)
+{
+    g_window.reset(); // the small window's arrays do not count
+    static std::unique_ptr<TForm1> form;
+    if (!form)
+        form = hugeWindow();
+    SchedulePage *page = form->schedulePage();
+    Ui::SchedulePage *ui = page->ui();
+    ChartView *chart = page->Chart1();
+    chart->setZoomAnimationSteps(0);
+    const int kind = int(state.range(0));
+    const char *names[] = {"raw", "LSM", "spline"};
+    double ms = 0, zoomMs = 0, peak = 0;
+    for (auto _ : state) {
+        page->ClearActionExecute();
+        chart->replotNow();
+        ui->ComboBox1->setCurrentIndex(0);
+        (kind == 0 ? ui->RadioButton3 : kind == 1 ? ui->RadioButton1 : ui->RadioButton2)->setChecked(true);
+        ui->CheckBox5->setChecked(false);
+        ui->CheckBox1->setChecked(false);
+        const double before = procStatus("VmRSS:");
+        resetPeak();
+        const auto t0 = std::chrono::steady_clock::now();
+        page->consGraphClick();
+        chart->replotNow();
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        peak = procStatus("VmHWM:") - before;
+        const auto z0 = std::chrono::steady_clock::now();
+        chart->zoomTo(0.25, 0.5, -0.5, 0.0);
+        zoomMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - z0).count();
+        chart->undoZoom();
+        state.SetIterationTime(ms / 1000);
+    }
+    page->ClearActionExecute();
+    const std::string name = names[kind];
+    g_ms["10M construction " + name] = ms;
+    g_ms["10M zoom " + name] = zoomMs;
+    g_ms["10M peak MB " + name] = peak / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["zoom_ms"] = zoomMs;
+    if (kind == 2)
+        form.reset();
+}
+
 // Argument: the table column, 1 Small, 0 Big.
 BENCHMARK(BM_SplineConstruction)->Arg(1)->Arg(0)->MinTime(2.0)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SplineNumbers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ZoomReplot)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_AnimatedRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenMillion)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ratio(const char *what, const std::string &big, const std::string &small, double goal)
 {
@@ -253,7 +351,7 @@ int main(int argc, char **argv)
     if (g_ms.count("spline construction " + big) && g_ms.count("spline numbers " + big))
         std::printf("    of which column read + spline: %.2f ms (big), %.3f ms (small)\n",
                     g_ms["spline numbers " + big], g_ms["spline numbers " + small]);
-    ratio("zoom replot", "zoom replot " + big, "zoom replot " + small, 5);
+    ratio("zoom replot", "zoom replot " + big, "zoom replot " + small, 3);
     if (g_ms.count("animation points/s")) {
         const double rate = g_ms["animation points/s"];
         std::printf(
@@ -261,6 +359,17 @@ int main(int argc, char **argv)
             "    %.0f points/s of 1000 promised = %.1f %%  (goal >= 95 %%); %.0f redraws/s; %.2f s for %d "
             "points\n",
             rate, rate / 10.0, g_ms["animation redraws/s"], g_ms["animation seconds"] / 1000, kAnimatedValues);
+    }
+    const double limitMB = (4.0 * 8.0 * double(kHugeValues) + 100e6) / 1e6;
+    for (const char *name : {"raw", "LSM", "spline"}) {
+        const std::string n = name;
+        if (!g_ms.count("10M construction " + n))
+            continue;
+        std::printf(
+            "  10 000 000 values, %-6s construction %8.0f ms, zoom replot %6.2f ms, peak %6.0f MB of %.0f MB "
+            "allowed (4 x 8 B x values + 100 MB)%s\n",
+            name, g_ms["10M construction " + n], g_ms["10M zoom " + n], g_ms["10M peak MB " + n], limitMB,
+            g_ms["10M peak MB " + n] <= limitMB ? "" : "  OVER");
     }
     std::fflush(stdout);
     return 0;

@@ -21,7 +21,7 @@ enum class RecentList { DataBases, Projects };
 inline constexpr int kRecentFileCount = 5;
 
 struct RecentFile {
-    QString fileName;                       // absolute
+    QString fileName;                        // absolute
     DataBaseKind kind = DataBaseKind::Excel; // the reader it was opened with (data bases)
 };
 

@@ -4,11 +4,11 @@
 #include "kvt/kvt.h"
 #include "main/charts/chart_readout.h"
 #include "main/charts/chart_view.h"
+#include "main/charts/series_values.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
 #include "main/page_rules.h"
 #include "numeric/cm.h"
-#include "numeric/graphspostr.h"
 #include "numeric/lsm.h"
 #include "numeric/spline.h"
 #include "ui_five_schedules_page.h"
@@ -192,6 +192,8 @@ void FiveSchedulesPage::Button9Click()
     const auto fail = [this](const QString &message) {
         for (Lane &lane : m_lanes)
             lane = Lane{};
+        for (int k = 1; k <= 5; ++k)
+            chart(k)->clearSeries(kFirstSeries);
         form().dialogs().error(this, message);
         t45e(Timer4);
     };
@@ -211,52 +213,91 @@ void FiveSchedulesPage::Button9Click()
             fail(errorText(e)); // names the cell
             return;
         }
-        st.Values = cm.Values;
         st.PointCount = cm.PointCount();
         if (cm.NoNumber) {
+            st.Values = std::move(cm.Values);
             st.NoNumber = true;
             fail(tr("There is no number in column!"));
             return;
         }
         st.ValuesMax = cm.ValuesMax;
         const std::size_t n = cm.PointCount();
+        const double columnMax = kvt::Maxm(cm.Values, n);
 
         Lane &lane = m_lanes[std::size_t(k - 1)];
+        // The chart reads the lane's values in place; the state's channel
+        // keeps its own copy of the values drawn (a spline's samples are
+        // computed where they are drawn, not stored).
+        std::vector<double> &stored = channel(k);
         switch (smoothing) {
-        case Smoothing::No:
-            lane.values.assign(n, 0.0);
-            graphspostr(lane.values, cm.Values, n);
+        case Smoothing::No: {
+            auto values = std::make_shared<std::vector<double>>(std::move(cm.Values));
+            values->resize(n);
+            st.Values = *values;
+            stored = *values;
+            lane.max = kvt::Maxa(*values, n);
+            lane.values = std::make_shared<const ArrayValues>(std::move(values));
             break;
-        case Smoothing::Lsm:
-        case Smoothing::Spline: {
-            const bool splined = smoothing == Smoothing::Spline;
+        }
+        case Smoothing::Lsm: {
+            st.Values = std::move(cm.Values);
             try {
-                if (!smoothValues(st, splined, degree)) {
-                    fail(singleValueSplineMessage(n));
-                    return;
-                }
+                smoothValues(st, false, degree);
             } catch (const FitError &e) {
                 fail(errorText(e));
                 return;
             }
-            const std::size_t count = splined ? st.Spline.SplineCount : n;
-            lane.values.assign(count, 0.0);
-            graphspostr(lane.values, splined ? st.Spline.SplineValues : st.Lsm.LsmValues, count);
+            auto values = std::make_shared<std::vector<double>>(st.Lsm.LsmValues);
+            values->resize(n);
+            stored = *values;
+            lane.max = kvt::Maxa(*values, n);
+            lane.values = std::make_shared<const ArrayValues>(std::move(values));
+            break;
+        }
+        case Smoothing::Spline: {
+            st.Values = std::move(cm.Values);
+            if (st.Values.size() < 2) {
+                fail(singleValueSplineMessage(n));
+                return;
+            }
+            std::shared_ptr<SplineResult> sp;
+            try {
+                sp = std::make_shared<SplineResult>(
+                    spline(st.Values, false, smoothingProgress(form().dialogs(), this, m_progressDelayMs)));
+            } catch (const SmoothingCancelled &) {
+                // Cancelled in the progress dialog: back to idle, no message.
+                for (Lane &l : m_lanes)
+                    l = Lane{};
+                for (int c = 1; c <= 5; ++c)
+                    chart(c)->clearSeries(kFirstSeries);
+                t45e(Timer4);
+                return;
+            }
+            // The state keeps the spline's count and maxima.
+            SplineResult kept;
+            kept.SplineCount = sp->SplineCount;
+            kept.SplineMax = sp->SplineMax;
+            kept.SplineDerivMax = sp->SplineDerivMax;
+            storeSplineResult(st, std::move(kept));
+            stored.clear();
+            lane.max = sp->SplineMax;
+            lane.values = std::make_shared<const SplineSamples>(std::move(sp), false);
             break;
         }
         }
-        lane.max = kvt::Maxa(lane.values, lane.values.size());
+        lane.size = lane.values->size();
         lane.chosen = true;
         describeTimeSeries(chart(k), kFirstSeries,
                            box->itemText(item) + (smoothing == Smoothing::Lsm      ? QStringLiteral("-L%1").arg(degree)
                                                   : smoothing == Smoothing::Spline ? QStringLiteral("-S")
                                                                                    : QString()),
                            lane.max, smoothing == Smoothing::Spline ? 1.0 / kSplineSubPoints : 1.0);
-        channel(k) = lane.values;
+        // The run shows the lane's values one step at a time.
+        chart(k)->setSeriesValues(kFirstSeries, lane.values, lane.max, 0.0, 1.0, 0);
 
         nameLabel(k)->setText(box->itemText(item));
-        maximumLabel(k)->setText(numberText(kvt::Maxm(cm.Values, n)));
-        const std::size_t points = lane.values.size();
+        maximumLabel(k)->setText(numberText(columnMax));
+        const std::size_t points = lane.size;
         chart(k)->setAxisMaximum(ChartView::Axis::Bottom,
                                  smoothing == Smoothing::Spline ? double(points) : double(points) - 1.0);
         anyChosen = true;
@@ -288,8 +329,8 @@ void FiveSchedulesPage::appendStep(std::size_t index)
     for (int k = 1; k <= 5; ++k) {
         const Lane &lane = m_lanes[std::size_t(k - 1)];
         // A shorter column's chart stops at its own end.
-        if (lane.chosen && index < lane.values.size())
-            chart(k)->appendValue(kFirstSeries, kvt::Normir(lane.values, index, lane.max));
+        if (lane.chosen && index < lane.size)
+            chart(k)->setShownPoints(kFirstSeries, index + 1);
     }
 }
 

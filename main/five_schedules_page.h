@@ -28,6 +28,7 @@ class FiveSchedulesPage;
 namespace velmora {
 
 class ChartView;
+class SeriesValues;
 
 class FiveSchedulesPage : public Page {
     Q_OBJECT
@@ -73,6 +74,8 @@ public:
     void construct();
     // The speed slider's milliseconds per point, as a user would set it.
     void setSpeed(int msPerPoint);
+    // A smoothing lasting longer than this shows its progress with Cancel.
+    void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
 
     // --- handlers -----------------------------------------------------------
     void Button9Click();  // Construct
@@ -105,10 +108,12 @@ protected:
 
 private:
     // One chart of the run: whether a column was chosen for it, the values
-    // it draws and their normaliser.
+    // it draws (read in place by its chart, which shows more of them at each
+    // step) and their normaliser.
     struct Lane {
         bool chosen = false;
-        std::vector<double> values;
+        std::shared_ptr<const SeriesValues> values;
+        std::size_t size = 0;
         double max = 0.0;
     };
 
@@ -124,6 +129,7 @@ private:
     std::array<Lane, 5> m_lanes;
     PageRun m_run;            // its limit: the points of the run
     bool m_splineRun = false; // Timer5 drives the run
+    int m_progressDelayMs = 333;
 };
 
 } // namespace velmora

@@ -1,14 +1,17 @@
 #include "main/page_rules.h"
 
+#include "main/dialog_service.h"
 #include "main/main_state.h"
 #include "numeric/lsm.h"
 #include "numeric/spline.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <utility>
 
 namespace velmora {
@@ -38,6 +41,23 @@ bool smoothValues(MainState &st, bool spline, int degree)
         return false;
     storeSplineResult(st, velmora::spline(st.Values));
     return true;
+}
+
+std::function<bool(std::uint64_t, std::uint64_t)> smoothingProgress(DialogService &dialogs, QWidget *parent,
+                                                                    int delayMs)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto dialog = std::make_shared<std::unique_ptr<ProgressDialog>>();
+    return [&dialogs, parent, clock, dialog, delayMs](std::uint64_t done, std::uint64_t total) {
+        if (!*dialog) {
+            if (clock->elapsed() < delayMs)
+                return true;
+            *dialog = dialogs.progress(parent, QCoreApplication::translate("velmora::PageRules", "Smoothing"),
+                                       QCoreApplication::translate("velmora::PageRules", "Smoothing ..."));
+        }
+        return (*dialog)->update(done, total);
+    };
 }
 
 QString singleValueSplineMessage(std::size_t values)

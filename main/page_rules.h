@@ -7,10 +7,14 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 class QWidget;
 
 namespace velmora {
+
+class DialogService;
 
 struct LsmResult;
 struct MainState;
@@ -35,6 +39,12 @@ void storeSplineResult(MainState &st, SplineResult &&sp);
 // returned (show singleValueSplineMessage()).  A fit that cannot be made
 // throws FitError.
 bool smoothValues(MainState &st, bool spline, int degree);
+
+// The report of a long smoothing: after delayMs (about a third of a second,
+// as a long read) it shows the progress dialog "Smoothing ..." over parent
+// and passes on its Cancel (false from the report).
+std::function<bool(std::uint64_t done, std::uint64_t total)> smoothingProgress(DialogService &dialogs, QWidget *parent,
+                                                                               int delayMs = 333);
 
 // "A spline needs at least two values; the column has <values>.", as
 // velmora-batch says it too.

@@ -6,6 +6,7 @@
 #include "main/action_binding.h"
 #include "main/charts/chart_readout.h"
 #include "main/charts/chart_view.h"
+#include "main/charts/series_values.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
 #include "main/page_rules.h"
@@ -219,7 +220,7 @@ void SchedulePage::consGraphClick()
 
     const int column = m_ui->ComboBox1->currentIndex();
     const Smoothing smoothing = selectedSmoothing();
-    ConstructionPoints points;
+    auto points = std::make_shared<ConstructionPoints>();
     try {
         CmResult cm = column >= 0 ? CM(s.Table.column(std::size_t(column))) : CmResult{{}, 0.0, true};
         s.NoNumber = cm.NoNumber;
@@ -229,17 +230,27 @@ void SchedulePage::consGraphClick()
             failConstruction(tr("There is no number in column!"), clearWasEnabled);
             return;
         }
-        s.Values = cm.Values;
+        s.Values = std::move(cm.Values);
         s.PointCount = s.Values.size();
         s.ValuesMax = cm.ValuesMax;
-        // The points velmora-batch's series gives for the same column.
-        points = constructionPoints(std::move(cm.Values), smoothing, m_ui->UpDown2->position(),
-                                    m_ui->CheckBox5->isChecked());
+        // The points velmora-batch's series gives for the same column; the
+        // state keeps the column, a smoothing reads it there; a spline keeps
+        // its coefficients, the chart computes its samples.
+        if (smoothing == Smoothing::No)
+            *points = constructionPoints(s.Values, smoothing, m_ui->UpDown2->position(), false);
+        else
+            *points = smoothedPoints(s.Values, smoothing, m_ui->UpDown2->position(), m_ui->CheckBox5->isChecked(),
+                                     false, smoothingProgress(form().dialogs(), this, m_progressDelayMs));
     } catch (const InvalidNumberError &e) {
         failConstruction(errorText(e), clearWasEnabled); // names the cell
         return;
     } catch (const FitError &e) {
         failConstruction(errorText(e), clearWasEnabled);
+        return;
+    } catch (const SmoothingCancelled &) {
+        // Cancelled in the progress dialog: nothing is drawn or recorded.
+        form().ClearAction->setEnabled(clearWasEnabled);
+        giveControlsBack();
         return;
     }
 
@@ -255,11 +266,17 @@ void SchedulePage::consGraphClick()
     s.LastDerivative = m_ui->CheckBox5->isChecked();
 
     graph(points);
-    // The state keeps the smoothing as its routine gave it.
-    if (smoothing == Smoothing::Lsm)
-        storeLsmResult(s, std::move(points.lsm));
-    else if (smoothing == Smoothing::Spline)
-        storeSplineResult(s, std::move(points.spline));
+    // The state keeps the fit as its routine gave it; of a spline its count
+    // and maxima (its coefficients stay with the chart's series).
+    if (smoothing == Smoothing::Lsm) {
+        storeLsmResult(s, std::move(points->lsm));
+    } else if (smoothing == Smoothing::Spline) {
+        SplineResult kept;
+        kept.SplineCount = points->spline.SplineCount;
+        kept.SplineMax = points->spline.SplineMax;
+        kept.SplineDerivMax = points->spline.SplineDerivMax;
+        storeSplineResult(s, std::move(kept));
+    }
 
     if (s.DataLoaded) {
         HistoryRecord record;
@@ -274,11 +291,34 @@ void SchedulePage::consGraphClick()
     form().workspace().constructed();
 }
 
-void SchedulePage::graph(const ConstructionPoints &points)
+void SchedulePage::shareDrawn(const std::shared_ptr<ConstructionPoints> &points)
+{
+    m_drawn = Drawn{};
+    m_drawn.smoothing = points->smoothing;
+    m_drawn.derivative = points->derivative;
+    m_drawn.obmax = points->obmax();
+    m_drawn.count = points->count();
+    switch (points->smoothing) {
+    case Smoothing::No:
+        m_drawn.values = std::shared_ptr<const TArray>(points, &points->values);
+        break;
+    case Smoothing::Lsm:
+        // The fit goes to the state whole; the chart keeps its own copy of
+        // the one array it draws.
+        m_drawn.values =
+            std::make_shared<const TArray>(points->derivative ? points->lsm.LsmDerivs : points->lsm.LsmValues);
+        break;
+    case Smoothing::Spline:
+        m_drawn.spline = std::shared_ptr<const SplineResult>(points, &points->spline);
+        break;
+    }
+}
+
+void SchedulePage::graph(const std::shared_ptr<ConstructionPoints> &points)
 {
     MainState &s = state();
     const int k = s.SeriesNo;
-    const Smoothing smoothing = points.smoothing;
+    const Smoothing smoothing = points->smoothing;
     const bool derivative = m_ui->CheckBox5->isChecked();
 
     QString title = m_ui->ComboBox1->currentText();
@@ -291,16 +331,10 @@ void SchedulePage::graph(const ConstructionPoints &points)
     m_ui->Chart1->setSeriesTitle(k, title);
     // The read-out names the curve by its title; x runs 0 .. 1 over the
     // samples' intervals.
-    describeTimeSeries(m_ui->Chart1, k, title, points.obmax(),
-                       points.values.empty() ? 0.0 : double(points.values.size() - 1));
+    describeTimeSeries(m_ui->Chart1, k, title, points->obmax(), s.Values.empty() ? 0.0 : double(s.Values.size() - 1));
 
+    shareDrawn(points);
     if (m_ui->CheckBox1->isChecked()) {
-        // The run draws from its own copy of the array.
-        m_drawn = Drawn{};
-        m_drawn.smoothing = smoothing;
-        m_drawn.values = points.drawn();
-        m_drawn.obmax = points.obmax();
-        m_drawn.count = points.count();
         // A spline run leaves its sample count in PointCount.
         if (smoothing == Smoothing::Spline)
             s.PointCount = m_drawn.count;
@@ -311,11 +345,13 @@ void SchedulePage::graph(const ConstructionPoints &points)
         m_run.resetCaption();
         form().AbortAction->setEnabled(true);
         m_ui->CheckBox1->setEnabled(false);
+        // The read-out turns the drawn points back into values.
+        m_ui->Chart1->setSeriesScale(k, m_drawn.obmax);
         m_run.start(m_drawn.count, m_ui->TrackBar1->value());
         return;
     }
 
-    drawAtOnce(points);
+    drawAtOnce();
     s.SeriesNo += 1;
     if (s.SeriesNo > 5)
         m_ui->consGraph->setEnabled(false);
@@ -323,16 +359,21 @@ void SchedulePage::graph(const ConstructionPoints &points)
     giveControlsBack();
 }
 
-void SchedulePage::drawAtOnce(const ConstructionPoints &points)
+// Point i at x = i / (n - 1) (a single value at 0), a spline's sample k at
+// k / SplineCount; y = value / obmax.  The chart reads the arrays in place.
+void SchedulePage::drawAtOnce()
 {
-    const std::size_t n = std::min(points.count(), points.drawn().size());
-    std::vector<double> xs(n), ys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        xs[i] = points.x(i);
-        ys[i] = points.y(i);
+    ChartView *chart = m_ui->Chart1;
+    const int series = state().SeriesNo;
+    const std::size_t n = m_drawn.count;
+    if (m_drawn.smoothing == Smoothing::Spline) {
+        chart->setSeriesValues(series, std::make_shared<const SplineSamples>(m_drawn.spline, m_drawn.derivative),
+                               m_drawn.obmax, 0.0, double(n));
+    } else {
+        chart->setSeriesValues(series, m_drawn.values, m_drawn.obmax, 0.0, n > 1 ? double(n - 1) : 1.0);
     }
-    m_ui->Chart1->addPoints(state().SeriesNo, xs, ys);
-    m_ui->Chart1->requestReplot();
+    m_drawn = Drawn{};
+    chart->requestReplot();
 }
 
 void SchedulePage::postroenie(const TArray &mass, double obmax, std::size_t i, std::size_t n)
@@ -355,16 +396,20 @@ void SchedulePage::Timer1Timer()
     if (m_drawn.smoothing == Smoothing::Spline) {
         m_ui->Label5->setText(tr("T= %1 s.").arg(elapsedSeconds(m_run.cursor(), splineSamplesPerRow)));
         const int series = s.SeriesNo;
+        // The samples drawn are computed from the spline's coefficients.
+        const SplineResult &sp = *m_drawn.spline;
         for (std::size_t k = 0; k < kAnimatedSplinePoints; ++k) {
             const std::size_t cur = m_run.cursor();
-            if (cur < m_drawn.values.size())
+            if (cur < m_drawn.count) {
+                const double v = m_drawn.derivative ? splineDerivSample(sp, cur) : splineSample(sp, cur);
                 m_ui->Chart1->addPoint(series, double(cur) / double(m_drawn.count),
-                                       kvt::Normir(m_drawn.values, cur, m_drawn.obmax));
+                                       m_drawn.obmax == 0.0 ? 0.0 : v / m_drawn.obmax);
+            }
             m_run.advance();
         }
     } else {
         m_ui->Label5->setText(tr("T= %1 s.").arg(elapsedSeconds(m_run.cursor())));
-        postroenie(m_drawn.values, m_drawn.obmax, m_run.cursor(), m_drawn.count);
+        postroenie(*m_drawn.values, m_drawn.obmax, m_run.cursor(), m_drawn.count);
     }
     m_ui->ProgressBar1->setValue(m_ui->ProgressBar1->value() + 1);
     if (m_run.lastStep()) {
@@ -381,7 +426,7 @@ void SchedulePage::timerend()
     if (!m_run.active())
         return;
     m_run.end();
-    m_drawn.values = TArray();
+    m_drawn = Drawn{};
 
     const Smoothing smoothing = selectedSmoothing();
     m_ui->ProgressBar1->setValue(0);

@@ -45,7 +45,7 @@ public:
     void consGraphClick();
     // Titles series SeriesNo and draws the construction's points at once, or
     // starts their animation.
-    void graph(const ConstructionPoints &points);
+    void graph(const std::shared_ptr<ConstructionPoints> &points);
     // Adds point i of mass to series SeriesNo at x = i / (n - 1) (x = 0 for
     // a single value), y = mass[i] / obmax.
     void postroenie(const TArray &mass, double obmax, std::size_t i, std::size_t n);
@@ -77,6 +77,8 @@ public:
     void applySettings(const ScheduleSettings &settings);
     void construct();
     void setAnimated(bool animate);
+    // A smoothing lasting longer than this shows its progress with Cancel.
+    void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
 
     // --- options ---------------------------------------------------------------
     void RadioButton1Click(); // "LSM"
@@ -93,11 +95,13 @@ protected:
     void pagePolished() override;
 
 private:
-    // What an animated run draws, copied for the run so that nothing else
-    // can change it under the animation.
+    // What an animated run draws, held by the run (shared with the chart,
+    // never copied) so that nothing else can change it under the animation.
     struct Drawn {
         Smoothing smoothing = Smoothing::No;
-        TArray values;         // the array drawn
+        std::shared_ptr<const TArray> values;       // the array drawn (No, LSM)
+        std::shared_ptr<const SplineResult> spline; // the spline's coefficients (Spline)
+        bool derivative = false;
         double obmax = 0.0;    // its normaliser
         std::size_t count = 0; // PointCount, or SplineCount for a spline run
         bool recorded = false; // the construction appended a history record
@@ -108,13 +112,17 @@ private:
     // Gives back the controls that a construction takes at its start.
     void giveControlsBack();
     void failConstruction(const QString &message, bool clearWasEnabled);
-    void drawAtOnce(const ConstructionPoints &points);
+    // The construction's arrays as the chart reads them in place: the drawn
+    // array of No and LSM, the spline's coefficients.
+    void shareDrawn(const std::shared_ptr<ConstructionPoints> &points);
+    void drawAtOnce();
     void setSpeedLabel();
 
     std::unique_ptr<Ui::SchedulePage> m_ui;
     PageRun m_run;
     Drawn m_drawn;
     int m_groupBox3Top = 0; // GroupBox3's top while "Animate:" is unticked
+    int m_progressDelayMs = 333;
 };
 
 } // namespace velmora

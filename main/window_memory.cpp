@@ -52,8 +52,8 @@ void TForm1::refreshRecentMenus()
     for (const auto &[m, list] : menus) {
         m->clear();
         const QList<RecentFile> files = recentFiles(list);
-        const QString prefix = list == RecentList::DataBases ? QStringLiteral("RecentDataBase")
-                                                             : QStringLiteral("RecentProject");
+        const QString prefix =
+            list == RecentList::DataBases ? QStringLiteral("RecentDataBase") : QStringLiteral("RecentProject");
         for (int i = 0; i < files.size(); ++i) {
             QAction *item = m->addAction(recentItemText(i + 1, files[i].fileName, m->fontMetrics()));
             item->setObjectName(prefix + QString::number(i + 1));
@@ -76,9 +76,8 @@ bool TForm1::openRecentFile(RecentList list, int index)
     if (!QFileInfo(file.fileName).isFile()) {
         removeRecentFile(list, file.fileName);
         refreshRecentMenus();
-        dialogs().information(
-            this, tr("The file %1 is no longer there; it is taken off the recent files.")
-                      .arg(QDir::toNativeSeparators(file.fileName)));
+        dialogs().information(this, tr("The file %1 is no longer there; it is taken off the recent files.")
+                                        .arg(QDir::toNativeSeparators(file.fileName)));
         return false;
     }
     if (list == RecentList::Projects)

@@ -36,7 +36,15 @@ double ConstructionPoints::obmax() const
 
 std::size_t ConstructionPoints::count() const
 {
-    return smoothing == Smoothing::Spline ? spline.SplineCount : values.size();
+    switch (smoothing) {
+    case Smoothing::Spline:
+        return spline.SplineCount;
+    case Smoothing::Lsm:
+        return lsm.LsmValues.size(); // as many as the values, which the fit may outlive
+    case Smoothing::No:
+        break;
+    }
+    return values.size();
 }
 
 double ConstructionPoints::x(std::size_t i) const
@@ -47,22 +55,59 @@ double ConstructionPoints::x(std::size_t i) const
     return n > 1 ? double(i) / double(n - 1) : 0.0;
 }
 
-double ConstructionPoints::y(std::size_t i) const { return kvt::Normir(drawn(), i, obmax()); }
+double ConstructionPoints::value(std::size_t i) const
+{
+    if (i >= count())
+        return 0.0;
+    if (!samplesStored())
+        return derivative ? splineDerivSample(spline, i) : splineSample(spline, i);
+    return drawn()[i];
+}
 
-ConstructionPoints constructionPoints(TArray values, Smoothing smoothing, int degree, bool derivative)
+double ConstructionPoints::y(std::size_t i) const
+{
+    if (samplesStored())
+        return kvt::Normir(drawn(), i, obmax());
+    const double max = obmax();
+    return max == 0.0 || i >= count() ? 0.0 : value(i) / max;
+}
+
+namespace {
+
+void smooth(ConstructionPoints &points, const TArray &values, int degree, bool splineSamples,
+            const SmoothingProgress &progress)
+{
+    if (points.smoothing == Smoothing::Lsm) {
+        points.lsm = mnk(values, degree);
+    } else if (points.smoothing == Smoothing::Spline) {
+        if (values.size() < 2)
+            throw FitError(Message(msg::SplineTooFewValues, values.size()));
+        points.spline = spline(values, splineSamples, progress);
+    }
+}
+
+} // namespace
+
+ConstructionPoints constructionPoints(TArray values, Smoothing smoothing, int degree, bool derivative,
+                                      bool splineSamples, const SmoothingProgress &progress)
 {
     ConstructionPoints points;
     points.smoothing = smoothing;
     points.derivative = smoothing != Smoothing::No && derivative;
     points.valuesMax = kvt::Maxa(values, values.size());
     points.values = std::move(values);
-    if (smoothing == Smoothing::Lsm) {
-        points.lsm = mnk(points.values, degree);
-    } else if (smoothing == Smoothing::Spline) {
-        if (points.values.size() < 2)
-            throw FitError(Message(msg::SplineTooFewValues, points.values.size()));
-        points.spline = spline(points.values);
-    }
+    smooth(points, points.values, degree, splineSamples, progress);
+    return points;
+}
+
+ConstructionPoints smoothedPoints(const TArray &values, Smoothing smoothing, int degree, bool derivative,
+                                  bool splineSamples, const SmoothingProgress &progress)
+{
+    ConstructionPoints points;
+    points.smoothing = smoothing;
+    points.derivative = smoothing != Smoothing::No && derivative;
+    points.valuesMax = kvt::Maxa(values, values.size());
+    smooth(points, values, degree, splineSamples, progress);
     return points;
 }
 

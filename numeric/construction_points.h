@@ -31,14 +31,31 @@ struct ConstructionPoints {
     // Lsm, a single value at 0; k / SplineCount for Spline (sample k lies one
     // step past the node before it, so the last one stands at 1 - 1/count).
     double x(std::size_t i) const;
-    // What the chart shows at point i: Normir(drawn(), i, obmax()).
+    // The drawn array's value i: drawn()[i], or for a spline whose samples
+    // were not stored the sample computed from its coefficients (0 past the
+    // end).
+    double value(std::size_t i) const;
+    // What the chart shows at point i: value(i) / obmax(), 0 for a zero
+    // normaliser (Normir).
     double y(std::size_t i) const;
+    // A spline construction that keeps only the spline's coefficients: its
+    // samples are computed where they are drawn.
+    bool samplesStored() const { return smoothing != Smoothing::Spline || spline.SplineValues.size() == count(); }
 };
 
 // The construction of `values` with the given smoothing (degree for Lsm,
 // 1 .. 10).  Throws FitError: mnk's own when there are fewer than degree + 1
 // values, and "A spline needs at least two values; the column has <n>." for
-// a spline through fewer than two.
-ConstructionPoints constructionPoints(TArray values, Smoothing smoothing, int degree, bool derivative);
+// a spline through fewer than two.  With splineSamples false a spline keeps
+// only its coefficients, count and maxima (SplineValues and SplineDerivs
+// empty); value() and y() compute the samples.
+// progress is told of a spline's work and may cancel it (SmoothingCancelled).
+// smoothedPoints is the same construction for Lsm and Spline that leaves the
+// values with the caller (its `values` stay empty, valuesMax is theirs): a
+// long column is not held twice.
+ConstructionPoints constructionPoints(TArray values, Smoothing smoothing, int degree, bool derivative,
+                                      bool splineSamples = true, const SmoothingProgress &progress = {});
+ConstructionPoints smoothedPoints(const TArray &values, Smoothing smoothing, int degree, bool derivative,
+                                  bool splineSamples = true, const SmoothingProgress &progress = {});
 
 } // namespace velmora

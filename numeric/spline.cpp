@@ -2,6 +2,7 @@
 
 #include "kvt/kvt.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -58,33 +59,43 @@ void SetSystem3D(const TArray &Values, SplineResult &result)
     if (n < 2)
         return;
     const TArray &y = Values;
-    TArray h(n, 0.0), a(n, 0.0), b(n, 0.0), c(n, 0.0), d(n, 0.0);
-    result.CoefA.resize(n);
-    result.CoefB.resize(n);
-    result.CoefC.resize(n);
-    result.CoefD.resize(n);
-    // Signed step from node i back to node i - 1.
-    for (std::size_t i = 1; i < n; ++i)
-        h[i] = -1.0;
-    // Row j: a C_{j-1} + b C_j + c C_{j+1} = d, with C_0 = C_{N-1} = 0 (natural ends).
-    for (std::size_t j = 1; j + 1 < n; ++j) {
-        d[j] = (y[j + 1] - y[j]) / h[j + 1] + (y[j - 1] - y[j]) / h[j];
-        a[j] = h[j] / 3;
-        b[j] = (h[j] + h[j + 1]) * 2 / 3;
-        c[j] = h[j + 1] / 3;
-    }
-    System_3D(a, b, c, d);
     TArray &A = result.CoefA, &B = result.CoefB, &C = result.CoefC, &D = result.CoefD;
-    for (std::size_t i = 1; i < n; ++i)
-        C[i] = d[i];
+    A.assign(n, 0.0);
+    B.assign(n, 0.0);
+    C.assign(n, 0.0);
+    D.assign(n, 0.0);
+    // The nodes are evenly spaced: the signed step from node i back to node
+    // i - 1 is -1 everywhere, so row j (1 .. N-2) of the system
+    //   a C_{j-1} + b C_j + c C_{j+1} = d,  C_0 = C_{N-1} = 0 (natural ends)
+    // has the same a = h / 3, b = 2 h * 2 / 3 and c = h / 3 in every row.  The
+    // sweep is System_3D's, step for step, with its diagonal kept in D and
+    // its right-hand side (then the solution) in C: no arrays beyond the
+    // coefficients.
+    const double h = -1.0;
+    const double a = h / 3, c = h / 3, b0 = (h + h) * 2 / 3;
+    TArray &diag = D, &rhs = C;
+    for (std::size_t j = 1; j + 1 < n; ++j) {
+        rhs[j] = (y[j + 1] - y[j]) / h + (y[j - 1] - y[j]) / h;
+        diag[j] = b0;
+    }
+    if (n >= 3) {
+        const std::size_t last = n - 2; // the last row
+        for (std::size_t i = 2; i <= last; ++i) {
+            diag[i] = diag[i] - (c * a) / diag[i - 1];
+            rhs[i] = rhs[i] - (rhs[i - 1] * a) / diag[i - 1];
+        }
+        rhs[last] = rhs[last] / diag[last];
+        for (std::size_t i = last; i-- > 1;)
+            rhs[i] = (rhs[i] - rhs[i + 1] * c) / diag[i];
+    }
     C[n - 1] = 0.0;
-    B[1] = (y[0] - y[1]) / h[1] - (2 * C[1] * h[1]) / 3;
-    D[1] = -C[1] / (3 * h[1]);
+    B[1] = (y[0] - y[1]) / h - (2 * C[1] * h) / 3;
+    D[1] = -C[1] / (3 * h);
     A[1] = y[1];
     for (std::size_t l = 2; l < n; ++l) {
         A[l] = y[l];
-        D[l] = (C[l - 1] - C[l]) / (3 * h[l]);
-        B[l] = (y[l - 1] - y[l]) / h[l] - h[l] * C[l - 1] / 3 - 2 * h[l] * C[l] / 3;
+        D[l] = (C[l - 1] - C[l]) / (3 * h);
+        B[l] = (y[l - 1] - y[l]) / h - h * C[l - 1] / 3 - 2 * h * C[l] / 3;
     }
 }
 
@@ -100,51 +111,150 @@ double F3p(const SplineResult &coefs, std::size_t i, double u)
     return ((3 * coefs.CoefD[i]) * (t * t) + (2 * coefs.CoefC[i]) * t) + coefs.CoefB[i];
 }
 
-SplineResult spline(const TArray &Values)
+namespace {
+
+// u = k * 0.02 + (i - 1) for sub-point k = 1 .. 50 of piece i, product and
+// sum in extended precision and rounded once to double, so that u is exactly
+// the node i at k = 50 and the last sample of a piece is its node's value.
+// Where long double is not the 64-bit-mantissa format, a fused multiply-add
+// gives the same single rounding.
+struct SampleSteps {
+#if LDBL_MANT_DIG == 64
+    std::array<long double, kSplineSubPoints + 1> step{};
+    SampleSteps()
+    {
+        for (std::size_t k = 1; k <= kSplineSubPoints; ++k)
+            step[k] = static_cast<long double>(k) * static_cast<long double>(0.02);
+    }
+    double at(std::size_t k, std::size_t i) const
+    {
+        return static_cast<double>(step[k] + static_cast<long double>(i - 1));
+    }
+#else
+    double at(std::size_t k, std::size_t i) const { return std::fma(double(k), 0.02, double(i - 1)); }
+#endif
+};
+
+const SampleSteps &sampleSteps()
+{
+    static const SampleSteps steps;
+    return steps;
+}
+
+// Sample s lies on piece s / 50 + 1 at sub-point s % 50 + 1.
+inline double sampleT(std::size_t s, std::size_t &piece)
+{
+    piece = s / kSplineSubPoints + 1;
+    const std::size_t k = s % kSplineSubPoints + 1;
+    return sampleSteps().at(k, piece) - double(piece);
+}
+
+} // namespace
+
+double splineSample(const SplineResult &c, std::size_t s)
+{
+    std::size_t i;
+    const double t = sampleT(s, i);
+    const double t2 = t * t;
+    return ((c.CoefD[i] * (t2 * t) + c.CoefC[i] * t2) + c.CoefB[i] * t) + c.CoefA[i];
+}
+
+double splineDerivSample(const SplineResult &c, std::size_t s)
+{
+    std::size_t i;
+    const double t = sampleT(s, i);
+    const double t2 = t * t;
+    return ((3 * c.CoefD[i]) * t2 + (2 * c.CoefC[i]) * t) + c.CoefB[i];
+}
+
+void splineSamples(const SplineResult &c, bool derivative, std::size_t from, std::size_t count, double *out)
+{
+    const SampleSteps &steps = sampleSteps();
+    std::size_t s = from;
+    const std::size_t end = from + count;
+    while (s < end) {
+        const std::size_t i = s / kSplineSubPoints + 1;
+        const std::size_t pieceEnd = std::min(end, i * kSplineSubPoints);
+        const double A = c.CoefA[i], B = c.CoefB[i], C = c.CoefC[i], D = c.CoefD[i];
+        const double B2 = 2 * C, B3 = 3 * D;
+        const double node = double(i);
+        for (; s < pieceEnd; ++s) {
+            const double t = steps.at(s % kSplineSubPoints + 1, i) - node;
+            const double t2 = t * t;
+            *out++ = derivative ? (B3 * t2 + B2 * t) + B : ((D * (t2 * t) + C * t2) + B * t) + A;
+        }
+    }
+}
+
+SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProgress &progress)
 {
     SplineResult result;
     const std::size_t n = Values.size();
-    if (n >= 2) {
-        SetSystem3D(Values, result);
-        result.SplineCount = kSplineSubPoints * (n - 1);
-        TArray &values = result.SplineValues;
-        TArray &derivs = result.SplineDerivs;
-        // Sized once, huge pages advised before the first touch.
-        values.reserve(result.SplineCount);
-        derivs.reserve(result.SplineCount);
-        adviseHugePages(values.data(), result.SplineCount * sizeof(double));
-        adviseHugePages(derivs.data(), result.SplineCount * sizeof(double));
-        values.resize(result.SplineCount);
-        derivs.resize(result.SplineCount);
-        double *v = values.data();
-        double *dv = derivs.data();
-        std::size_t s = 0;
-        // u = SegStep * 0.02 + (CurIndex - 1), product and sum in extended
-        // precision and rounded once to double, so that u is exactly the node
-        // CurIndex at SegStep = 50 and the last sample of a piece is its node's
-        // value.  Where long double is not the 64-bit-mantissa format, a fused
-        // multiply-add gives the same single rounding.
-#if LDBL_MANT_DIG == 64
-        std::array<long double, kSplineSubPoints + 1> step{};
-        for (std::size_t k = 1; k <= kSplineSubPoints; ++k)
-            step[k] = static_cast<long double>(k) * static_cast<long double>(0.02);
-        const auto sampleAt = [&step](std::size_t k, std::size_t i) {
-            return static_cast<double>(step[k] + static_cast<long double>(i - 1));
-        };
-#else
-        const auto sampleAt = [](std::size_t k, std::size_t i) { return std::fma(double(k), 0.02, double(i - 1)); };
-#endif
+    // The coefficients count as the first tenth of the work, the samples as
+    // the rest; the report comes every 64 Ki pieces.
+    constexpr std::size_t kReportEvery = std::size_t(1) << 16;
+    const std::uint64_t total = std::uint64_t(n) * 10;
+    const auto report = [&](std::uint64_t done) {
+        if (progress && !progress(done, total))
+            throw SmoothingCancelled();
+    };
+    if (n < 2) {
+        result.SplineMax = 0.0;
+        result.SplineDerivMax = 0.0;
+        return result;
+    }
+    report(0);
+    SetSystem3D(Values, result);
+    result.SplineCount = kSplineSubPoints * (n - 1);
+    report(n);
+    const SampleSteps &steps = sampleSteps();
+    const auto reportPiece = [&](std::size_t i) {
+        if (i % kReportEvery == 0)
+            report(n + std::uint64_t(i) * 9);
+    };
+    if (!storeSamples) {
+        // The largest magnitudes, as Maxa finds them, without the arrays.
+        double vmax = 0.0, dmax = 0.0;
         for (std::size_t i = 1; i < n; ++i) {
+            reportPiece(i);
             const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
             const double B2 = 2 * C, B3 = 3 * D;
             const double node = double(i);
-            for (std::size_t k = 1; k <= kSplineSubPoints; ++k, ++s) {
-                const double u = sampleAt(k, i);
-                const double t = u - node;
+            for (std::size_t k = 1; k <= kSplineSubPoints; ++k) {
+                const double t = steps.at(k, i) - node;
                 const double t2 = t * t;
-                v[s] = ((D * (t2 * t) + C * t2) + B * t) + A;
-                dv[s] = (B3 * t2 + B2 * t) + B;
+                const double v = std::fabs(((D * (t2 * t) + C * t2) + B * t) + A);
+                const double d = std::fabs((B3 * t2 + B2 * t) + B);
+                vmax = v > vmax ? v : vmax; // a NaN never replaces a maximum
+                dmax = d > dmax ? d : dmax;
             }
+        }
+        result.SplineMax = vmax;
+        result.SplineDerivMax = dmax;
+        return result;
+    }
+    TArray &values = result.SplineValues;
+    TArray &derivs = result.SplineDerivs;
+    // Sized once, huge pages advised before the first touch.
+    values.reserve(result.SplineCount);
+    derivs.reserve(result.SplineCount);
+    adviseHugePages(values.data(), result.SplineCount * sizeof(double));
+    adviseHugePages(derivs.data(), result.SplineCount * sizeof(double));
+    values.resize(result.SplineCount);
+    derivs.resize(result.SplineCount);
+    double *v = values.data();
+    double *dv = derivs.data();
+    std::size_t s = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        reportPiece(i);
+        const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
+        const double B2 = 2 * C, B3 = 3 * D;
+        const double node = double(i);
+        for (std::size_t k = 1; k <= kSplineSubPoints; ++k, ++s) {
+            const double t = steps.at(k, i) - node;
+            const double t2 = t * t;
+            v[s] = ((D * (t2 * t) + C * t2) + B * t) + A;
+            dv[s] = (B3 * t2 + B2 * t) + B;
         }
     }
     result.SplineMax = kvt::Maxa(result.SplineValues, result.SplineCount);

@@ -2,6 +2,9 @@
 // spline: the natural cubic interpolating spline through the samples (nodes at
 // unit spacing), resampled 50 times per interval.
 #include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
 #include <vector>
 
 namespace velmora {
@@ -23,9 +26,29 @@ struct SplineResult {
     double SplineDerivMax = 0;
 };
 
+// Told of the work done so far out of the total (in nodes); returning false
+// cancels the spline, which then throws SmoothingCancelled.
+using SmoothingProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+class SmoothingCancelled : public std::exception {
+public:
+    const char *what() const noexcept override { return "smoothing cancelled"; }
+};
+
 // Any number of values; fewer than two give no piece: SplineCount 0 and
-// empty arrays.
-SplineResult spline(const TArray &Values);
+// empty arrays.  With storeSamples false, SplineValues and SplineDerivs stay
+// empty while SplineCount, SplineMax and SplineDerivMax are those of the
+// samples (a chart evaluates what it draws from the coefficients).
+SplineResult spline(const TArray &Values, bool storeSamples = true, const SmoothingProgress &progress = {});
+
+// Sample s (0 .. SplineCount - 1) exactly as spline() stores it in
+// SplineValues, or in SplineDerivs for splineDerivSample.
+double splineSample(const SplineResult &coefs, std::size_t s);
+double splineDerivSample(const SplineResult &coefs, std::size_t s);
+// Samples [from, from + count) of the values (or the derivatives) into out,
+// the same numbers spline() stores; the caller keeps from + count within
+// SplineCount.
+void splineSamples(const SplineResult &coefs, bool derivative, std::size_t from, std::size_t count, double *out);
 
 // The building blocks of spline, usable on their own.
 // Fills CoefA .. CoefD (length N) from at least two values.

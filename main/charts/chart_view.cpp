@@ -2,6 +2,7 @@
 
 #include "database/atomic_file.h"
 #include "main/charts/portrait_curve.h"
+#include "main/charts/series_values.h"
 #include "main/charts/time_series_graph.h"
 
 #include <qcustomplot.h>
@@ -47,6 +48,7 @@ struct ChartView::Series {
     PortraitCurve *portrait = nullptr;
     QColor color;
     int width = 1;
+    double scale = 1.0;
 
     QCPAbstractPlottable *plottable() const { return curve ? static_cast<QCPAbstractPlottable *>(portrait) : graph; }
 };
@@ -178,6 +180,7 @@ int ChartView::addTimeSeries(const QColor &color, const QString &title)
     s.graph->setName(title);
     s.color = color;
     s.graph->setPen(QPen(color, s.width));
+    s.graph->setDrawEveryPoint(m_drawEveryPoint);
     m_series.push_back(s);
     return int(m_series.size()) - 1;
 }
@@ -200,6 +203,74 @@ int ChartView::seriesCount() const { return int(m_series.size()); }
 
 bool ChartView::isCurveSeries(int index) const { return series(index).curve; }
 
+void ChartView::setSeriesValues(int index, std::shared_ptr<const SeriesValues> values, double normaliser, double firstX,
+                                double perUnit, std::size_t shown)
+{
+    Series &s = series(index);
+    if (s.curve)
+        throw std::invalid_argument("chart values in place: not a time series");
+    s.scale = normaliser;
+    s.graph->setSource(std::move(values), normaliser, firstX, perUnit, shown);
+    requestReplot();
+}
+
+void ChartView::setSeriesValues(int index, std::shared_ptr<const std::vector<double>> values, double normaliser,
+                                double firstX, double perUnit, std::size_t shown)
+{
+    setSeriesValues(index, std::make_shared<const ArrayValues>(std::move(values)), normaliser, firstX, perUnit, shown);
+}
+
+void ChartView::setShownPoints(int index, std::size_t shown)
+{
+    Series &s = series(index);
+    if (!s.curve && s.graph->hasSource()) {
+        s.graph->setShown(shown);
+        requestReplot();
+    }
+}
+
+bool ChartView::isInPlaceSeries(int index) const
+{
+    const Series &s = series(index);
+    return !s.curve && s.graph->hasSource();
+}
+
+void ChartView::setSeriesScale(int index, double normaliser)
+{
+    Series &s = series(index);
+    s.scale = normaliser;
+    if (!s.curve && s.graph->hasSource()) {
+        s.graph->setScale(normaliser);
+        requestReplot();
+    }
+}
+
+double ChartView::seriesScale(int index) const { return series(index).scale; }
+
+void ChartView::setDrawEveryPoint(bool every)
+{
+    for (Series &s : m_series)
+        if (!s.curve)
+            s.graph->setDrawEveryPoint(every);
+    m_drawEveryPoint = every;
+    requestReplot();
+}
+
+// A series read in place that is given points of its own: the shown points
+// become its own first.
+void ChartView::materialise(Series &s)
+{
+    if (s.curve || !s.graph->hasSource())
+        return;
+    const std::size_t n = s.graph->pointCount();
+    QVector<QCPGraphData> own(static_cast<qsizetype>(n));
+    for (std::size_t k = 0; k < n; ++k)
+        own[static_cast<qsizetype>(k)] = QCPGraphData(s.graph->keyAt(k), s.graph->valueAt(k));
+    s.graph->clearSource();
+    s.points->set(own, true);
+    s.graph->dataChangedFrom(0);
+}
+
 void ChartView::addPoint(int index, double x, double y)
 {
     Series &s = series(index);
@@ -207,6 +278,7 @@ void ChartView::addPoint(int index, double x, double y)
         s.portrait->addPoint(x, y);
         return;
     }
+    materialise(s);
     QCPGraphDataContainer *data = s.points;
     const bool append = data->isEmpty() || !(x < (data->constEnd() - 1)->key);
     s.graph->dataChangedFrom(append ? std::size_t(data->size())
@@ -227,6 +299,7 @@ void ChartView::addPoints(int index, const std::vector<double> &xs, const std::v
         s.portrait->addPoints(xs.data(), ys.data(), xs.size());
         return;
     }
+    materialise(s);
     QVector<QCPGraphData> data(qsizetype(xs.size()));
     bool sorted = true;
     for (std::size_t k = 0; k < xs.size(); ++k) {
@@ -255,9 +328,12 @@ void ChartView::clearSeries(int index)
     if (s.curve)
         s.portrait->clear();
     else {
+        s.graph->clearSource();
         s.points->clear();
         s.graph->dataChangedFrom(0);
     }
+    // The scale stays with the series, as the read-out's names do, until the
+    // page describes its next construction.
     // The emptied curve must not stay on screen until something else asks
     // for a redraw.
     requestReplot();
@@ -294,7 +370,7 @@ QColor ChartView::seriesColor(int index) const { return series(index).color; }
 std::size_t ChartView::pointCount(int index) const
 {
     const Series &s = series(index);
-    return s.curve ? s.portrait->size() : std::size_t(s.points->size());
+    return s.curve ? s.portrait->size() : s.graph->pointCount();
 }
 
 QPointF ChartView::pointAt(int index, std::size_t k) const
@@ -304,8 +380,7 @@ QPointF ChartView::pointAt(int index, std::size_t k) const
         throw std::out_of_range("chart point index out of range");
     if (s.curve)
         return QPointF(s.portrait->x(k), s.portrait->y(k));
-    const auto it = s.points->constBegin() + qsizetype(k);
-    return QPointF(it->key, it->value);
+    return QPointF(s.graph->keyAt(k), s.graph->valueAt(k));
 }
 
 std::vector<QPointF> ChartView::seriesData(int index) const
@@ -316,6 +391,9 @@ std::vector<QPointF> ChartView::seriesData(int index) const
     if (s.curve) {
         for (std::size_t k = 0; k < s.portrait->size(); ++k)
             out.emplace_back(s.portrait->x(k), s.portrait->y(k));
+    } else if (s.graph->hasSource()) {
+        for (std::size_t k = 0; k < s.graph->pointCount(); ++k)
+            out.emplace_back(s.graph->keyAt(k), s.graph->valueAt(k));
     } else {
         for (auto it = s.points->constBegin(); it != s.points->constEnd(); ++it)
             out.emplace_back(it->key, it->value);
@@ -337,14 +415,6 @@ const ChartView::ReadoutInfo *ChartView::readoutInfoOf(int index) const
 {
     series(index);
     return std::size_t(index) < m_readoutInfo.size() ? &m_readoutInfo[std::size_t(index)] : nullptr;
-}
-
-void ChartView::setSeriesScale(int index, double normaliser) { readoutInfo(index).scale = normaliser; }
-
-double ChartView::seriesScale(int index) const
-{
-    const ReadoutInfo *info = readoutInfoOf(index);
-    return info ? info->scale : 1.0;
 }
 
 void ChartView::setSeriesKeyScale(int index, double normaliser) { readoutInfo(index).keyScale = normaliser; }

@@ -5,9 +5,11 @@
 // QCustomPlot itself.
 //
 // Two kinds of series:
-//  - time series (addTimeSeries): a QCPGraph, points kept sorted by x and
-//    drawn with QCustomPlot's adaptive sampling, or column by column from a
-//    min/max pyramid when the view holds far more points than pixels;
+//  - time series (addTimeSeries): points kept sorted by x, or values read in
+//    place from an array or a spline's coefficients (setSeriesValues), drawn
+//    with QCustomPlot's adaptive sampling, or column by column as pen-wide
+//    filled spans from a min/max pyramid when the view holds far more points
+//    than pixels (the same pixels as every point drawn);
 //  - curve series (addCurveSeries): a portrait, points kept in the order they
 //    were added (never sorted), drawn with only as many vertices as the pixels
 //    can show while every point is kept.
@@ -41,6 +43,7 @@ class QVariantAnimation;
 namespace velmora {
 
 class PortraitCurve;
+class SeriesValues;
 
 class ChartView : public QWidget {
     Q_OBJECT
@@ -82,6 +85,29 @@ public:
     void setSeriesColor(int series, const QColor &color);
     QColor seriesColor(int series) const;
 
+    // --- time series read in place --------------------------------------
+    // The series draws `values` where they are, without a copy: point k at
+    // x = firstX + k / perUnit, y = value k / normaliser (0 when the
+    // normaliser is 0), which becomes the series' scale.  Its own points are
+    // dropped; pointCount, pointAt and seriesData give the drawn points.
+    // `shown` points from the first are drawn (an animation raises it with
+    // setShownPoints), all by default.  addPoint and its kin on such a series
+    // first copy the shown points into the series' own.
+    void setSeriesValues(int series, std::shared_ptr<const SeriesValues> values, double normaliser, double firstX = 0.0,
+                         double perUnit = 1.0, std::size_t shown = std::size_t(-1));
+    void setSeriesValues(int series, std::shared_ptr<const std::vector<double>> values, double normaliser,
+                         double firstX = 0.0, double perUnit = 1.0, std::size_t shown = std::size_t(-1));
+    void setShownPoints(int series, std::size_t shown);
+    bool isInPlaceSeries(int series) const;
+    // The factor that turns a drawn value into the real one (the page's
+    // normaliser); 1 by default.  For a series read in place it also divides
+    // what is drawn.
+    void setSeriesScale(int series, double normaliser);
+    double seriesScale(int series) const;
+    // Every time series drawn point by point as one polyline, never column
+    // by column: the picture the column drawing must equal.
+    void setDrawEveryPoint(bool every);
+
     std::size_t pointCount(int series) const;
     // Point k in the series' own order: sorted by x for time series, as
     // added for curves.
@@ -89,10 +115,7 @@ public:
     std::vector<QPointF> seriesData(int series) const;
 
     // --- what the value read-out needs of a series ---------------------------
-    // The factor that turns a drawn value into the real one (the array's
-    // normaliser): real = drawn * seriesScale.  1 until set.
-    void setSeriesScale(int series, double normaliser);
-    double seriesScale(int series) const;
+    // (seriesScale above turns a drawn value into the real one.)
     // The same for the drawn x of a curve (a portrait's horizontal
     // quantity); 1 until set.  Time series leave it alone.
     void setSeriesKeyScale(int series, double normaliser);
@@ -242,7 +265,6 @@ private:
     void updateCenterLines();
     void placeCenterLines();
     struct ReadoutInfo {
-        double scale = 1.0;
         double keyScale = 1.0;
         double steps = 1.0;
         QString name;
@@ -253,6 +275,7 @@ private:
     void setViewRanges(double xMin, double xMax, double yMin, double yMax);
     void startZoomAnimation(double xMin, double xMax, double yMin, double yMax);
     void doReplot();
+    void materialise(Series &s);
 
     QCustomPlot *m_plot = nullptr;
     std::vector<Series> m_series;
@@ -291,6 +314,7 @@ private:
     // Kept beside the series, by series index, grown on first use.
     std::vector<ReadoutInfo> m_readoutInfo;
     double m_wheelRest = 0.0; // wheel turns below one notch not yet used
+    bool m_drawEveryPoint = false;
 };
 
 } // namespace velmora

@@ -8,58 +8,205 @@ namespace velmora {
 
 namespace {
 constexpr double inf = std::numeric_limits<double>::infinity();
-}
+constexpr std::size_t kFanOut = 64; // blocks of a level per block of the next
+constexpr std::size_t kOwnBlock = 64;
+} // namespace
 
 TimeSeriesGraph::TimeSeriesGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis) {}
 
 void TimeSeriesGraph::dataChangedFrom(std::size_t index) { m_validUpTo = std::min(m_validUpTo, index); }
 
+// --- values ------------------------------------------------------------------
+
+void TimeSeriesGraph::setSource(std::shared_ptr<const SeriesValues> values, double scale, double first, double perUnit,
+                                std::size_t shown)
+{
+    data()->clear();
+    m_validUpTo = 0;
+    m_source = std::move(values);
+    m_scale = scale;
+    m_first = first;
+    m_perUnit = perUnit > 0 ? perUnit : 1.0;
+    m_shown = 0;
+    buildSourcePyramid();
+    setShown(shown);
+}
+
+void TimeSeriesGraph::clearSource()
+{
+    m_source.reset();
+    m_levels.clear();
+    m_blockSize.clear();
+    m_validUpTo = 0;
+    m_shown = 0;
+    m_scale = 1.0;
+}
+
+void TimeSeriesGraph::setShown(std::size_t shown) { m_shown = m_source ? std::min(shown, m_source->size()) : 0; }
+
+std::size_t TimeSeriesGraph::pointCount() const { return m_source ? m_shown : std::size_t(data()->size()); }
+
+double TimeSeriesGraph::keyAt(std::size_t k) const
+{
+    if (m_source)
+        return m_first + double(k) / m_perUnit;
+    return (data()->constBegin() + qsizetype(k))->key;
+}
+
+double TimeSeriesGraph::rawAt(std::size_t k) const
+{
+    if (m_source)
+        return m_source->at(k);
+    return (data()->constBegin() + qsizetype(k))->value;
+}
+
+double TimeSeriesGraph::drawnY(double raw) const
+{
+    if (!m_source)
+        return raw;
+    return m_scale == 0.0 ? 0.0 : raw / m_scale;
+}
+
+double TimeSeriesGraph::valueAt(std::size_t k) const { return drawnY(rawAt(k)); }
+
+// --- the pyramid ---------------------------------------------------------------
+
+// One pass over the source: the first level from the values themselves (read
+// a block at a time), every further level from the one below.
+void TimeSeriesGraph::buildSourcePyramid()
+{
+    m_levels.clear();
+    m_blockSize.clear();
+    if (!m_source)
+        return;
+    const std::size_t n = m_source->size();
+    const std::size_t b0 = std::max<std::size_t>(1, m_source->naturalBlock());
+    std::vector<MinMax> level0((n + b0 - 1) / b0);
+    std::vector<double> buffer(b0 * kFanOut);
+    for (std::size_t chunk = 0; chunk < n; chunk += buffer.size()) {
+        const std::size_t len = std::min(buffer.size(), n - chunk);
+        m_source->read(chunk, len, buffer.data());
+        for (std::size_t off = 0; off < len; off += b0) {
+            MinMax m{inf, -inf};
+            const std::size_t e = std::min(len, off + b0);
+            for (std::size_t k = off; k < e; ++k) {
+                const double v = buffer[k];
+                m.lo = v < m.lo ? v : m.lo; // NaN gaps are left out of the extremes
+                m.hi = v > m.hi ? v : m.hi;
+            }
+            level0[(chunk + off) / b0] = m;
+        }
+    }
+    m_levels.push_back(std::move(level0));
+    m_blockSize.push_back(b0);
+    while (m_levels.back().size() > kFanOut) {
+        const std::vector<MinMax> &below = m_levels.back();
+        std::vector<MinMax> up((below.size() + kFanOut - 1) / kFanOut);
+        for (std::size_t b = 0; b < up.size(); ++b) {
+            MinMax m{inf, -inf};
+            const std::size_t e = std::min(below.size(), (b + 1) * kFanOut);
+            for (std::size_t c = b * kFanOut; c < e; ++c) {
+                m.lo = std::min(m.lo, below[c].lo);
+                m.hi = std::max(m.hi, below[c].hi);
+            }
+            up[b] = m;
+        }
+        m_blockSize.push_back(m_blockSize.back() * kFanOut);
+        m_levels.push_back(std::move(up));
+    }
+}
+
+// The graph's own points: brought up to date from the first changed one.
 void TimeSeriesGraph::updatePyramid()
 {
+    if (m_source)
+        return;
     const std::size_t n = std::size_t(data()->size());
-    if (m_validUpTo >= n && m_blocks0.size() == ((n + 63) >> shift0))
+    if (m_blockSize.empty()) {
+        m_blockSize = {kOwnBlock, kOwnBlock * kFanOut, kOwnBlock * kFanOut * kFanOut};
+        m_levels.assign(m_blockSize.size(), {});
+        m_validUpTo = 0;
+    }
+    if (m_validUpTo >= n && m_levels[0].size() == (n + kOwnBlock - 1) / kOwnBlock)
         return;
     const auto begin = data()->constBegin();
-    const std::size_t from0 = m_validUpTo >> shift0;
-    m_blocks0.resize((n + (std::size_t(1) << shift0) - 1) >> shift0);
-    for (std::size_t b = from0; b < m_blocks0.size(); ++b) {
-        MinMax m{inf, -inf};
-        const std::size_t e = std::min(n, (b + 1) << shift0);
-        for (std::size_t k = b << shift0; k < e; ++k) {
-            const double v = (begin + qsizetype(k))->value;
-            m.lo = v < m.lo ? v : m.lo; // NaN gaps are left out of the extremes
-            m.hi = v > m.hi ? v : m.hi;
+    std::size_t from = m_validUpTo;
+    for (std::size_t l = 0; l < m_levels.size(); ++l) {
+        const std::size_t size = m_blockSize[l];
+        std::vector<MinMax> &level = m_levels[l];
+        level.resize((n + size - 1) / size);
+        for (std::size_t b = from / size; b < level.size(); ++b) {
+            MinMax m{inf, -inf};
+            if (l == 0) {
+                const std::size_t e = std::min(n, (b + 1) * size);
+                for (std::size_t k = b * size; k < e; ++k) {
+                    const double v = (begin + qsizetype(k))->value;
+                    m.lo = v < m.lo ? v : m.lo;
+                    m.hi = v > m.hi ? v : m.hi;
+                }
+            } else {
+                const std::vector<MinMax> &below = m_levels[l - 1];
+                const std::size_t e = std::min(below.size(), (b + 1) * kFanOut);
+                for (std::size_t c = b * kFanOut; c < e; ++c) {
+                    m.lo = std::min(m.lo, below[c].lo);
+                    m.hi = std::max(m.hi, below[c].hi);
+                }
+            }
+            level[b] = m;
         }
-        m_blocks0[b] = m;
-    }
-    const std::size_t per = std::size_t(1) << (shift1 - shift0);
-    const std::size_t from1 = m_validUpTo >> shift1;
-    m_blocks1.resize((m_blocks0.size() + per - 1) / per);
-    for (std::size_t b = from1; b < m_blocks1.size(); ++b) {
-        MinMax m{inf, -inf};
-        const std::size_t e = std::min(m_blocks0.size(), (b + 1) * per);
-        for (std::size_t c = b * per; c < e; ++c) {
-            m.lo = std::min(m.lo, m_blocks0[c].lo);
-            m.hi = std::max(m.hi, m_blocks0[c].hi);
-        }
-        m_blocks1[b] = m;
     }
     m_validUpTo = n;
 }
 
-// First index in [lo, hi) whose key is >= key (hi if none).  Guesses from
-// the keys at both ends, then gallops: the columns of a view are searched
-// in order, each a short way from the last.
+TimeSeriesGraph::MinMax TimeSeriesGraph::range(std::size_t a, std::size_t b) const
+{
+    MinMax m{inf, -inf};
+    while (a < b) {
+        // The largest block that starts at a and ends within b.
+        int best = -1;
+        for (std::size_t l = 0; l < m_blockSize.size(); ++l) {
+            const std::size_t size = m_blockSize[l];
+            if (a % size != 0 || a + size > b)
+                break;
+            best = int(l);
+        }
+        if (best < 0) {
+            const double v = rawAt(a++);
+            m.lo = v < m.lo ? v : m.lo;
+            m.hi = v > m.hi ? v : m.hi;
+        } else {
+            const std::size_t size = m_blockSize[std::size_t(best)];
+            const MinMax &x = m_levels[std::size_t(best)][a / size];
+            m.lo = std::min(m.lo, x.lo);
+            m.hi = std::max(m.hi, x.hi);
+            a += size;
+        }
+    }
+    return m;
+}
+
+// First index in [lo, hi) whose key is >= key (hi if none).  Evenly spaced
+// keys are found by arithmetic; the graph's own by a guess from the keys at
+// both ends, then a gallop: the columns of a view are searched in order,
+// each a short way from the last.
 std::size_t TimeSeriesGraph::lowerBound(std::size_t lo, std::size_t hi, double key) const
 {
-    const auto begin = data()->constBegin();
-    auto keyAt = [&](std::size_t k) { return (begin + qsizetype(k))->key; };
     if (lo >= hi || !(key > keyAt(lo)))
         return lo;
-    const double k0 = keyAt(lo), k1 = keyAt(hi - 1);
-    if (key > k1)
+    if (key > keyAt(hi - 1))
         return hi;
-    std::size_t g = lo + std::size_t((key - k0) / (k1 - k0) * double(hi - 1 - lo));
+    std::size_t g;
+    if (m_source) {
+        const double f = std::ceil((key - m_first) * m_perUnit);
+        g = f <= double(lo) ? lo : f >= double(hi - 1) ? hi - 1 : std::size_t(f);
+        while (g > lo && keyAt(g - 1) >= key)
+            --g;
+        while (g < hi && keyAt(g) < key)
+            ++g;
+        return g;
+    }
+    const double k0 = keyAt(lo), k1 = keyAt(hi - 1);
+    g = lo + std::size_t((key - k0) / (k1 - k0) * double(hi - 1 - lo));
     g = std::clamp(g, lo, hi - 1);
     std::size_t below, above; // keyAt(below) < key; the answer is in (below, above]
     std::size_t step = 1;
@@ -91,38 +238,7 @@ std::size_t TimeSeriesGraph::lowerBound(std::size_t lo, std::size_t hi, double k
     return a;
 }
 
-TimeSeriesGraph::MinMax TimeSeriesGraph::range(std::size_t a, std::size_t b) const
-{
-    const auto begin = data()->constBegin();
-    MinMax m{inf, -inf};
-    auto point = [&](std::size_t k) {
-        const double v = (begin + qsizetype(k))->value;
-        m.lo = v < m.lo ? v : m.lo;
-        m.hi = v > m.hi ? v : m.hi;
-    };
-    auto block = [&](const MinMax &x) {
-        m.lo = std::min(m.lo, x.lo);
-        m.hi = std::max(m.hi, x.hi);
-    };
-    constexpr std::size_t s0 = std::size_t(1) << shift0, s1 = std::size_t(1) << shift1;
-    while (a < b && (a & (s0 - 1)))
-        point(a++);
-    while (a + s0 <= b && (a & (s1 - 1))) {
-        block(m_blocks0[a >> shift0]);
-        a += s0;
-    }
-    while (a + s1 <= b) {
-        block(m_blocks1[a >> shift1]);
-        a += s1;
-    }
-    while (a + s0 <= b) {
-        block(m_blocks0[a >> shift0]);
-        a += s0;
-    }
-    while (a < b)
-        point(a++);
-    return m;
-}
+// --- drawing ---------------------------------------------------------------------
 
 void TimeSeriesGraph::draw(QCPPainter *painter)
 {
@@ -130,59 +246,161 @@ void TimeSeriesGraph::draw(QCPPainter *painter)
     m_lastVertexCount = 0;
     QCPAxis *kx = keyAxis();
     QCPAxis *vy = valueAxis();
-    const auto container = data();
-    if (!kx || !vy || container->isEmpty() || lineStyle() != lsLine || kx->orientation() != Qt::Horizontal) {
-        QCPGraph::draw(painter);
+    const std::size_t n = pointCount();
+    if (!kx || !vy || n == 0 || lineStyle() != lsLine || kx->orientation() != Qt::Horizontal) {
+        if (!m_source)
+            QCPGraph::draw(painter);
         return;
     }
     const QCPRange kr = kx->range();
-    const auto begin = container->constBegin();
-    const std::size_t first = std::size_t(container->findBegin(kr.lower, false) - begin);
-    const std::size_t last = std::size_t(container->findEnd(kr.upper, false) - begin); // one past
+    const std::size_t first = lowerBound(0, n, kr.lower);
+    // One past the last key <= upper.
+    std::size_t last = lowerBound(first, n, kr.upper);
+    while (last < n && !(keyAt(last) > kr.upper))
+        ++last;
     const QRect rect = clipRect();
     const std::size_t columns = std::size_t(std::max(1, rect.width()));
-    if (last <= first || last - first < pointsPerColumn * columns) {
+    const bool dense = last > first && last - first >= pointsPerColumn * columns;
+    if (!dense && !m_source && !m_drawEveryPoint) {
         m_lastVertexCount = last > first ? last - first : 0;
         QCPGraph::draw(painter);
         return;
     }
-    updatePyramid();
-
-    // Column c covers the keys of pixels [left + c, left + c + 1).
-    m_line.clear();
-    m_line.reserve(4 * columns + 4);
-    auto pixel = [&](std::size_t k) {
-        const auto it = begin + qsizetype(k);
-        return QPointF(kx->coordToPixel(it->key), vy->coordToPixel(it->value));
-    };
-    if (first > 0)
-        m_line.push_back(pixel(first - 1));
-    const int left = rect.left();
-    std::size_t a = first;
-    for (std::size_t c = 0; c < columns && a < last; ++c) {
-        const double edge = kx->pixelToCoord(left + int(c) + 1);
-        const std::size_t b = c + 1 == columns ? last : lowerBound(a, last, edge);
-        if (b == a)
-            continue;
-        const double x = left + double(c) + 0.5;
-        const MinMax m = range(a, b);
-        m_line.push_back(pixel(a));
-        if (b - a > 2 && m.lo <= m.hi) {
-            m_line.emplace_back(x, vy->coordToPixel(m.lo));
-            m_line.emplace_back(x, vy->coordToPixel(m.hi));
-        }
-        if (b - a > 1)
-            m_line.push_back(pixel(b - 1));
-        a = b;
-    }
-    if (last < std::size_t(container->size()))
-        m_line.push_back(pixel(last));
-
     painter->setPen(pen());
     painter->setBrush(Qt::NoBrush);
     applyDefaultAntialiasingHint(painter);
-    painter->drawPolyline(m_line.data(), int(m_line.size()));
-    m_lastVertexCount = m_line.size();
+    if (!dense || m_drawEveryPoint)
+        drawEveryPoint(painter, first, last);
+    else
+        drawColumns(painter, first, last);
+}
+
+// The points of [first, last) and their neighbours outside the view as one
+// polyline, broken at gaps (NaN values).
+void TimeSeriesGraph::drawEveryPoint(QCPPainter *painter, std::size_t first, std::size_t last)
+{
+    QCPAxis *kx = keyAxis();
+    QCPAxis *vy = valueAxis();
+    const std::size_t n = pointCount();
+    const std::size_t from = first > 0 ? first - 1 : 0;
+    const std::size_t to = last < n ? last + 1 : n;
+    m_line.clear();
+    m_line.reserve(to - from);
+    std::size_t drawn = 0;
+    auto flush = [&] {
+        if (m_line.size() > 1)
+            painter->drawPolyline(m_line.data(), int(m_line.size()));
+        else if (m_line.size() == 1)
+            painter->drawPoint(m_line.front());
+        drawn += m_line.size();
+        m_line.clear();
+    };
+    for (std::size_t k = from; k < to; ++k) {
+        const double v = valueAt(k);
+        if (std::isnan(v)) {
+            flush();
+            continue;
+        }
+        m_line.emplace_back(kx->coordToPixel(keyAt(k)), vy->coordToPixel(v));
+    }
+    flush();
+    m_lastVertexCount = drawn;
+}
+
+// Column by column.  The points whose pixel x falls in one column are drawn
+// by the polyline as segments that never leave the column (pen wide): where
+// they turn inside the column, together the span from their lowest to their
+// highest pixel row, drawn as a filled rectangle; where they run one way,
+// the chord from the column's first to its last point.  The segments that
+// cross from one column to the next are drawn as lines.
+//
+// The rows and columns are those the raster engine gives the polyline:
+//  - a one-pixel pen draws a chain of near-vertical segments in the column
+//    floor(x), on the rows round(lowest y) .. floor(highest y);
+//  - a wider pen fills the pixels whose centres lie inside the stroke: for
+//    width w, the w columns whose centres lie within w / 2 of x and the rows
+//    whose centres lie between the lowest and highest y.
+// Where a stroke's own end rules differ (a segment nearly level within a
+// column, a tilted wide stroke reaching one column further) the two
+// pictures differ by single pixels at the ends or sides of a span.
+void TimeSeriesGraph::drawColumns(QCPPainter *painter, std::size_t first, std::size_t last)
+{
+    QCPAxis *kx = keyAxis();
+    QCPAxis *vy = valueAxis();
+    updatePyramid();
+    const std::size_t n = pointCount();
+    const int width = std::max(1, qRound(pen().widthF()));
+    const bool thin = width == 1;
+    // Column c of a point at pixel x: floor(x + shift); the pen covers
+    // columns c - before .. c - before + width - 1.
+    const double shift = thin ? 0.0 : (width % 2 == 0 ? -0.5 : 0.0);
+    const int before = thin ? 0 : (width % 2 == 0 ? width / 2 - 1 : (width - 1) / 2);
+    const auto column = [&](std::size_t k) { return std::floor(kx->coordToPixel(keyAt(k)) + shift); };
+    const auto pixel = [&](std::size_t k) { return QPointF(kx->coordToPixel(keyAt(k)), vy->coordToPixel(valueAt(k))); };
+
+    const std::size_t from = first > 0 ? first - 1 : 0;
+    const std::size_t to = last < n ? last + 1 : n;
+    m_spans.clear();
+    m_links.clear();
+    m_line.clear();
+    std::size_t polylineVertices = 0;
+    // The path through each column's first and last point: the segments
+    // between columns, and a column's own where its points run one way (the
+    // chord stands for them).  A one-pixel pen draws it as one polyline.  A
+    // wider pen's path is cut at every column drawn as a span (which covers
+    // the cut and its joins), so the stroker never outlines one long
+    // self-crossing path; the pieces end flat, inside their spans.
+    QPen piecePen = pen();
+    piecePen.setCapStyle(Qt::FlatCap);
+    if (!thin)
+        painter->setPen(piecePen);
+    const auto flush = [&] {
+        if (m_line.size() > 1)
+            painter->drawPolyline(m_line.data(), int(m_line.size()));
+        polylineVertices += m_line.size();
+        m_line.clear();
+    };
+    std::size_t a = from;
+    while (a < to) {
+        const double c = column(a);
+        const double edge = kx->pixelToCoord(c + 1.0 - shift);
+        std::size_t b = lowerBound(a + 1, to, edge);
+        while (b > a + 1 && column(b - 1) > c)
+            --b;
+        while (b < to && column(b) <= c)
+            ++b;
+        const double va = rawAt(a), vb = rawAt(b - 1);
+        const MinMax m = range(a, b);
+        // Points that turn inside the column: the span of their rows.
+        const bool oneWay = m.lo == std::min(va, vb) && m.hi == std::max(va, vb);
+        if (m.lo <= m.hi && !oneWay) {
+            const double y0 = vy->coordToPixel(drawnY(m.lo)), y1 = vy->coordToPixel(drawnY(m.hi));
+            const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+            // First and last row drawn.
+            const double top = thin ? std::floor(lo + 0.5) : std::ceil(lo - 0.5);
+            const double bottom = thin ? std::floor(hi) : std::floor(hi - 0.5);
+            if (bottom >= top)
+                m_spans.emplace_back(c - before, top, width, bottom - top + 1);
+        }
+        if (std::isnan(va))
+            flush();
+        else
+            m_line.push_back(pixel(a));
+        if (!thin && !oneWay)
+            flush();
+        if (b - a > 1) {
+            if (std::isnan(vb))
+                flush();
+            else
+                m_line.push_back(pixel(b - 1));
+        }
+        a = b;
+    }
+    flush();
+    const QBrush brush = pen().brush();
+    for (const QRectF &r : m_spans)
+        painter->fillRect(r, brush);
+    m_lastVertexCount = 2 * m_spans.size() + polylineVertices;
     m_lastUsedColumns = true;
 }
 

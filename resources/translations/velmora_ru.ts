@@ -1005,6 +1005,14 @@
         <source>A spline needs at least two values; the column has %1.</source>
         <translation>Для сплайна нужно не меньше двух значений; в столбце значений: %1.</translation>
     </message>
+    <message>
+        <source>Smoothing</source>
+        <translation>Сглаживание</translation>
+    </message>
+    <message>
+        <source>Smoothing ...</source>
+        <translation>Сглаживание ...</translation>
+    </message>
 </context>
 <context>
     <name>velmora::PageRun</name>

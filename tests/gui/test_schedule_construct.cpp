@@ -124,6 +124,10 @@ private slots:
             ys = derivative ? r.SplineDerivs : r.SplineValues;
             max = derivative ? r.SplineDerivMax : r.SplineMax;
         }
+        // Drawn from the construction's arrays in place; the scale turns a
+        // drawn value back into the value.
+        QVERIFY(c->isInPlaceSeries(0));
+        QCOMPARE(c->seriesScale(0), max);
         const std::vector<QPointF> data = c->seriesData(0);
         for (int i = 0; i < points; ++i) {
             const double x = smooth == Smooth::Spline ? double(i) / points

@@ -212,8 +212,8 @@ private slots:
         QVERIFY(label->isVisible());
         QVERIFY(take->isVisible());
         const QString seconds = QLocale().toString(suggested, 'g', 10);
-        QCOMPARE(label->text(), QStringLiteral("The column \"%1\" of the table opened steps by %2 s.")
-                                    .arg(name.trimmed(), seconds));
+        QCOMPARE(label->text(),
+                 QStringLiteral("The column \"%1\" of the table opened steps by %2 s.").arg(name.trimmed(), seconds));
         QCOMPARE(take->text(), QStringLiteral("Use %1 s").arg(seconds));
         QTest::mouseClick(take, Qt::LeftButton);
         QCOMPARE(sampleInterval(), suggested);
@@ -642,9 +642,9 @@ private slots:
 
     void asks_data()
     {
-        QTest::addColumn<QString>("work");     // what was done before closing
+        QTest::addColumn<QString>("work");       // what was done before closing
         QTest::addColumn<QList<int>>("answers"); // SaveChoice, in order
-        QTest::addColumn<QString>("saveAs");   // the Save project as answer, "" cancels
+        QTest::addColumn<QString>("saveAs");     // the Save project as answer, "" cancels
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("written");
@@ -656,8 +656,8 @@ private slots:
         QTest::newRow("built, save as") << "build" << QList<int>{save} << "exit.ksp" << true << true << true;
         QTest::newRow("built, save, no name given") << "build" << QList<int>{save} << "" << true << false << false;
         QTest::newRow("built, saved as before") << "build saveas" << QList<int>{} << "" << false << true << true;
-        QTest::newRow("saved, built again, save") << "build saveas build" << QList<int>{save} << "" << true << true
-                                                 << true;
+        QTest::newRow("saved, built again, save")
+            << "build saveas build" << QList<int>{save} << "" << true << true << true;
         QTest::newRow("built, undone, saved") << "build saveas undo" << QList<int>{dont} << "" << true << true << true;
         QTest::newRow("built, cleared") << "build clear" << QList<int>{} << "" << false << true << false;
         QTest::newRow("built, a new table") << "build open" << QList<int>{} << "" << false << true << false;
@@ -835,8 +835,8 @@ private slots:
         QVERIFY(installTranslation(russian ? QLocale(QLocale::Russian, QLocale::Russia)
                                            : QLocale(QLocale::English, QLocale::UnitedStates)) == russian);
         TForm1 form;
-        const QStringList captions =
-            russian ? QStringList{QString::fromUtf8("Пауза"), QString::fromUtf8("Возобн.")} : QStringList{"Stop", "Start"};
+        const QStringList captions = russian ? QStringList{QString::fromUtf8("Пауза"), QString::fromUtf8("Возобн.")}
+                                             : QStringList{"Stop", "Start"};
         for (const char *name : {"BStartStop", "Button3", "Button8", "Button10"}) {
             auto *button = form.findChild<QPushButton *>(QString::fromLatin1(name));
             QVERIFY2(button, name);

@@ -1,0 +1,64 @@
+#pragma once
+// SeriesValues: the values of a time series read where they are, never
+// copied into the chart.  Point k lies at x = first + k / perUnit (the chart
+// keeps the spacing); the source only says how many values there are and
+// what value k is.
+//
+// Two sources come with the chart: an array shared with whoever computed it
+// (ArrayValues), and the samples of a cubic spline evaluated from its
+// coefficients when asked (SplineSamples), so a spline of N nodes costs the
+// chart O(N) memory, not its 50 samples per interval.
+#include "numeric/spline.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+class SeriesValues {
+public:
+    virtual ~SeriesValues() = default;
+    virtual std::size_t size() const = 0;
+    // Value k, 0 <= k < size().
+    virtual double at(std::size_t k) const = 0;
+    // Values [from, from + count) into out; the default asks at() for each.
+    virtual void read(std::size_t from, std::size_t count, double *out) const;
+    // The number of values the chart's first level of extremes covers per
+    // entry: eight of a spline's intervals, 64 for plain arrays.
+    virtual std::size_t naturalBlock() const { return 64; }
+};
+
+class ArrayValues final : public SeriesValues {
+public:
+    explicit ArrayValues(std::shared_ptr<const std::vector<double>> values) : m_values(std::move(values)) {}
+    std::size_t size() const override { return m_values ? m_values->size() : 0; }
+    double at(std::size_t k) const override { return (*m_values)[k]; }
+    void read(std::size_t from, std::size_t count, double *out) const override;
+    const std::shared_ptr<const std::vector<double>> &array() const { return m_values; }
+
+private:
+    std::shared_ptr<const std::vector<double>> m_values;
+};
+
+// The samples spline() would store (its values, or its derivatives when
+// `derivative`), computed from the coefficients alone.
+class SplineSamples final : public SeriesValues {
+public:
+    SplineSamples(std::shared_ptr<const SplineResult> spline, bool derivative)
+        : m_spline(std::move(spline)), m_derivative(derivative)
+    {
+    }
+    std::size_t size() const override { return m_spline ? m_spline->SplineCount : 0; }
+    double at(std::size_t k) const override;
+    void read(std::size_t from, std::size_t count, double *out) const override;
+    // Eight intervals an entry: the extremes cost N / 8 x 16 bytes, a
+    // column's two partial ends at most 800 evaluations.
+    std::size_t naturalBlock() const override { return 8 * kSplineSubPoints; }
+
+private:
+    std::shared_ptr<const SplineResult> m_spline;
+    bool m_derivative;
+};
+
+} // namespace velmora

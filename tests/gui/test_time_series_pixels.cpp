@@ -1,0 +1,161 @@
+// Dense time series drawn column by column (pen-wide filled spans) give the
+// same pixels as every point drawn as one polyline with the same pen: for
+// the series' own points, values read in place and a spline evaluated from
+// its coefficients, thin and fat pens, whole and zoomed views.
+#include "common/test_registry.h"
+#include "gui/pixel_compare.h"
+#include "main/charts/chart_view.h"
+#include "main/charts/series_values.h"
+#include "numeric/spline.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+using velmora::ArrayValues;
+using velmora::ChartView;
+using velmora::SplineResult;
+using velmora::SplineSamples;
+using Axis = velmora::ChartView::Axis;
+
+namespace {
+
+enum class Kind { OwnPoints, InPlace, Spline, SplineDerivative };
+
+std::unique_ptr<ChartView> plainChart(QSize size)
+{
+    auto chart = std::make_unique<ChartView>();
+    chart->resize(size);
+    chart->show();
+    chart->setBackgroundColor(Qt::black);
+    chart->setValueRange(-1.05, 1.05);
+    chart->setTimeRange(0.0, 1.0);
+    chart->replotNow();
+    return chart;
+}
+
+// Noisy oscillation with lone spikes: many points per pixel column, spans
+// of every height, columns that jump.
+std::vector<double> noisyValues(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, 0.05);
+    std::vector<double> v(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = double(k) / double(n);
+        v[k] = 3.0 * (0.6 * std::sin(30 * x) * std::cos(2.5 * x) + noise(rng));
+        if (k % 9973 == 17)
+            v[k] = -3.1;
+    }
+    return v;
+}
+
+} // namespace
+
+class TimeSeriesPixelsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void columnsMatchEveryPoint_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("zoom");
+        const struct {
+            const char *name;
+            Kind kind;
+        } kinds[] = {{"own points", Kind::OwnPoints},
+                     {"in place", Kind::InPlace},
+                     {"spline", Kind::Spline},
+                     {"spline derivative", Kind::SplineDerivative}};
+        for (const auto &k : kinds)
+            for (int width : {1, 2})
+                for (bool zoom : {false, true})
+                    QTest::addRow("%s, %d px, %s", k.name, width, zoom ? "zoomed" : "whole view")
+                        << int(k.kind) << width << zoom;
+    }
+    void columnsMatchEveryPoint()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, width);
+        QFETCH(bool, zoom);
+        const Kind k = Kind(kind);
+        const QSize size(420, 260);
+        auto chart = plainChart(size);
+        auto reference = plainChart(size);
+        const int s = chart->addTimeSeries(Qt::red);
+        const int r = reference->addTimeSeries(Qt::red);
+        chart->setLineWidth(s, width);
+        reference->setLineWidth(r, width);
+
+        // The points as the reference draws them, worked out here from the
+        // stored arrays; the chart under test gets them its own way.
+        std::vector<double> xs, ys;
+        if (k == Kind::OwnPoints || k == Kind::InPlace) {
+            const std::size_t n = 200'000;
+            auto values = std::make_shared<std::vector<double>>(noisyValues(n, 5));
+            const double max = 3.1;
+            for (std::size_t i = 0; i < n; ++i) {
+                xs.push_back(double(i) / double(n - 1));
+                ys.push_back((*values)[i] / max);
+            }
+            if (k == Kind::OwnPoints)
+                chart->addPoints(s, xs, ys);
+            else
+                chart->setSeriesValues(s, std::shared_ptr<const std::vector<double>>(values), max, 0.0, double(n - 1));
+        } else {
+            const bool derivative = k == Kind::SplineDerivative;
+            // 4 001 nodes: 200 000 samples.
+            const std::vector<double> nodes = noisyValues(4001, 9);
+            const SplineResult stored = velmora::spline(nodes);
+            auto coefs = std::make_shared<const SplineResult>(velmora::spline(nodes, false));
+            QCOMPARE(coefs->SplineCount, stored.SplineCount);
+            QVERIFY(coefs->SplineValues.empty());
+            const std::vector<double> &samples = derivative ? stored.SplineDerivs : stored.SplineValues;
+            const double max = derivative ? stored.SplineDerivMax : stored.SplineMax;
+            QCOMPARE(derivative ? coefs->SplineDerivMax : coefs->SplineMax, max);
+            const std::size_t n = stored.SplineCount;
+            for (std::size_t i = 0; i < n; ++i) {
+                xs.push_back(double(i) / double(n));
+                ys.push_back(samples[i] / max);
+            }
+            chart->setSeriesValues(s, std::make_shared<SplineSamples>(coefs, derivative), max, 0.0, double(n));
+        }
+        reference->addPoints(r, xs, ys);
+        reference->setDrawEveryPoint(true);
+        if (zoom) {
+            chart->zoomTo(0.31, 0.47, -0.7, 0.6);
+            reference->zoomTo(0.31, 0.47, -0.7, 0.6);
+        }
+        chart->replotNow();
+        reference->replotNow();
+        // The chart under test drew columns, far fewer vertices than points.
+        QVERIFY2(chart->lastPaintVertexCount(s) < xs.size() / 20,
+                 qPrintable(QString::number(chart->lastPaintVertexCount(s))));
+        QVERIFY(reference->lastPaintVertexCount(r) > xs.size() / 20);
+
+        const QImage drawn = chart->renderImage();
+        const QImage expected = reference->renderImage();
+        QVERIFY(velmora::test::inkPixels(expected, qRgb(255, 0, 0)) > 3000);
+        const int ink = velmora::test::inkPixels(expected, qRgb(255, 0, 0));
+        const velmora::test::PixelDifference d = velmora::test::comparePixels(drawn, expected, qRgb(255, 0, 0));
+        // The raster engine's own end rules for a stroke (a segment nearly
+        // level inside a column draws one pixel where the curve crosses the
+        // column, not its rows; a tilted 2-px stroke reaches a column
+        // further) decide single pixels at the end or side of a column's
+        // span, most where the curve is smooth.  Every other difference is a
+        // fault: each differing pixel lies by the line in both pictures, and
+        // they are few (at most 0.5 % of the line for noisy values, where a
+        // 1-px pen gives a dozen at most; a smooth spline drawn thin has most,
+        // at most 8 %).
+        QCOMPARE(d.strays, 0);
+        const int share = k == Kind::OwnPoints || k == Kind::InPlace ? 200 : 12;
+        QVERIFY2(d.pixels * share <= ink, qPrintable(QStringLiteral("%1 of %2").arg(d.pixels).arg(ink)));
+    }
+};
+
+VELMORA_TEST(TimeSeriesPixelsTest)
+
+#include "test_time_series_pixels.moc"
