@@ -116,13 +116,22 @@ void drawStripPoints(ChartView *strip, PortraitPoints &points)
     const std::size_t n = points.size();
     std::vector<double> &positions = points.positions;
     for (int s = 0; s < 2; ++s) {
+        const std::shared_ptr<const std::vector<double>> values = s == 0 ? points.x : points.y;
+        if (strip->pointCount(s) == 0) {
+            // An empty strip reads the page's normalised arrays in place, x
+            // the index; the read-out's scale stays as the page described it.
+            const double scale = strip->seriesScale(s);
+            strip->setSeriesValues(s, values, 1.0, 0.0, 1.0, n);
+            strip->setSeriesScale(s, scale);
+            continue;
+        }
         // The strip chart's positions continue from what its series hold.
         const double first = double(strip->pointCount(s));
         if (positions.size() != n || positions.front() != first) {
             positions.resize(n);
             std::iota(positions.begin(), positions.end(), first);
         }
-        strip->addPoints(s, positions, s == 0 ? *points.x : *points.y);
+        strip->addPoints(s, positions, *values);
     }
 }
 

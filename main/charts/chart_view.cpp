@@ -235,15 +235,7 @@ bool ChartView::isInPlaceSeries(int index) const
     return !s.curve && s.graph->hasSource();
 }
 
-void ChartView::setSeriesScale(int index, double normaliser)
-{
-    Series &s = series(index);
-    s.scale = normaliser;
-    if (!s.curve && s.graph->hasSource()) {
-        s.graph->setScale(normaliser);
-        requestReplot();
-    }
-}
+void ChartView::setSeriesScale(int index, double normaliser) { series(index).scale = normaliser; }
 
 double ChartView::seriesScale(int index) const { return series(index).scale; }
 

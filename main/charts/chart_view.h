@@ -100,8 +100,9 @@ public:
     void setShownPoints(int series, std::size_t shown);
     bool isInPlaceSeries(int series) const;
     // The factor that turns a drawn value into the real one (the page's
-    // normaliser); 1 by default.  For a series read in place it also divides
-    // what is drawn.
+    // normaliser); 1 by default, the normaliser of setSeriesValues after it.
+    // It changes nothing drawn: an array already normalised is given with
+    // the normaliser 1 and its real scale set here.
     void setSeriesScale(int series, double normaliser);
     double seriesScale(int series) const;
     // Every time series drawn point by point as one polyline, never column
