@@ -2,6 +2,7 @@
 // Kept apart from readDataBase so that it does not pull in every reader.
 #include "database/csv_format.h"
 #include "database/data_base.h"
+#include "database/excel_internal.h"
 #include "database/text_lines.h"
 
 #include <QFile>
@@ -43,7 +44,9 @@ std::string fileHead(const std::filesystem::path &file)
 
 bool hasWorkbookSignature(std::string_view head)
 {
-    return head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || head.starts_with("PK\x03\x04");
+    // A compound file, a ZIP archive, or a bare Excel 2.x-4.0 worksheet.
+    return head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || head.starts_with("PK\x03\x04") ||
+           isPlainBiffStart(reinterpret_cast<const unsigned char *>(head.data()), head.size());
 }
 
 std::string lowerExtension(const std::filesystem::path &file)

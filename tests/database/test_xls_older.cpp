@@ -386,6 +386,39 @@ private slots:
         }
     }
 
+    // A bare Excel 2.x worksheet is known by its content, whatever its name
+    // or the filter chosen: it is read as the workbook it is, not refused as
+    // text.
+    void plainWorksheetKnownByContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("no extension, text filter") << "sheet" << int(DataBaseKind::Txt);
+        QTest::newRow(".dat, .ksdb filter") << "sheet.dat" << int(DataBaseKind::Ksdb);
+        QTest::newRow(".txt, CSV filter") << "sheet.txt" << int(DataBaseKind::Csv);
+    }
+    void plainWorksheetKnownByContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, chosen);
+        using namespace biff5;
+        const QByteArray file =
+            bytes(olderWorksheet(2, record(0x0003, Body().u16(0).u16(0).u8(0).u8(0).u8(0).f64(2.5))));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(name);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(file), qint64(file.size()));
+        }
+        QCOMPARE(detectDataBaseKind(path, DataBaseKind(chosen)), DataBaseKind::Excel);
+        QCOMPARE(guessDataBaseKind(std::filesystem::path(path.toStdString())), DataBaseKind::Excel);
+        const LoadedTable loaded = readDataBase(std::filesystem::path(path.toStdString()), DataBaseKind::Excel);
+        const std::string_view cell = loaded.table.cell(0, 0);
+        QCOMPARE(QString::fromUtf8(cell.data(), qsizetype(cell.size())), QStringLiteral("2.5"));
+    }
+
 private:
     std::unique_ptr<SyntaxScope> m_syntax;
 };
