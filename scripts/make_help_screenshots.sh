@@ -12,8 +12,9 @@ BUILD="${1:-build}"
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$BUILD" --target help_screenshots --parallel "$(nproc)"
+cmake --build "$BUILD" --target help_screenshots window_screenshots --parallel "$(nproc)"
 DRIVER="$BUILD/bin/help_screenshots"
+WINDOWS="$BUILD/bin/window_screenshots"
 
 command -v xvfb-run >/dev/null || { echo "xvfb-run missing (Debian packages xvfb, xauth)" >&2; exit 2; }
 
@@ -25,4 +26,9 @@ for lang in en ru; do
   env -u XDG_CURRENT_DESKTOP -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE \
     QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
     xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$DRIVER" "$lang" resources/sin.xls "$out"
+  # The Options window, the grid's headers, the recent files and the exit
+  # question.
+  env -u XDG_CURRENT_DESKTOP -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE \
+    QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$WINDOWS" "$lang" "$out"
 done
