@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -118,14 +119,34 @@ namespace {
 // the node i at k = 50 and the last sample of a piece is its node's value.
 // Where long double is not the 64-bit-mantissa format, a fused multiply-add
 // gives the same single rounding.
+//
+// The offset t = u - i of a sample from its node depends on i only through
+// the binade of i - 1: i - 1 is a whole multiple of every unit the sum is
+// rounded to (and an even one, so ties go the same way), so the rounding
+// takes the same amount off k * 0.02 throughout the binade, and u - i is
+// then exact.  The fifty offsets of every binade up to 2^52 (and of piece 1)
+// are worked out once by the rule itself; the samples read them from there.
 struct SampleSteps {
+    static constexpr int kRows = 53; // binades 0 .. 51 of i - 1, row 52 for i = 1
+    static constexpr std::size_t kTabled = std::size_t(1) << 52;
 #if LDBL_MANT_DIG == 64
     std::array<long double, kSplineSubPoints + 1> step{};
+#endif
+    std::array<std::array<double, kSplineSubPoints>, kRows> offsets{};
+
     SampleSteps()
     {
+#if LDBL_MANT_DIG == 64
         for (std::size_t k = 1; k <= kSplineSubPoints; ++k)
             step[k] = static_cast<long double>(k) * static_cast<long double>(0.02);
+#endif
+        for (int row = 0; row < kRows; ++row) {
+            const std::size_t i = row == kRows - 1 ? 1 : (std::size_t(1) << row) + 1;
+            for (std::size_t k = 1; k <= kSplineSubPoints; ++k)
+                offsets[std::size_t(row)][k - 1] = at(k, i) - double(i);
+        }
     }
+#if LDBL_MANT_DIG == 64
     double at(std::size_t k, std::size_t i) const
     {
         return static_cast<double>(step[k] + static_cast<long double>(i - 1));
@@ -133,6 +154,19 @@ struct SampleSteps {
 #else
     double at(std::size_t k, std::size_t i) const { return std::fma(double(k), 0.02, double(i - 1)); }
 #endif
+    // The offsets t of the fifty samples of piece i (sub-point k at [k - 1]);
+    // pieces past the table have theirs worked out into `spare`.
+    const double *piece(std::size_t i, double *spare) const
+    {
+        const std::size_t m = i - 1;
+        if (m == 0)
+            return offsets[kRows - 1].data();
+        if (m < kTabled)
+            return offsets[std::size_t(std::bit_width(m) - 1)].data();
+        for (std::size_t k = 1; k <= kSplineSubPoints; ++k)
+            spare[k - 1] = at(k, i) - double(i);
+        return spare;
+    }
 };
 
 const SampleSteps &sampleSteps()
@@ -144,9 +178,15 @@ const SampleSteps &sampleSteps()
 // Sample s lies on piece s / 50 + 1 at sub-point s % 50 + 1.
 inline double sampleT(std::size_t s, std::size_t &piece)
 {
+    const SampleSteps &steps = sampleSteps();
     piece = s / kSplineSubPoints + 1;
-    const std::size_t k = s % kSplineSubPoints + 1;
-    return sampleSteps().at(k, piece) - double(piece);
+    const std::size_t k0 = s % kSplineSubPoints;
+    const std::size_t m = piece - 1;
+    if (m - 1 < SampleSteps::kTabled - 1) // 1 <= m < 2^52
+        return steps.offsets[std::size_t(std::bit_width(m) - 1)][k0];
+    if (m == 0)
+        return steps.offsets[SampleSteps::kRows - 1][k0];
+    return steps.at(k0 + 1, piece) - double(piece);
 }
 
 } // namespace
@@ -167,22 +207,58 @@ double splineDerivSample(const SplineResult &c, std::size_t s)
     return ((3 * c.CoefD[i]) * t2 + (2 * c.CoefC[i]) * t) + c.CoefB[i];
 }
 
+namespace {
+
+// The samples of one piece at the offsets t[0 .. len): the same operations,
+// in the same order, as splineSample and splineDerivSample.  A whole piece
+// (len 50, nothing aliased) is a loop the compiler runs two samples a step.
+template <std::size_t Len>
+inline void pieceValues(const double *__restrict t, double A, double B, double C, double D, double *__restrict out,
+                        std::size_t len = Len)
+{
+    for (std::size_t k = 0; k < (Len ? Len : len); ++k) {
+        const double t2 = t[k] * t[k];
+        out[k] = ((D * (t2 * t[k]) + C * t2) + B * t[k]) + A;
+    }
+}
+
+template <std::size_t Len>
+inline void pieceDerivs(const double *__restrict t, double B, double C, double D, double *__restrict out,
+                        std::size_t len = Len)
+{
+    const double B2 = 2 * C, B3 = 3 * D;
+    for (std::size_t k = 0; k < (Len ? Len : len); ++k) {
+        const double t2 = t[k] * t[k];
+        out[k] = (B3 * t2 + B2 * t[k]) + B;
+    }
+}
+
+} // namespace
+
 void splineSamples(const SplineResult &c, bool derivative, std::size_t from, std::size_t count, double *out)
 {
     const SampleSteps &steps = sampleSteps();
+    double spare[kSplineSubPoints];
     std::size_t s = from;
     const std::size_t end = from + count;
     while (s < end) {
         const std::size_t i = s / kSplineSubPoints + 1;
-        const std::size_t pieceEnd = std::min(end, i * kSplineSubPoints);
+        const std::size_t k0 = s % kSplineSubPoints;
+        const std::size_t len = std::min(end - s, kSplineSubPoints - k0);
+        const double *t = steps.piece(i, spare) + k0;
         const double A = c.CoefA[i], B = c.CoefB[i], C = c.CoefC[i], D = c.CoefD[i];
-        const double B2 = 2 * C, B3 = 3 * D;
-        const double node = double(i);
-        for (; s < pieceEnd; ++s) {
-            const double t = steps.at(s % kSplineSubPoints + 1, i) - node;
-            const double t2 = t * t;
-            *out++ = derivative ? (B3 * t2 + B2 * t) + B : ((D * (t2 * t) + C * t2) + B * t) + A;
+        if (len == kSplineSubPoints) {
+            if (derivative)
+                pieceDerivs<kSplineSubPoints>(t, B, C, D, out);
+            else
+                pieceValues<kSplineSubPoints>(t, A, B, C, D, out);
+        } else if (derivative) {
+            pieceDerivs<0>(t, B, C, D, out, len);
+        } else {
+            pieceValues<0>(t, A, B, C, D, out, len);
         }
+        out += len;
+        s += len;
     }
 }
 
@@ -213,24 +289,32 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
             report(n + std::uint64_t(i) * 9);
     };
     if (!storeSamples) {
-        // The largest magnitudes, as Maxa finds them, without the arrays.
-        double vmax = 0.0, dmax = 0.0;
+        // The largest magnitudes, as Maxa finds them, without the arrays:
+        // one running maximum per sub-point, brought together at the end (a
+        // NaN never replaces a maximum, and the order of the comparisons
+        // does not change the largest of the rest).
+        std::array<double, kSplineSubPoints> vmax{}, dmax{};
+        double spare[kSplineSubPoints];
         for (std::size_t i = 1; i < n; ++i) {
             reportPiece(i);
+            const double *t = steps.piece(i, spare);
             const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
             const double B2 = 2 * C, B3 = 3 * D;
-            const double node = double(i);
-            for (std::size_t k = 1; k <= kSplineSubPoints; ++k) {
-                const double t = steps.at(k, i) - node;
-                const double t2 = t * t;
-                const double v = std::fabs(((D * (t2 * t) + C * t2) + B * t) + A);
-                const double d = std::fabs((B3 * t2 + B2 * t) + B);
-                vmax = v > vmax ? v : vmax; // a NaN never replaces a maximum
-                dmax = d > dmax ? d : dmax;
+            for (std::size_t k = 0; k < kSplineSubPoints; ++k) {
+                const double t2 = t[k] * t[k];
+                const double v = std::fabs(((D * (t2 * t[k]) + C * t2) + B * t[k]) + A);
+                const double d = std::fabs((B3 * t2 + B2 * t[k]) + B);
+                vmax[k] = v > vmax[k] ? v : vmax[k];
+                dmax[k] = d > dmax[k] ? d : dmax[k];
             }
         }
-        result.SplineMax = vmax;
-        result.SplineDerivMax = dmax;
+        double vm = 0.0, dm = 0.0;
+        for (std::size_t k = 0; k < kSplineSubPoints; ++k) {
+            vm = vmax[k] > vm ? vmax[k] : vm;
+            dm = dmax[k] > dm ? dmax[k] : dm;
+        }
+        result.SplineMax = vm;
+        result.SplineDerivMax = dm;
         return result;
     }
     TArray &values = result.SplineValues;
@@ -244,18 +328,15 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
     derivs.resize(result.SplineCount);
     double *v = values.data();
     double *dv = derivs.data();
-    std::size_t s = 0;
+    double spare[kSplineSubPoints];
     for (std::size_t i = 1; i < n; ++i) {
         reportPiece(i);
+        const double *t = steps.piece(i, spare);
         const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
-        const double B2 = 2 * C, B3 = 3 * D;
-        const double node = double(i);
-        for (std::size_t k = 1; k <= kSplineSubPoints; ++k, ++s) {
-            const double t = steps.at(k, i) - node;
-            const double t2 = t * t;
-            v[s] = ((D * (t2 * t) + C * t2) + B * t) + A;
-            dv[s] = (B3 * t2 + B2 * t) + B;
-        }
+        pieceValues<kSplineSubPoints>(t, A, B, C, D, v);
+        pieceDerivs<kSplineSubPoints>(t, B, C, D, dv);
+        v += kSplineSubPoints;
+        dv += kSplineSubPoints;
     }
     result.SplineMax = kvt::Maxa(result.SplineValues, result.SplineCount);
     result.SplineDerivMax = kvt::Maxa(result.SplineDerivs, result.SplineCount);
