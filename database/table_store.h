@@ -157,7 +157,9 @@ private:
     std::size_t m_rowCount = 1;
 };
 
-inline void TableStore::ColumnWriter::appendWithin(std::string_view text, std::string_view buffer)
+// Called for every cell a reader fills: inlined into the reader's loop.
+[[gnu::always_inline]] inline void TableStore::ColumnWriter::appendWithin(std::string_view text,
+                                                                          std::string_view buffer)
 {
     constexpr std::size_t kMove = 16;
     const std::size_t len = text.size();
