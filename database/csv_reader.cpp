@@ -258,15 +258,19 @@ private:
         const std::size_t n = m_text.size();
         std::size_t field = 0;
         for (;;) {
-            std::string_view value;
             if (m_pos < n && m_text[m_pos] == '"') {
-                value = quotedField(field);
+                store(field, row, quotedField(field));
             } else {
                 const std::size_t end = fieldEnd(m_pos);
-                value = m_text.substr(m_pos, end - m_pos);
+                const std::string_view value(m_text.data() + m_pos, end - m_pos);
                 m_pos = end;
+                // Most fields go to a column that is filled down to them.
+                TableStore::ColumnWriter *writer = field < m_columns.size() ? m_columns[field] : nullptr;
+                if (writer && writer->cells() == row && value.size() <= kMaxCellCharacters) [[likely]]
+                    writer->appendWithin(value, m_text);
+                else
+                    store(field, row, value);
             }
-            store(field, row, value);
             ++field;
             if (m_pos >= n)
                 return field;
@@ -325,6 +329,7 @@ private:
             if (field >= detail::kMaxTableColumns)
                 throw detail::tooManyAt(m_file, m_line, true);
             m_writers.push_back(std::make_unique<TableStore::ColumnWriter>(m_table, field));
+            m_columns.push_back(m_writers.back().get());
         }
         TableStore::ColumnWriter &writer = *m_writers[field];
         if (writer.cells() < row) {
@@ -370,6 +375,7 @@ private:
     std::uint64_t m_blockMask = 0;
     TableStore m_table;
     std::vector<std::unique_ptr<TableStore::ColumnWriter>> m_writers;
+    std::vector<TableStore::ColumnWriter *> m_columns; // m_writers' writers, one look-up away
     std::string m_unquoted;
 };
 

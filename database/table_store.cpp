@@ -5,7 +5,34 @@
 #include <limits>
 #include <stdexcept>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace velmora {
+
+namespace {
+
+// A large column is filled once from first to last byte: the system may
+// back its room with large pages, which costs one fault where small pages
+// cost five hundred.  Only advice; it is called on room not yet written.
+void adviseLargePages(const void *data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kWorthIt = std::size_t(4) << 20;
+    if (bytes < kWorthIt)
+        return;
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+} // namespace
 
 bool exceedsCellLength(std::string_view utf8)
 {
@@ -207,7 +234,11 @@ void TableStore::ColumnWriter::reserve(std::size_t bytes, std::size_t cells)
 {
     if (m_bytes.size() < bytes + 16)
         grow(bytes + 16 - m_used);
-    m_offsets.reserve(cells + 1);
+    if (m_offsets.capacity() < cells + 1) {
+        m_offsets.reserve(cells + 1);
+        adviseLargePages(m_offsets.data() + m_offsets.size(),
+                         (m_offsets.capacity() - m_offsets.size()) * sizeof(std::uint32_t));
+    }
 }
 
 std::string_view TableStore::ColumnWriter::adopt(std::string &&text)
@@ -235,7 +266,12 @@ void TableStore::ColumnWriter::grow(std::size_t needed)
     // Never more room than 4 GB of offsets can address, so the check above
     // runs before any offset could overflow.
     const std::size_t limit = std::size_t(std::numeric_limits<std::uint32_t>::max()) + 16;
-    m_bytes.resize(std::max(m_used + needed, std::min(m_bytes.size() * 2, limit)));
+    const std::size_t size = std::max(m_used + needed, std::min(m_bytes.size() * 2, limit));
+    if (size > m_bytes.capacity()) {
+        m_bytes.reserve(size);
+        adviseLargePages(m_bytes.data() + m_bytes.size(), m_bytes.capacity() - m_bytes.size());
+    }
+    m_bytes.resize(size);
 }
 
 void TableStore::ColumnWriter::finish()

@@ -157,14 +157,20 @@ private:
     std::size_t m_rowCount = 1;
 };
 
-inline void TableStore::ColumnWriter::appendWithin(std::string_view text, std::string_view buffer)
+// Called for every cell a reader fills: inlined into the reader's loop.
+[[gnu::always_inline]] inline void TableStore::ColumnWriter::appendWithin(std::string_view text,
+                                                                          std::string_view buffer)
 {
     constexpr std::size_t kMove = 16;
     const std::size_t len = text.size();
     if (m_bytes.size() - m_used < len + kMove)
         grow(len + kMove);
     char *out = m_bytes.data() + m_used;
-    if (len <= kMove && text.data() >= buffer.data() && text.data() + kMove <= buffer.data() + buffer.size())
+    // Addresses compared as numbers: an empty text or buffer may have no
+    // address at all, and nothing may be added to that.
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto from = reinterpret_cast<std::uintptr_t>(buffer.data());
+    if (len <= kMove && at >= from && at - from <= buffer.size() && buffer.size() - (at - from) >= kMove)
         std::memcpy(out, text.data(), kMove);
     else if (len)
         std::memcpy(out, text.data(), len);

@@ -221,11 +221,12 @@ private slots:
         TableStore t;
         TableStore::ColumnWriter empty(t, 4);
         empty.append("");
-        empty.append("");
+        empty.append(std::string_view()); // no address at all
+        empty.appendWithin(std::string_view(), std::string_view());
         empty.finish();
         empty.finish(); // twice is harmless
         QCOMPARE(t.columnCount(), std::size_t(5));
-        QCOMPARE(t.rowCount(), std::size_t(2));
+        QCOMPARE(t.rowCount(), std::size_t(3));
         QCOMPARE(t.storedCells(4), std::size_t(0));
         QCOMPARE(t.textBytes(), std::size_t(0));
     }
