@@ -36,8 +36,8 @@ def run_once(command):
 def main():
     runs = int(sys.argv[1])
     commands = []
-    for spec in sys.argv[2:]:
-        label, _, command = spec.partition("=")
+    for entry in sys.argv[2:]:
+        label, _, command = entry.partition("=")
         commands.append((label, shlex.split(command)))
     samples = {label: ([], []) for label, _ in commands}
     for label, command in commands:

@@ -68,51 +68,6 @@ std::size_t lineEndsIn(std::string_view text)
     return count;
 }
 
-// The progress of a read: the file's bytes twice, once for reading them and
-// once for filling the table, as the other text readers report it.
-class CsvProgress {
-public:
-    explicit CsvProgress(const ReadProgress &progress) : m_progress(progress) {}
-
-    ReadProgress reading()
-    {
-        return [this](std::uint64_t done, std::uint64_t total) {
-            m_fileBytes = total;
-            return !m_progress || m_progress(done, 2 * total);
-        };
-    }
-    // A file mapped whole is read at once.
-    void mapped(std::uint64_t fileBytes)
-    {
-        m_fileBytes = fileBytes;
-        if (m_progress && !m_progress(fileBytes, 2 * fileBytes))
-            throw ReadCancelled();
-    }
-    void textBytes(std::size_t bytes) { m_textBytes = bytes; }
-
-    void filled(std::size_t position)
-    {
-        if (!m_progress || position < m_next)
-            return;
-        m_next = position + 64 * 1024;
-        const std::uint64_t done =
-            m_textBytes ? std::uint64_t(double(position) / double(m_textBytes) * double(m_fileBytes)) : 0;
-        if (!m_progress(m_fileBytes + done, 2 * m_fileBytes))
-            throw ReadCancelled();
-    }
-    void finished()
-    {
-        if (m_progress && !m_progress(2 * m_fileBytes, 2 * m_fileBytes))
-            throw ReadCancelled();
-    }
-
-private:
-    const ReadProgress &m_progress;
-    std::uint64_t m_fileBytes = 0;
-    std::size_t m_textBytes = 0;
-    std::size_t m_next = 64 * 1024;
-};
-
 // A large UTF-8 file is read where the system maps it: no copy of its text
 // is made before the cells are.  Anything else (a small file, UTF-16, bytes
 // that are not UTF-8, a file that cannot be mapped) is left to the common
@@ -170,7 +125,7 @@ private:
 
 class CsvTableReader {
 public:
-    CsvTableReader(const std::filesystem::path &file, std::string_view text, CsvProgress &report)
+    CsvTableReader(const std::filesystem::path &file, std::string_view text, detail::TextTableProgress &report)
         : m_file(file), m_text(text), m_report(report), m_delimiter(csvDelimiter(text, file.extension().string())),
           // Empty cells above a column's first field cost an offset each; a
           // table may hold about as many of them as its text has bytes.
@@ -366,7 +321,7 @@ private:
 
     const std::filesystem::path &m_file;
     std::string_view m_text;
-    CsvProgress &m_report;
+    detail::TextTableProgress &m_report;
     char m_delimiter;
     std::size_t m_paddingLeft;
     std::size_t m_pos = 0;
@@ -383,18 +338,14 @@ private:
 
 LoadedTable readCsv(const std::filesystem::path &file, const ReadProgress &progress)
 {
-    CsvProgress report(progress);
+    detail::TextTableProgress report(progress);
     const MappedText mapped(file);
     std::string_view text;
     std::string decoded;
     if (mapped.utf8(text)) {
         report.mapped(mapped.fileBytes());
     } else {
-        decoded = readTextFileUtf8(file, report.reading(), true);
-        // A table column holds at most 4 GB of text; Windows-1251 may triple
-        // in size as UTF-8, so a file under the size limit can still exceed it.
-        if (decoded.size() > std::numeric_limits<std::uint32_t>::max())
-            throw ReadError(Message(msg::TextTooLargeForTable, file.filename().string()));
+        decoded = report.read(file, false);
         text = decoded;
     }
     // What is plainly not text is refused, either way it was read.

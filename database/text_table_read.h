@@ -18,7 +18,9 @@ class TextTableProgress {
 public:
     TextTableProgress(const ReadProgress &progress) : m_progress(progress) {}
 
-    std::string read(const std::filesystem::path &file)
+    // A line longer than a cell can hold is refused early unless the format
+    // allows it (a CSV record holds many cells).
+    std::string read(const std::filesystem::path &file, bool refuseLongLines = true)
     {
         std::string text = readTextFileUtf8(
             file,
@@ -26,7 +28,7 @@ public:
                 m_fileBytes = total;
                 return !m_progress || m_progress(done, 2 * total);
             },
-            true, true);
+            true, refuseLongLines);
         // A table column holds at most 4 GB of text; Windows-1251 may triple
         // in size as UTF-8, so a file under the size limit can still exceed it.
         if (text.size() > std::numeric_limits<std::uint32_t>::max())
@@ -34,6 +36,16 @@ public:
         m_textBytes = text.size();
         return text;
     }
+
+    // A file mapped whole is read at once: its reading is done.
+    void mapped(std::uint64_t fileBytes)
+    {
+        m_fileBytes = fileBytes;
+        if (m_progress && !m_progress(fileBytes, 2 * fileBytes))
+            throw ReadCancelled();
+    }
+    // The size of the text the table is filled from, when not read here.
+    void textBytes(std::size_t bytes) { m_textBytes = bytes; }
 
     // Called with the text bytes consumed; reports every 64 KB or so.
     void filled(std::size_t position)
