@@ -33,11 +33,37 @@ WindowFlow::~WindowFlow()
     m_form1.reset();
 }
 
+TForm1 *WindowFlow::mainWindow() const
+{
+    ensureCreated();
+    return m_form1.get();
+}
+
 TForm5 *WindowFlow::startWindow() const { return m_form5; }
-TForm3 *WindowFlow::managementWindow() const { return m_form3; }
-TForm2 *WindowFlow::demonstrationWindow() const { return m_form2; }
-TForm4 *WindowFlow::optionsWindow() const { return m_form4; }
-TAboutBox *WindowFlow::aboutBox() const { return m_aboutBox; }
+
+TForm3 *WindowFlow::managementWindow() const
+{
+    ensureCreated();
+    return m_form3;
+}
+
+TForm2 *WindowFlow::demonstrationWindow() const
+{
+    ensureCreated();
+    return m_form2;
+}
+
+TForm4 *WindowFlow::optionsWindow() const
+{
+    ensureCreated();
+    return m_form4;
+}
+
+TAboutBox *WindowFlow::aboutBox() const
+{
+    ensureCreated();
+    return m_aboutBox;
+}
 
 void WindowFlow::setTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
 
@@ -46,17 +72,66 @@ bool WindowFlow::start()
     if (m_started)
         return !m_terminated;
     m_started = true;
-    // The start window's picture renders on a helper thread while the main
-    // window is built.
+    // The start window's picture renders on a helper thread while the start
+    // window itself is built.
     TForm5::preparePicture();
-    m_form1 = std::make_unique<TForm1>();
-    FormCreate();
     FormShow();
     if (m_terminated)
         return false;
+    createMainWindow();
     m_form1->FormResize();
     m_form1->showMaximized();
     return true;
+}
+
+void WindowFlow::ensureCreated() const
+{
+    // Asking for a window that is made behind the start window makes it now;
+    // the getters stay const for their callers.
+    if (m_started && !m_created)
+        const_cast<WindowFlow *>(this)->createMainWindow();
+}
+
+bool WindowFlow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the start window has been painted for the first time, the rest is
+    // built in the next turn of its run, after that paint has reached the
+    // screen.
+    if (event->type() == QEvent::Paint && watched == m_form5.data()) {
+        m_form5->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &WindowFlow::createMainWindow, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowFlow::createMainWindow()
+{
+    if (!m_started || m_created)
+        return;
+    m_created = true;
+    if (m_form5)
+        m_form5->removeEventFilter(this);
+    m_form1 = std::make_unique<TForm1>();
+    FormCreate();
+    // Then the windows the start window's buttons bring: the demonstration
+    // window, then the management window.
+    m_form2 = new TForm2;
+    m_form3 = new TForm3;
+    m_form2->setMainWindow(m_form1.get());
+    m_form2->setStartWindow(m_form5);
+
+    connect(m_form3, &TForm3::pageRequested, this, &WindowFlow::selectPage);
+    connect(m_form3, &TForm3::openDataBaseRequested, this, &WindowFlow::openDataBase);
+    connect(m_form3, &TForm3::exitRequested, this, &WindowFlow::terminate);
+    // Closing the management window (a page button or its close box) closes
+    // the start window, which ends its run.
+    connect(m_form3, &TForm3::closed, this, [this] {
+        if (m_form5)
+            m_form5->close();
+    });
+
+    connect(m_form2, &TForm2::closed, this, &WindowFlow::demonstrationWindowClosed);
+    emit mainWindowCreated();
 }
 
 void WindowFlow::FormCreate()
@@ -79,29 +154,11 @@ void WindowFlow::FormClose() { freeSecondaryWindows(); }
 
 void WindowFlow::createStartWindow()
 {
-    // The start window's creation brings the demonstration window, then the
-    // management window.
     m_form5 = new TForm5;
-    m_form2 = new TForm2;
-    m_form3 = new TForm3;
-    m_form2->setMainWindow(m_form1.get());
-    m_form2->setStartWindow(m_form5);
-
+    m_form5->installEventFilter(this);
     connect(m_form5, &TForm5::workerRequested, this, &WindowFlow::showManagementWindow);
     connect(m_form5, &TForm5::demonstrationRequested, this, &WindowFlow::startDemonstration);
     connect(m_form5, &TForm5::exitRequested, this, &WindowFlow::terminate);
-
-    connect(m_form3, &TForm3::pageRequested, this, &WindowFlow::selectPage);
-    connect(m_form3, &TForm3::openDataBaseRequested, this, &WindowFlow::openDataBase);
-    connect(m_form3, &TForm3::exitRequested, this, &WindowFlow::terminate);
-    // Closing the management window (a page button or its close box) closes
-    // the start window, which ends its run.
-    connect(m_form3, &TForm3::closed, this, [this] {
-        if (m_form5)
-            m_form5->close();
-    });
-
-    connect(m_form2, &TForm2::closed, this, &WindowFlow::demonstrationWindowClosed);
 }
 
 void WindowFlow::showStartWindow()
@@ -114,6 +171,7 @@ void WindowFlow::showStartWindow()
 
 void WindowFlow::showManagementWindow()
 {
+    ensureCreated();
     if (!m_form3)
         return;
     // The start window's run goes on while the management window stands in
@@ -147,6 +205,7 @@ QString WindowFlow::sampleFileName() const
 
 void WindowFlow::startDemonstration()
 {
+    ensureCreated();
     if (!m_form1 || !m_form5 || !m_form2)
         return;
     // The sample is read whole before anything changes: a missing or

@@ -1,8 +1,9 @@
 #pragma once
-// The program's window flow: it creates the main window and the secondary
-// windows in their order, runs the start window at start-up and whenever the
-// main window asks for the management window, wires the secondary windows'
-// buttons to the main window, and frees them when the main window closes.
+// The program's window flow: it creates the start window, runs it at
+// start-up and whenever the main window asks for the management window,
+// creates the main window and the other secondary windows behind it, wires
+// the secondary windows' buttons to the main window, and frees them when the
+// main window closes.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,12 +25,15 @@ public:
     explicit WindowFlow(QObject *parent = nullptr);
     ~WindowFlow() override;
 
-    // Program start: creates the main window (which brings the options
-    // window and the About box), then the start window (which brings the
-    // demonstration and management windows) and runs it before the main
-    // window is on screen.  When the run ends the main window is laid out and
-    // shown maximised.  Returns false when the program was terminated during
-    // the run; the main window then never appears.
+    // Program start: creates the start window and runs it before the main
+    // window is on screen.  The main window (which brings the options window
+    // and the About box) and the demonstration and management windows are
+    // created right after the start window's first paint, so that the
+    // start window is on screen as early as it can be; any of the getters
+    // below, or a button of the start window, creates them at once when
+    // they are asked for earlier.  When the run ends the main window is laid
+    // out and shown maximised.  Returns false when the program was
+    // terminated during the run; the main window then never appears.
     bool start();
 
     // "Exit" in the start or management window ends the program at once.
@@ -43,14 +47,19 @@ public:
     void setSampleDirectory(const QString &directory) { m_sampleDirectory = directory; }
     QString sampleFileName() const;
 
-    TForm1 *mainWindow() const { return m_form1.get(); }
-    // The secondary windows; null before they are created and after the
-    // main window has closed.
+    // The main window; null before start().
+    TForm1 *mainWindow() const;
+    // The secondary windows; null before start() and after the main window
+    // has closed.
     TForm5 *startWindow() const;
     TForm3 *managementWindow() const;
     TForm2 *demonstrationWindow() const;
     TForm4 *optionsWindow() const;
     TAboutBox *aboutBox() const;
+
+signals:
+    // The main window and the windows that come with it have been created.
+    void mainWindowCreated();
 
 public slots:
     // Shows the start window modally; returns when it is closed.
@@ -69,6 +78,11 @@ private:
     void FormShow();   // the start-up run of the start window
     void FormClose();  // the main window closes: the secondary windows go
     void createStartWindow();
+    // Creates the main window and the windows that come with it, once, from
+    // start() on (a no-op before it and after they were made).
+    void createMainWindow();
+    void ensureCreated() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showManagementWindow();
     void selectPage(int pageIndex);
     void openDataBase();
@@ -85,6 +99,7 @@ private:
     QString m_sampleDirectory;
     bool m_terminated = false;
     bool m_started = false;
+    bool m_created = false;
 };
 
 } // namespace velmora

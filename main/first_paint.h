@@ -4,9 +4,13 @@
 // window, printing "first-paint-ms N" on standard output: the milliseconds
 // from VELMORA_LAUNCH_NS (a CLOCK_MONOTONIC time in nanoseconds that the
 // launcher sets just before it starts the process) to the end of that paint.
-// Without the variable nothing changes.  Header-only, with nothing but Qt
-// Widgets, so that the minimal window bench/run_startup.sh compares against
-// ends in exactly the same way.
+// Set to "idle", it goes on after that paint until the event loop first has
+// nothing left to do (whatever the program queued behind the paint is done
+// and the window waits for input), prints "idle-ms N" as well, and ends
+// there.  Without the variable nothing changes.  Header-only, with nothing
+// but Qt Widgets, so that the minimal window bench/run_startup.sh compares
+// against ends in exactly the same way.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -23,8 +27,10 @@ class FirstPaintExit : public QObject {
 public:
     static void installIfAsked(QCoreApplication *app)
     {
-        if (qEnvironmentVariableIsSet("VELMORA_EXIT_AFTER_FIRST_PAINT"))
-            app->installEventFilter(new FirstPaintExit(app));
+        if (!qEnvironmentVariableIsSet("VELMORA_EXIT_AFTER_FIRST_PAINT"))
+            return;
+        const bool untilIdle = qgetenv("VELMORA_EXIT_AFTER_FIRST_PAINT") == "idle";
+        app->installEventFilter(new FirstPaintExit(app, untilIdle));
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -33,27 +39,41 @@ public:
         // flushed to the screen.
         if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()) {
             m_seen = true;
-            QTimer::singleShot(0, this, &FirstPaintExit::report);
+            QTimer::singleShot(0, this, &FirstPaintExit::painted);
         }
         return false;
     }
 
 private:
-    explicit FirstPaintExit(QObject *parent) : QObject(parent) {}
+    FirstPaintExit(QObject *parent, bool untilIdle) : QObject(parent), m_untilIdle(untilIdle) {}
 
-    static void report()
+    static double sinceLaunchMs()
     {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         const long long ns = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
         const char *launch = std::getenv("VELMORA_LAUNCH_NS");
         const long long start = launch ? std::atoll(launch) : ns;
-        std::printf("first-paint-ms %.3f\n", double(ns - start) / 1e6);
+        return double(ns - start) / 1e6;
+    }
+
+    void painted()
+    {
+        std::printf("first-paint-ms %.3f\n", sinceLaunchMs());
         std::fflush(stdout);
-        _exit(0);
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        if (!m_untilIdle || !dispatcher)
+            _exit(0);
+        // The loop is about to wait only when nothing is queued any more.
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [] {
+            std::printf("idle-ms %.3f\n", sinceLaunchMs());
+            std::fflush(stdout);
+            _exit(0);
+        });
     }
 
     bool m_seen = false;
+    bool m_untilIdle = false;
 };
 
 } // namespace velmora

@@ -163,6 +163,51 @@ private slots:
         QVERIFY(!flow.terminated());
     }
 
+    // The start window comes on screen before the main window is built: the
+    // main window and the other windows are made right after its first
+    // paint, during its run, without anyone asking for them.
+    void mainWindowBuiltAfterStartWindowPainted()
+    {
+        struct PaintWatch : QObject {
+            QObject *window = nullptr;
+            bool painted = false;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && watched == window)
+                    painted = true;
+                return false;
+            }
+        } watch;
+        WindowFlow flow;
+        bool paintedBeforeCreated = false;
+        bool createdDuringRun = false;
+        int created = 0;
+        connect(&flow, &WindowFlow::mainWindowCreated, this, [&] {
+            ++created;
+            paintedBeforeCreated = watch.painted;
+            createdDuringRun = flow.startWindow() && flow.startWindow()->inModalRun();
+        });
+        qApp->installEventFilter(&watch);
+        Script script(flow);
+        // Only the start window is looked at until the main window is there.
+        script.then([&] { watch.window = flow.startWindow(); });
+        script.then([&] {
+            QVERIFY(QTest::qWaitFor([&] { return created > 0; }, 5000));
+            QVERIFY(flow.mainWindow() && !flow.mainWindow()->isVisible());
+            press(flow.startWindow(), "Button1"); // "Worker"
+        });
+        script.then([&] { flow.managementWindow()->close(); });
+        script.arm();
+        QVERIFY(flow.start());
+        qApp->removeEventFilter(&watch);
+        QVERIFY(!script.timedOut);
+        QVERIFY(script.finished());
+        QCOMPARE(created, 1);
+        QVERIFY(paintedBeforeCreated);
+        QVERIFY(createdDuringRun);
+        QCOMPARE(onScreen(flow), QString("Form1"));
+    }
+
     void pageButtons_data()
     {
         QTest::addColumn<QString>("button");
