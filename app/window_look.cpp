@@ -1,10 +1,11 @@
 #include "app/window_look.h"
 
+#include "app/picture_render.h"
+
 #include <QGuiApplication>
-#include <QPainter>
+#include <QResource>
 #include <QScreen>
 #include <QStyle>
-#include <QSvgRenderer>
 #include <QWidget>
 
 #include <future>
@@ -16,6 +17,7 @@ static void initPictures()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(app);
+        Q_INIT_RESOURCE(baked_pictures);
         return true;
     }();
     (void)done;
@@ -54,17 +56,40 @@ void setPixelSize(QWidget *widget, int pixels)
 // font database are).
 static QImage renderImage(const QString &resource, const QSize &size, qreal ratio)
 {
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
     initPictures();
-    QSvgRenderer renderer(resource);
-    if (renderer.isValid()) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    }
+    return renderSvgImage(resource, size, ratio);
+}
+
+// The resource of the picture drawn at build time for this picture, size
+// and ratio; not valid when there is none.
+static QResource bakedResource(const QString &resource, const QSize &size, qreal ratio)
+{
+    initPictures();
+    if (!resource.startsWith(QLatin1String(":/pictures/")))
+        return QResource();
+    return QResource(QStringLiteral(":/baked/") + bakedPictureName(resource, size, ratio));
+}
+
+static QImage bakedImage(const QString &resource, const QSize &size, qreal ratio)
+{
+    const QResource baked = bakedResource(resource, size, ratio);
+    if (!baked.isValid() || baked.compressionAlgorithm() != QResource::NoCompression)
+        return {};
+    QImage image = pictureFromBytes(reinterpret_cast<const char *>(baked.data()), qsizetype(baked.size()));
+    if (image.size() != size * ratio)
+        return {};
     return image;
+}
+
+bool hasBakedPicture(const QString &resource, const QSize &size, qreal devicePixelRatio)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    return !bakedImage(resource, size, ratio).isNull();
+}
+
+QImage drawPicture(const QString &resource, const QSize &size, qreal devicePixelRatio)
+{
+    return renderImage(resource, size, devicePixelRatio > 0 ? devicePixelRatio : 1.0);
 }
 
 namespace {
@@ -92,6 +117,9 @@ void prepareRenderPicture(const QString &resource, const QSize &size, qreal devi
 {
     const qreal ratio = ratioOf(devicePixelRatio);
     initPictures();
+    // A picture drawn at build time is there already.
+    if (bakedResource(resource, size, ratio).isValid())
+        return;
     PreparedPicture &p = prepared();
     std::lock_guard<std::mutex> lock(p.mutex);
     if (p.image.valid())
@@ -111,6 +139,8 @@ QPixmap renderPicture(const QString &resource, const QSize &size, qreal devicePi
         if (p.image.valid() && p.resource == resource && p.size == size && p.ratio == ratio)
             return QPixmap::fromImage(p.image.get());
     }
+    if (QImage baked = bakedImage(resource, size, ratio); !baked.isNull())
+        return QPixmap::fromImage(std::move(baked));
     return QPixmap::fromImage(renderImage(resource, size, ratio));
 }
 

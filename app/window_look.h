@@ -3,6 +3,7 @@
 // colours, pixel-sized type, pictures drawn from our SVG resources, and the
 // place a window takes on the screen.
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -22,12 +23,21 @@ void setBaseFont(QWidget *window, const QString &family = QStringLiteral("Tahoma
 void setPixelSize(QWidget *widget, int pixels);
 
 // Renders an SVG resource at the size given, sharp on high-density screens.
+// A picture drawn when VELMORA was built for that size and ratio (the start
+// window's) is taken as it is; it is the very picture drawPicture gives.
 QPixmap renderPicture(const QString &resource, const QSize &size, qreal devicePixelRatio);
+
+// Draws the SVG resource now, whether or not it was drawn at build time.
+QImage drawPicture(const QString &resource, const QSize &size, qreal devicePixelRatio);
+
+// Whether the picture was drawn at build time for that size and ratio.
+bool hasBakedPicture(const QString &resource, const QSize &size, qreal devicePixelRatio);
 
 // Starts rendering a picture on a helper thread, so that it is done (or
 // nearly) by the time a window asks for it: the next renderPicture with the
 // same resource, size and ratio takes that image instead of rendering
-// again.  The pixels are the same either way.
+// again.  The pixels are the same either way.  Nothing to do for a picture
+// drawn at build time.
 void prepareRenderPicture(const QString &resource, const QSize &size, qreal devicePixelRatio);
 
 // Makes the pictures and the icon of our resources available.

@@ -4,6 +4,7 @@
 // ratio is not taken for the one asked for.
 #include "common/test_registry.h"
 
+#include "app/picture_render.h"
 #include "app/start_window.h"
 #include "app/window_look.h"
 
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace velmora;
 
@@ -62,6 +65,85 @@ private slots:
         // the prepared one, taken by its own picture, is that picture
         QVERIFY(look::renderPicture(QStringLiteral(":/pictures/start_window.svg"), QSize(798, 419), 1.0).toImage() ==
                 look::renderPicture(QStringLiteral(":/pictures/start_window.svg"), QSize(798, 419), 1.0).toImage());
+    }
+
+    // The start window's pictures drawn at build time are there for the size
+    // the window shows them at, and they are the pixels drawing the SVG now
+    // gives: a picture drawn from an older SVG, or not drawn at all, fails.
+    // Other sizes and ratios are drawn when asked for.
+    void bakedIsTheDrawnPicture_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<bool>("baked");
+        QTest::newRow("start picture") << QStringLiteral(":/pictures/start_window.svg") << TForm5::pictureSize() << 1.0
+                                       << true;
+        QTest::newRow("Russian start picture")
+            << QStringLiteral(":/pictures/start_window_ru.svg") << TForm5::pictureSize() << 1.0 << true;
+        QTest::newRow("high density") << QStringLiteral(":/pictures/start_window.svg") << TForm5::pictureSize() << 2.0
+                                      << false;
+        QTest::newRow("other size") << QStringLiteral(":/pictures/start_window.svg") << QSize(400, 210) << 1.0 << false;
+        QTest::newRow("About picture") << QStringLiteral(":/pictures/about.svg") << TForm5::pictureSize() << 1.0
+                                       << false;
+    }
+    void bakedIsTheDrawnPicture()
+    {
+        QFETCH(QString, resource);
+        QFETCH(QSize, size);
+        QFETCH(qreal, ratio);
+        QFETCH(bool, baked);
+        QCOMPARE(look::hasBakedPicture(resource, size, ratio), baked);
+        const QImage drawn = look::drawPicture(resource, size, ratio);
+        QCOMPARE(drawn.size(), size * ratio);
+        QImage blank(drawn.size(), drawn.format());
+        blank.fill(Qt::transparent);
+        QVERIFY(drawn != blank);
+        const QPixmap taken = look::renderPicture(resource, size, ratio);
+        QCOMPARE(taken.devicePixelRatio(), ratio);
+        const QImage image = taken.toImage().convertToFormat(drawn.format());
+        QCOMPARE(image.size(), drawn.size());
+        for (int y = 0; y < drawn.height(); ++y)
+            QVERIFY2(std::memcmp(image.constScanLine(y), drawn.constScanLine(y), std::size_t(drawn.width()) * 4) == 0,
+                     qPrintable(QStringLiteral("row %1 differs").arg(y)));
+    }
+
+    // The bytes a picture is kept in give back the very image, ratio and
+    // all; bytes that are cut short, too long or not such a picture give none.
+    void pictureBytes_data()
+    {
+        QTest::addColumn<int>("cut");   // bytes taken off the end
+        QTest::addColumn<int>("extra"); // bytes added at the end
+        QTest::addColumn<int>("spoil"); // index of a byte turned over, or -1
+        QTest::addColumn<bool>("good");
+        QTest::newRow("whole") << 0 << 0 << -1 << true;
+        QTest::newRow("one byte short") << 1 << 0 << -1 << false;
+        QTest::newRow("half the pixels") << 40 * 21 * 4 << 0 << -1 << false;
+        QTest::newRow("one byte over") << 0 << 1 << -1 << false;
+        QTest::newRow("mark") << 0 << 0 << 0 << false;
+        QTest::newRow("width") << 0 << 0 << 8 << false;
+        QTest::newRow("a pixel") << 0 << 0 << 100 << true;
+    }
+    void pictureBytes()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, extra);
+        QFETCH(int, spoil);
+        QFETCH(bool, good);
+        QImage image = look::drawPicture(QStringLiteral(":/pictures/velmora_icon.svg"), QSize(20, 21), 2.0);
+        QCOMPARE(image.size(), QSize(40, 42));
+        QByteArray bytes = look::pictureBytes(image);
+        bytes.chop(cut);
+        bytes.append(QByteArray(extra, '\0'));
+        if (spoil >= 0)
+            bytes[spoil] = char(~bytes[spoil]);
+        const QImage back = look::pictureFromBytes(bytes.constData(), bytes.size());
+        QCOMPARE(!back.isNull(), good);
+        if (!good)
+            return;
+        QCOMPARE(back.devicePixelRatio(), 2.0);
+        QCOMPARE(back.size(), image.size());
+        QCOMPARE(back == image, spoil < 0);
     }
 
     // The window's own label is of the size the picture is prepared at, so
