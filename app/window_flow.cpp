@@ -22,8 +22,6 @@ namespace velmora {
 WindowFlow::WindowFlow(QObject *parent) : QObject(parent)
 {
     look::ensurePictures();
-    if (QApplication::windowIcon().isNull())
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/velmora_icon.svg")));
     m_terminate = [] { QCoreApplication::exit(0); };
 }
 
@@ -111,6 +109,10 @@ void WindowFlow::createMainWindow()
     m_created = true;
     if (m_form5)
         m_form5->removeEventFilter(this);
+    // Every window's icon, the start window's too; set once the start window
+    // is on screen, since reading the scalable icon takes a while.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/velmora_icon.svg")));
     m_form1 = std::make_unique<TForm1>();
     FormCreate();
     // Then the windows the start window's buttons bring: the demonstration

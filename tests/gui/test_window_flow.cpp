@@ -205,6 +205,9 @@ private slots:
         QCOMPARE(created, 1);
         QVERIFY(paintedBeforeCreated);
         QVERIFY(createdDuringRun);
+        // The program's icon is every window's, the start window's too.
+        QVERIFY(!flow.startWindow()->windowIcon().pixmap(QSize(32, 32)).isNull());
+        QCOMPARE(flow.mainWindow()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
         QCOMPARE(onScreen(flow), QString("Form1"));
     }
 
