@@ -22,7 +22,38 @@ cmake --build "$BUILD" --target velmora startup_minimal
 BIN="$PWD/$BUILD/bin"
 HELPER="$PWD/bench/startup_bench_helper.py"
 
-echo "Both programs built in $BUILD with the same compiler and link flags."
+# The comparison is fair only with the same compiler and flags: printed from
+# the build's own compile commands and link rules.
+/usr/bin/python3 - "$BUILD" <<'PY'
+import json, re, shlex, sys
+build = sys.argv[1]
+def options(command):
+    words, kept, skip = shlex.split(command), [], False
+    for w in words[1:]:
+        if skip:
+            skip = False
+        elif w in ("-o", "-c", "-isystem", "-I"):
+            skip = True
+        elif not w.startswith(("-I", "-D")) and not w.endswith(".cpp"):
+            kept.append(w)
+    return words[0], " ".join(kept)
+compiled = {}
+for entry in json.load(open(build + "/compile_commands.json")):
+    for name, source in (("velmora", "app/velmora_main.cpp"), ("minimal", "bench/startup_minimal.cpp")):
+        if entry["file"].endswith(source):
+            compiled[name] = options(entry["command"])
+linked = {}
+rules = open(build + "/build.ninja").read()
+for name, target in (("velmora", "bin/velmora"), ("minimal", "bin/startup_minimal")):
+    block = re.search(r"^build %s: .*?\n((?:  .*\n)*)" % re.escape(target), rules, re.M)
+    flags = dict(re.findall(r"^  (FLAGS|LINK_FLAGS) = (.*)$", block.group(1), re.M)) if block else {}
+    linked[name] = (flags.get("FLAGS", ""), flags.get("LINK_FLAGS", ""))
+if compiled.get("velmora") == compiled.get("minimal") and linked["velmora"] == linked["minimal"]:
+    print("Same compiler and flags for both: %s %s; linked with: %s" %
+          (compiled["velmora"] + (" ".join(f for f in linked["velmora"] if f),)))
+else:
+    print("The two programs are NOT built alike: compiled %s, linked %s" % (compiled, linked))
+PY
 echo
 echo "Start-up to the first painted window, QT_QPA_PLATFORM=offscreen, $RUNS runs each"
 QT_QPA_PLATFORM=offscreen /usr/bin/python3 "$HELPER" "$RUNS" \
