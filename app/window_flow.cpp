@@ -70,7 +70,8 @@ bool WindowFlow::start()
     if (m_started)
         return !m_terminated;
     m_started = true;
-    // The start window's picture renders on a helper thread while the start
+    // Where the start window's picture was not drawn at build time (another
+    // device pixel ratio), it renders on a helper thread while the start
     // window itself is built.
     TForm5::preparePicture();
     FormShow();
