@@ -27,6 +27,11 @@ public:
     // The number of values the chart's first level of extremes covers per
     // entry: eight of a spline's intervals, 64 for plain arrays.
     virtual std::size_t naturalBlock() const { return 64; }
+    // The extremes of the values by naturalBlock() where the source already
+    // knows them (entry b covering values [b * block, (b + 1) * block)), so
+    // the chart need not read every value to build its first level; null
+    // otherwise.
+    virtual const std::vector<SampleRange> *blockExtremes() const { return nullptr; }
 };
 
 class ArrayValues final : public SeriesValues {
@@ -54,7 +59,9 @@ public:
     void read(std::size_t from, std::size_t count, double *out) const override;
     // Eight intervals an entry: the extremes cost N / 8 x 16 bytes, a
     // column's two partial ends at most 800 evaluations.
-    std::size_t naturalBlock() const override { return 8 * kSplineSubPoints; }
+    std::size_t naturalBlock() const override { return kSplineBlockPieces * kSplineSubPoints; }
+    // Those spline() left with the coefficients, when it did.
+    const std::vector<SampleRange> *blockExtremes() const override;
 
 private:
     std::shared_ptr<const SplineResult> m_spline;
