@@ -179,18 +179,7 @@ void TimeSeriesGraph::scan(std::size_t a, std::size_t b, MinMax &m) const
         }
         return;
     }
-    constexpr std::size_t kRun = 1024;
-    m_run.resize(std::min(kRun, b - a));
-    while (a < b) {
-        const std::size_t len = std::min(m_run.size(), b - a);
-        m_source->read(a, len, m_run.data());
-        for (std::size_t k = 0; k < len; ++k) {
-            const double v = m_run[k];
-            m.lo = v < m.lo ? v : m.lo;
-            m.hi = v > m.hi ? v : m.hi;
-        }
-        a += len;
-    }
+    m_source->extremes(a, b - a, m);
 }
 
 // The values before the first whole block and after the last one are read

@@ -68,7 +68,7 @@ private:
     void updatePyramid();
     void buildSourcePyramid();
     MinMax range(std::size_t a, std::size_t b) const; // raw values of [a, b)
-    // The extremes of [a, b) read value by value (a source's in runs).
+    // The extremes of [a, b) read value by value (a source's as it finds them).
     void scan(std::size_t a, std::size_t b, MinMax &m) const;
     const std::vector<MinMax> &level(std::size_t l) const
     {
@@ -85,7 +85,6 @@ private:
     // first level lends it (m_levels[0] then stays empty).
     std::vector<std::vector<MinMax>> m_levels;
     const std::vector<MinMax> *m_sourceLevel0 = nullptr;
-    mutable std::vector<double> m_run; // values read by scan
     std::vector<std::size_t> m_blockSize;
     std::size_t m_validUpTo = 0; // own points the pyramid covers
 
