@@ -280,6 +280,8 @@ void FiveSchedulesPage::Button9Click()
             kept.SplineDerivMax = sp->SplineDerivMax;
             storeSplineResult(st, std::move(kept));
             stored.clear();
+            // The lane draws the values: their extremes are all it keeps.
+            std::vector<SampleRange>().swap(sp->DerivBlocks);
             lane.max = sp->SplineMax;
             lane.values = std::make_shared<const SplineSamples>(std::move(sp), false);
             break;

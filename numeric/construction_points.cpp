@@ -83,6 +83,8 @@ void smooth(ConstructionPoints &points, const TArray &values, int degree, bool s
         if (values.size() < 2)
             throw FitError(Message(msg::SplineTooFewValues, values.size()));
         points.spline = spline(values, splineSamples, progress);
+        // Of the samples' extremes only those of the curve drawn are kept.
+        std::vector<SampleRange>().swap(points.derivative ? points.spline.ValueBlocks : points.spline.DerivBlocks);
     }
 }
 

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -79,25 +82,42 @@ void SetSystem3D(const TArray &Values, SplineResult &result)
         rhs[j] = (y[j + 1] - y[j]) / h + (y[j - 1] - y[j]) / h;
         diag[j] = b0;
     }
-    if (n >= 3) {
-        const std::size_t last = n - 2; // the last row
-        for (std::size_t i = 2; i <= last; ++i) {
-            diag[i] = diag[i] - (c * a) / diag[i - 1];
-            rhs[i] = rhs[i] - (rhs[i - 1] * a) / diag[i - 1];
-        }
-        rhs[last] = rhs[last] / diag[last];
-        for (std::size_t i = last; i-- > 1;)
-            rhs[i] = (rhs[i] - rhs[i + 1] * c) / diag[i];
-    }
+    // Piece l from the solution at its two nodes.
+    const auto piece = [&](std::size_t l, double left, double right) {
+        A[l] = y[l];
+        D[l] = (left - right) / (3 * h);
+        B[l] = (y[l - 1] - y[l]) / h - h * left / 3 - 2 * h * right / 3;
+    };
     C[n - 1] = 0.0;
+    if (n >= 3) {
+        // The sweep carries the row before in registers: each step waits on
+        // the last one's division, not on memory as well.
+        const std::size_t last = n - 2; // the last row
+        double diagBefore = diag[1], rhsBefore = rhs[1];
+        for (std::size_t i = 2; i <= last; ++i) {
+            const double di = diag[i] - (c * a) / diagBefore;
+            const double ri = rhs[i] - (rhsBefore * a) / diagBefore;
+            diag[i] = di;
+            rhs[i] = ri;
+            diagBefore = di;
+            rhsBefore = ri;
+        }
+        // Back from the last row; piece i + 1 is worked out as soon as both
+        // its nodes are solved (its diagonal entry is no longer needed), in
+        // the time the next division takes.
+        double after = rhs[last] / diag[last];
+        rhs[last] = after;
+        piece(last + 1, after, 0.0);
+        for (std::size_t i = last; i-- > 1;) {
+            const double ci = (rhs[i] - after * c) / diag[i];
+            rhs[i] = ci;
+            piece(i + 1, ci, after);
+            after = ci;
+        }
+    }
     B[1] = (y[0] - y[1]) / h - (2 * C[1] * h) / 3;
     D[1] = -C[1] / (3 * h);
     A[1] = y[1];
-    for (std::size_t l = 2; l < n; ++l) {
-        A[l] = y[l];
-        D[l] = (C[l - 1] - C[l]) / (3 * h);
-        B[l] = (y[l - 1] - y[l]) / h - h * C[l - 1] / 3 - 2 * h * C[l] / 3;
-    }
 }
 
 double F3(const SplineResult &coefs, std::size_t i, double u)
@@ -125,14 +145,30 @@ namespace {
 // rounded to (and an even one, so ties go the same way), so the rounding
 // takes the same amount off k * 0.02 throughout the binade, and u - i is
 // then exact.  The fifty offsets of every binade up to 2^52 (and of piece 1)
-// are worked out once by the rule itself; the samples read them from there.
+// are worked out once by the rule itself, with their squares t * t and
+// cubes (t * t) * t; the samples read them from there.
+struct Offsets {
+    alignas(32) double t[kSplineSubPoints];
+    alignas(32) double t2[kSplineSubPoints];
+    alignas(32) double t3[kSplineSubPoints];
+
+    void fill(const double *offsets)
+    {
+        for (std::size_t k = 0; k < kSplineSubPoints; ++k) {
+            t[k] = offsets[k];
+            t2[k] = t[k] * t[k];
+            t3[k] = t2[k] * t[k];
+        }
+    }
+};
+
 struct SampleSteps {
     static constexpr int kRows = 53; // binades 0 .. 51 of i - 1, row 52 for i = 1
     static constexpr std::size_t kTabled = std::size_t(1) << 52;
 #if LDBL_MANT_DIG == 64
     std::array<long double, kSplineSubPoints + 1> step{};
 #endif
-    std::array<std::array<double, kSplineSubPoints>, kRows> offsets{};
+    std::array<Offsets, kRows> rows{};
 
     SampleSteps()
     {
@@ -142,8 +178,10 @@ struct SampleSteps {
 #endif
         for (int row = 0; row < kRows; ++row) {
             const std::size_t i = row == kRows - 1 ? 1 : (std::size_t(1) << row) + 1;
+            double t[kSplineSubPoints];
             for (std::size_t k = 1; k <= kSplineSubPoints; ++k)
-                offsets[std::size_t(row)][k - 1] = at(k, i) - double(i);
+                t[k - 1] = at(k, i) - double(i);
+            rows[std::size_t(row)].fill(t);
         }
     }
 #if LDBL_MANT_DIG == 64
@@ -154,17 +192,19 @@ struct SampleSteps {
 #else
     double at(std::size_t k, std::size_t i) const { return std::fma(double(k), 0.02, double(i - 1)); }
 #endif
-    // The offsets t of the fifty samples of piece i (sub-point k at [k - 1]);
+    // The offsets of the fifty samples of piece i (sub-point k at [k - 1]);
     // pieces past the table have theirs worked out into `spare`.
-    const double *piece(std::size_t i, double *spare) const
+    const Offsets &piece(std::size_t i, Offsets &spare) const
     {
         const std::size_t m = i - 1;
         if (m == 0)
-            return offsets[kRows - 1].data();
+            return rows[kRows - 1];
         if (m < kTabled)
-            return offsets[std::size_t(std::bit_width(m) - 1)].data();
+            return rows[std::size_t(std::bit_width(m) - 1)];
+        double t[kSplineSubPoints];
         for (std::size_t k = 1; k <= kSplineSubPoints; ++k)
-            spare[k - 1] = at(k, i) - double(i);
+            t[k - 1] = at(k, i) - double(i);
+        spare.fill(t);
         return spare;
     }
 };
@@ -183,9 +223,9 @@ inline double sampleT(std::size_t s, std::size_t &piece)
     const std::size_t k0 = s % kSplineSubPoints;
     const std::size_t m = piece - 1;
     if (m - 1 < SampleSteps::kTabled - 1) // 1 <= m < 2^52
-        return steps.offsets[std::size_t(std::bit_width(m) - 1)][k0];
+        return steps.rows[std::size_t(std::bit_width(m) - 1)].t[k0];
     if (m == 0)
-        return steps.offsets[SampleSteps::kRows - 1][k0];
+        return steps.rows[SampleSteps::kRows - 1].t[k0];
     return steps.at(k0 + 1, piece) - double(piece);
 }
 
@@ -209,28 +249,201 @@ double splineDerivSample(const SplineResult &c, std::size_t s)
 
 namespace {
 
-// The samples of one piece at the offsets t[0 .. len): the same operations,
-// in the same order, as splineSample and splineDerivSample.  A whole piece
-// (len 50, nothing aliased) is a loop the compiler runs two samples a step.
-template <std::size_t Len>
-inline void pieceValues(const double *__restrict t, double A, double B, double C, double D, double *__restrict out,
-                        std::size_t len = Len)
+// The samples of one piece at sub-points [k0, k0 + len): the same
+// operations, in the same order, as splineSample and splineDerivSample (t2
+// and t3 are the products they form), so the same numbers.
+inline void pieceValues(const Offsets &o, std::size_t k0, std::size_t len, double A, double B, double C, double D,
+                        double *__restrict out)
 {
-    for (std::size_t k = 0; k < (Len ? Len : len); ++k) {
-        const double t2 = t[k] * t[k];
-        out[k] = ((D * (t2 * t[k]) + C * t2) + B * t[k]) + A;
+    const double *__restrict t = o.t + k0;
+    const double *__restrict t2 = o.t2 + k0;
+    const double *__restrict t3 = o.t3 + k0;
+    for (std::size_t k = 0; k < len; ++k)
+        out[k] = ((D * t3[k] + C * t2[k]) + B * t[k]) + A;
+}
+
+inline void pieceDerivs(const Offsets &o, std::size_t k0, std::size_t len, double B, double C, double D,
+                        double *__restrict out)
+{
+    const double *__restrict t = o.t + k0;
+    const double *__restrict t2 = o.t2 + k0;
+    const double B2 = 2 * C, B3 = 3 * D;
+    for (std::size_t k = 0; k < len; ++k)
+        out[k] = (B3 * t2[k] + B2 * t[k]) + B;
+}
+
+// Whole pieces, the length known to the compiler: two samples a step.
+inline void wholePieceValues(const Offsets &o, double A, double B, double C, double D, double *__restrict out)
+{
+    for (std::size_t k = 0; k < kSplineSubPoints; ++k)
+        out[k] = ((D * o.t3[k] + C * o.t2[k]) + B * o.t[k]) + A;
+}
+
+inline void wholePieceDerivs(const Offsets &o, double B, double C, double D, double *__restrict out)
+{
+    const double B2 = 2 * C, B3 = 3 * D;
+    for (std::size_t k = 0; k < kSplineSubPoints; ++k)
+        out[k] = (B3 * o.t2[k] + B2 * o.t[k]) + B;
+}
+
+// The extremes of the values and derivatives of pieces [first, last), the
+// samples computed by the same operations as splineSample and
+// splineDerivSample: only the comparisons run several at a time.  A NaN
+// never replaces an extreme (a comparison with it is false), as in a
+// chart's own levels.
+using FoldPieces = void (*)(const SplineResult &r, std::size_t first, std::size_t last, SampleRange &v, SampleRange &d);
+
+void foldPiecesPlain(const SplineResult &r, std::size_t first, std::size_t last, SampleRange &v, SampleRange &d)
+{
+    const SampleSteps &steps = sampleSteps();
+    Offsets spare;
+    v = d = {HUGE_VAL, -HUGE_VAL};
+    for (std::size_t i = first; i < last; ++i) {
+        const Offsets &o = steps.piece(i, spare);
+        const double A = r.CoefA[i], B = r.CoefB[i], C = r.CoefC[i], D = r.CoefD[i];
+        const double B2 = 2 * C, B3 = 3 * D;
+        for (std::size_t k = 0; k < kSplineSubPoints; ++k) {
+            const double x = ((D * o.t3[k] + C * o.t2[k]) + B * o.t[k]) + A;
+            const double y = (B3 * o.t2[k] + B2 * o.t[k]) + B;
+            v.lo = x < v.lo ? x : v.lo;
+            v.hi = x > v.hi ? x : v.hi;
+            d.lo = y < d.lo ? y : d.lo;
+            d.hi = y > d.hi ? y : d.hi;
+        }
     }
 }
 
-template <std::size_t Len>
-inline void pieceDerivs(const double *__restrict t, double B, double C, double D, double *__restrict out,
-                        std::size_t len = Len)
+#if defined(__SSE2__)
+// minpd(a, b) is a < b ? a : b and maxpd(a, b) is a > b ? a : b: with the
+// sample first, a NaN sample leaves the extreme.
+void foldPiecesSse2(const SplineResult &r, std::size_t first, std::size_t last, SampleRange &v, SampleRange &d)
 {
-    const double B2 = 2 * C, B3 = 3 * D;
-    for (std::size_t k = 0; k < (Len ? Len : len); ++k) {
-        const double t2 = t[k] * t[k];
-        out[k] = (B3 * t2 + B2 * t[k]) + B;
+    const SampleSteps &steps = sampleSteps();
+    Offsets spare;
+    // Two sets of extremes, so that consecutive steps do not wait on each
+    // other.
+    __m128d vlo = _mm_set1_pd(HUGE_VAL), dlo = vlo, vlo2 = vlo, dlo2 = vlo;
+    __m128d vhi = _mm_set1_pd(-HUGE_VAL), dhi = vhi, vhi2 = vhi, dhi2 = vhi;
+    for (std::size_t i = first; i < last; ++i) {
+        const Offsets &o = steps.piece(i, spare);
+        const __m128d a = _mm_set1_pd(r.CoefA[i]), b = _mm_set1_pd(r.CoefB[i]);
+        const __m128d c = _mm_set1_pd(r.CoefC[i]), dd = _mm_set1_pd(r.CoefD[i]);
+        const __m128d b2 = _mm_set1_pd(2 * r.CoefC[i]), b3 = _mm_set1_pd(3 * r.CoefD[i]);
+        const auto step = [&](std::size_t k, __m128d &lo, __m128d &hi, __m128d &dl, __m128d &dh) {
+            const __m128d t = _mm_load_pd(o.t + k), t2 = _mm_load_pd(o.t2 + k), t3 = _mm_load_pd(o.t3 + k);
+            const __m128d x =
+                _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(dd, t3), _mm_mul_pd(c, t2)), _mm_mul_pd(b, t)), a);
+            const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b3, t2), _mm_mul_pd(b2, t)), b);
+            lo = _mm_min_pd(x, lo);
+            hi = _mm_max_pd(x, hi);
+            dl = _mm_min_pd(y, dl);
+            dh = _mm_max_pd(y, dh);
+        };
+        static_assert(kSplineSubPoints % 4 == 2);
+        std::size_t k = 0;
+        for (; k + 4 <= kSplineSubPoints; k += 4) {
+            step(k, vlo, vhi, dlo, dhi);
+            step(k + 2, vlo2, vhi2, dlo2, dhi2);
+        }
+        step(k, vlo, vhi, dlo, dhi);
     }
+    const auto fold = [](__m128d lo, __m128d hi) {
+        const __m128d l = _mm_min_pd(lo, _mm_unpackhi_pd(lo, lo));
+        const __m128d h = _mm_max_pd(hi, _mm_unpackhi_pd(hi, hi));
+        return SampleRange{_mm_cvtsd_f64(l), _mm_cvtsd_f64(h)};
+    };
+    v = fold(_mm_min_pd(vlo, vlo2), _mm_max_pd(vhi, vhi2));
+    d = fold(_mm_min_pd(dlo, dlo2), _mm_max_pd(dhi, dhi2));
+}
+#endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VELMORA_SPLINE_AVX 1
+// Four samples a step where the processor has AVX (the same IEEE products
+// and sums, one rounding each, never fused).  The last step of a piece
+// sees samples 46 .. 49, two of them a second time: seeing a sample twice
+// does not change an extreme.
+__attribute__((target("avx"))) void foldPiecesAvx(const SplineResult &r, std::size_t first, std::size_t last,
+                                                  SampleRange &v, SampleRange &d)
+{
+    const SampleSteps &steps = sampleSteps();
+    Offsets spare;
+    __m256d vlo = _mm256_set1_pd(HUGE_VAL), dlo = vlo, vlo2 = vlo, dlo2 = vlo;
+    __m256d vhi = _mm256_set1_pd(-HUGE_VAL), dhi = vhi, vhi2 = vhi, dhi2 = vhi;
+    for (std::size_t i = first; i < last; ++i) {
+        const Offsets &o = steps.piece(i, spare);
+        const __m256d a = _mm256_set1_pd(r.CoefA[i]), b = _mm256_set1_pd(r.CoefB[i]);
+        const __m256d c = _mm256_set1_pd(r.CoefC[i]), dd = _mm256_set1_pd(r.CoefD[i]);
+        const __m256d b2 = _mm256_set1_pd(2 * r.CoefC[i]), b3 = _mm256_set1_pd(3 * r.CoefD[i]);
+#define VELMORA_AVX_STEP(k, lo, hi, dl, dh)                                                                            \
+    do {                                                                                                               \
+        const __m256d t = _mm256_loadu_pd(o.t + (k)), t2 = _mm256_loadu_pd(o.t2 + (k));                                \
+        const __m256d t3 = _mm256_loadu_pd(o.t3 + (k));                                                                \
+        const __m256d x = _mm256_add_pd(                                                                               \
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dd, t3), _mm256_mul_pd(c, t2)), _mm256_mul_pd(b, t)), a);        \
+        const __m256d y = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b3, t2), _mm256_mul_pd(b2, t)), b);                \
+        lo = _mm256_min_pd(x, lo);                                                                                     \
+        hi = _mm256_max_pd(x, hi);                                                                                     \
+        dl = _mm256_min_pd(y, dl);                                                                                     \
+        dh = _mm256_max_pd(y, dh);                                                                                     \
+    } while (false)
+        static_assert(kSplineSubPoints % 8 == 2);
+        for (std::size_t k = 0; k + 8 <= kSplineSubPoints; k += 8) { // 0 .. 47
+            VELMORA_AVX_STEP(k, vlo, vhi, dlo, dhi);
+            VELMORA_AVX_STEP(k + 4, vlo2, vhi2, dlo2, dhi2);
+        }
+        VELMORA_AVX_STEP(kSplineSubPoints - 4, vlo, vhi, dlo, dhi); // 46 .. 49
+#undef VELMORA_AVX_STEP
+    }
+    const auto fold = [](__m256d lo, __m256d hi) __attribute__((target("avx")))
+    {
+        alignas(32) double l[4], h[4];
+        _mm256_store_pd(l, lo);
+        _mm256_store_pd(h, hi);
+        SampleRange out{l[0], h[0]};
+        for (int j = 1; j < 4; ++j) {
+            out.lo = std::min(out.lo, l[j]);
+            out.hi = std::max(out.hi, h[j]);
+        }
+        return out;
+    };
+    v = fold(_mm256_min_pd(vlo, vlo2), _mm256_max_pd(vhi, vhi2));
+    d = fold(_mm256_min_pd(dlo, dlo2), _mm256_max_pd(dhi, dhi2));
+}
+#endif
+
+// Every way this build and processor can fold pieces, the fastest first.
+std::vector<FoldPieces> foldWays()
+{
+    std::vector<FoldPieces> ways;
+#if defined(VELMORA_SPLINE_AVX)
+    if (__builtin_cpu_supports("avx"))
+        ways.push_back(foldPiecesAvx);
+#endif
+#if defined(__SSE2__)
+    ways.push_back(foldPiecesSse2);
+#endif
+    ways.push_back(foldPiecesPlain);
+    return ways;
+}
+
+const std::vector<FoldPieces> &availableFolds()
+{
+    static const std::vector<FoldPieces> ways = foldWays();
+    return ways;
+}
+
+// The largest magnitude among blocks' extremes, as Maxa finds it among the
+// samples themselves: |x| is x or -x, so it is the largest of the highs and
+// the negated lows (0 when nothing is larger).
+double largestMagnitude(const std::vector<SampleRange> &blocks)
+{
+    double m = 0.0;
+    for (const SampleRange &r : blocks) {
+        m = r.hi > m ? r.hi : m;
+        m = -r.lo > m ? -r.lo : m;
+    }
+    return m;
 }
 
 } // namespace
@@ -238,28 +451,36 @@ inline void pieceDerivs(const double *__restrict t, double B, double C, double D
 void splineSamples(const SplineResult &c, bool derivative, std::size_t from, std::size_t count, double *out)
 {
     const SampleSteps &steps = sampleSteps();
-    double spare[kSplineSubPoints];
+    Offsets spare;
     std::size_t s = from;
     const std::size_t end = from + count;
     while (s < end) {
         const std::size_t i = s / kSplineSubPoints + 1;
         const std::size_t k0 = s % kSplineSubPoints;
         const std::size_t len = std::min(end - s, kSplineSubPoints - k0);
-        const double *t = steps.piece(i, spare) + k0;
+        const Offsets &o = steps.piece(i, spare);
         const double A = c.CoefA[i], B = c.CoefB[i], C = c.CoefC[i], D = c.CoefD[i];
         if (len == kSplineSubPoints) {
             if (derivative)
-                pieceDerivs<kSplineSubPoints>(t, B, C, D, out);
+                wholePieceDerivs(o, B, C, D, out);
             else
-                pieceValues<kSplineSubPoints>(t, A, B, C, D, out);
+                wholePieceValues(o, A, B, C, D, out);
         } else if (derivative) {
-            pieceDerivs<0>(t, B, C, D, out, len);
+            pieceDerivs(o, k0, len, B, C, D, out);
         } else {
-            pieceValues<0>(t, A, B, C, D, out, len);
+            pieceValues(o, k0, len, A, B, C, D, out);
         }
         out += len;
         s += len;
     }
+}
+
+std::size_t splineExtremesWays() { return availableFolds().size(); }
+
+void splineExtremes(std::size_t way, const SplineResult &coefs, std::size_t first, std::size_t last,
+                    SampleRange &values, SampleRange &derivs)
+{
+    availableFolds().at(way)(coefs, first, last, values, derivs);
 }
 
 SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProgress &progress)
@@ -289,32 +510,22 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
             report(n + std::uint64_t(i) * 9);
     };
     if (!storeSamples) {
-        // The largest magnitudes, as Maxa finds them, without the arrays:
-        // one running maximum per sub-point, brought together at the end (a
-        // NaN never replaces a maximum, and the order of the comparisons
-        // does not change the largest of the rest).
-        std::array<double, kSplineSubPoints> vmax{}, dmax{};
-        double spare[kSplineSubPoints];
-        for (std::size_t i = 1; i < n; ++i) {
-            reportPiece(i);
-            const double *t = steps.piece(i, spare);
-            const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
-            const double B2 = 2 * C, B3 = 3 * D;
-            for (std::size_t k = 0; k < kSplineSubPoints; ++k) {
-                const double t2 = t[k] * t[k];
-                const double v = std::fabs(((D * (t2 * t[k]) + C * t2) + B * t[k]) + A);
-                const double d = std::fabs((B3 * t2 + B2 * t[k]) + B);
-                vmax[k] = v > vmax[k] ? v : vmax[k];
-                dmax[k] = d > dmax[k] ? d : dmax[k];
-            }
+        // One pass: the extremes of every block of pieces, values and
+        // derivatives, and from them the largest magnitudes.
+        const std::size_t pieces = n - 1;
+        const std::size_t blocks = (pieces + kSplineBlockPieces - 1) / kSplineBlockPieces;
+        result.ValueBlocks.resize(blocks);
+        result.DerivBlocks.resize(blocks);
+        const FoldPieces fold = availableFolds().front();
+        for (std::size_t blk = 0; blk < blocks; ++blk) {
+            const std::size_t first = blk * kSplineBlockPieces + 1;
+            const std::size_t last = std::min(n, first + kSplineBlockPieces);
+            for (std::size_t i = first; i < last; ++i)
+                reportPiece(i);
+            fold(result, first, last, result.ValueBlocks[blk], result.DerivBlocks[blk]);
         }
-        double vm = 0.0, dm = 0.0;
-        for (std::size_t k = 0; k < kSplineSubPoints; ++k) {
-            vm = vmax[k] > vm ? vmax[k] : vm;
-            dm = dmax[k] > dm ? dmax[k] : dm;
-        }
-        result.SplineMax = vm;
-        result.SplineDerivMax = dm;
+        result.SplineMax = largestMagnitude(result.ValueBlocks);
+        result.SplineDerivMax = largestMagnitude(result.DerivBlocks);
         return result;
     }
     TArray &values = result.SplineValues;
@@ -328,13 +539,13 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
     derivs.resize(result.SplineCount);
     double *v = values.data();
     double *dv = derivs.data();
-    double spare[kSplineSubPoints];
+    Offsets spare;
     for (std::size_t i = 1; i < n; ++i) {
         reportPiece(i);
-        const double *t = steps.piece(i, spare);
+        const Offsets &o = steps.piece(i, spare);
         const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
-        pieceValues<kSplineSubPoints>(t, A, B, C, D, v);
-        pieceDerivs<kSplineSubPoints>(t, B, C, D, dv);
+        wholePieceValues(o, A, B, C, D, v);
+        wholePieceDerivs(o, B, C, D, dv);
         v += kSplineSubPoints;
         dv += kSplineSubPoints;
     }

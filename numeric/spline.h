@@ -12,6 +12,15 @@ namespace velmora {
 using TArray = std::vector<double>;
 
 inline constexpr std::size_t kSplineSubPoints = 50;
+// The samples of this many consecutive pieces share one entry of a chart's
+// first level of extremes.
+inline constexpr std::size_t kSplineBlockPieces = 8;
+
+// The lowest and highest of some samples (NaN left out; lo > hi when there
+// is none).
+struct SampleRange {
+    double lo, hi;
+};
 
 // Piece i (1 .. N-1) covers the abscissae i-1 .. i and is written about its
 // right-hand node: S_i(u) = CoefA[i] + CoefB[i] t + CoefC[i] t^2 + CoefD[i] t^3
@@ -24,6 +33,11 @@ struct SplineResult {
     std::size_t SplineCount = 0;       // 50 * (N - 1), 0 for N < 2
     double SplineMax = 0;
     double SplineDerivMax = 0;
+    // Left by spline() when it does not store the samples: the extremes of
+    // the values (and of the derivatives) of pieces 8b + 1 .. 8b + 8 at [b],
+    // samples 400 b .. 400 b + 399 (the last entry may cover fewer), worked
+    // out in the same pass as the maxima.  Empty otherwise.
+    std::vector<SampleRange> ValueBlocks, DerivBlocks;
 };
 
 // Told of the work done so far out of the total (in nodes); returning false
@@ -38,7 +52,8 @@ public:
 // Any number of values; fewer than two give no piece: SplineCount 0 and
 // empty arrays.  With storeSamples false, SplineValues and SplineDerivs stay
 // empty while SplineCount, SplineMax and SplineDerivMax are those of the
-// samples (a chart evaluates what it draws from the coefficients).
+// samples (a chart evaluates what it draws from the coefficients), and
+// ValueBlocks and DerivBlocks hold the samples' extremes by blocks.
 SplineResult spline(const TArray &Values, bool storeSamples = true, const SmoothingProgress &progress = {});
 
 // Sample s (0 .. SplineCount - 1) exactly as spline() stores it in
@@ -49,6 +64,16 @@ double splineDerivSample(const SplineResult &coefs, std::size_t s);
 // the same numbers spline() stores; the caller keeps from + count within
 // SplineCount.
 void splineSamples(const SplineResult &coefs, bool derivative, std::size_t from, std::size_t count, double *out);
+
+// The extremes of the values and of the derivatives of the samples of
+// pieces [first, last) (1 <= first < last <= N) as spline() works them out
+// when it does not store the samples.  `way` picks one of the
+// splineExtremesWays() ways this build and processor can do it (several
+// samples at a time or one by one), 0 being the one spline() uses; all give
+// the same numbers.
+std::size_t splineExtremesWays();
+void splineExtremes(std::size_t way, const SplineResult &coefs, std::size_t first, std::size_t last,
+                    SampleRange &values, SampleRange &derivs);
 
 // The building blocks of spline, usable on their own.
 // Fills CoefA .. CoefD (length N) from at least two values.

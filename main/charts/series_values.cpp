@@ -1,6 +1,7 @@
 #include "main/charts/series_values.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace velmora {
 
@@ -8,6 +9,30 @@ void SeriesValues::read(std::size_t from, std::size_t count, double *out) const
 {
     for (std::size_t k = 0; k < count; ++k)
         out[k] = at(from + k);
+}
+
+void SeriesValues::extremes(std::size_t from, std::size_t count, SampleRange &m) const
+{
+    double run[512];
+    while (count > 0) {
+        const std::size_t len = std::min(count, std::size(run));
+        read(from, len, run);
+        for (std::size_t k = 0; k < len; ++k) {
+            const double v = run[k];
+            m.lo = v < m.lo ? v : m.lo;
+            m.hi = v > m.hi ? v : m.hi;
+        }
+        from += len;
+        count -= len;
+    }
+}
+
+void ArrayValues::extremes(std::size_t from, std::size_t count, SampleRange &m) const
+{
+    for (const double *p = m_values->data() + from, *e = p + count; p != e; ++p) {
+        m.lo = *p < m.lo ? *p : m.lo;
+        m.hi = *p > m.hi ? *p : m.hi;
+    }
 }
 
 void ArrayValues::read(std::size_t from, std::size_t count, double *out) const
@@ -21,9 +46,42 @@ double SplineSamples::at(std::size_t k) const
     return m_derivative ? splineDerivSample(*m_spline, k) : splineSample(*m_spline, k);
 }
 
+const std::vector<SampleRange> *SplineSamples::blockExtremes() const
+{
+    if (!m_spline)
+        return nullptr;
+    const std::vector<SampleRange> &blocks = m_derivative ? m_spline->DerivBlocks : m_spline->ValueBlocks;
+    const std::size_t block = naturalBlock();
+    return blocks.size() == (m_spline->SplineCount + block - 1) / block && !blocks.empty() ? &blocks : nullptr;
+}
+
 void SplineSamples::read(std::size_t from, std::size_t count, double *out) const
 {
     splineSamples(*m_spline, m_derivative, from, count, out);
+}
+
+void SplineSamples::extremes(std::size_t from, std::size_t count, SampleRange &m) const
+{
+    const std::size_t end = from + count;
+    while (from < end) {
+        const std::size_t k0 = from % kSplineSubPoints;
+        if (k0 == 0 && end - from >= kSplineSubPoints) {
+            // Whole pieces: folded as spline() folds them.
+            const std::size_t first = from / kSplineSubPoints + 1;
+            const std::size_t pieces = (end - from) / kSplineSubPoints;
+            SampleRange v, d;
+            splineExtremes(0, *m_spline, first, first + pieces, v, d);
+            const SampleRange &r = m_derivative ? d : v;
+            m.lo = std::min(m.lo, r.lo);
+            m.hi = std::max(m.hi, r.hi);
+            from += pieces * kSplineSubPoints;
+            continue;
+        }
+        // Part of a piece.
+        const std::size_t len = std::min(end - from, kSplineSubPoints - k0);
+        SeriesValues::extremes(from, len, m);
+        from += len;
+    }
 }
 
 } // namespace velmora

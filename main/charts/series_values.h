@@ -24,9 +24,17 @@ public:
     virtual double at(std::size_t k) const = 0;
     // Values [from, from + count) into out; the default asks at() for each.
     virtual void read(std::size_t from, std::size_t count, double *out) const;
+    // The lowest and highest of values [from, from + count), NaN left out,
+    // folded into m; the default reads them in runs.
+    virtual void extremes(std::size_t from, std::size_t count, SampleRange &m) const;
     // The number of values the chart's first level of extremes covers per
     // entry: eight of a spline's intervals, 64 for plain arrays.
     virtual std::size_t naturalBlock() const { return 64; }
+    // The extremes of the values by naturalBlock() where the source already
+    // knows them (entry b covering values [b * block, (b + 1) * block)), so
+    // the chart need not read every value to build its first level; null
+    // otherwise.
+    virtual const std::vector<SampleRange> *blockExtremes() const { return nullptr; }
 };
 
 class ArrayValues final : public SeriesValues {
@@ -35,6 +43,7 @@ public:
     std::size_t size() const override { return m_values ? m_values->size() : 0; }
     double at(std::size_t k) const override { return (*m_values)[k]; }
     void read(std::size_t from, std::size_t count, double *out) const override;
+    void extremes(std::size_t from, std::size_t count, SampleRange &m) const override;
     const std::shared_ptr<const std::vector<double>> &array() const { return m_values; }
 
 private:
@@ -52,9 +61,14 @@ public:
     std::size_t size() const override { return m_spline ? m_spline->SplineCount : 0; }
     double at(std::size_t k) const override;
     void read(std::size_t from, std::size_t count, double *out) const override;
+    // Whole pieces in the same pass as spline() folds them, without
+    // storing their samples.
+    void extremes(std::size_t from, std::size_t count, SampleRange &m) const override;
     // Eight intervals an entry: the extremes cost N / 8 x 16 bytes, a
     // column's two partial ends at most 800 evaluations.
-    std::size_t naturalBlock() const override { return 8 * kSplineSubPoints; }
+    std::size_t naturalBlock() const override { return kSplineBlockPieces * kSplineSubPoints; }
+    // Those spline() left with the coefficients, when it did.
+    const std::vector<SampleRange> *blockExtremes() const override;
 
 private:
     std::shared_ptr<const SplineResult> m_spline;

@@ -35,6 +35,7 @@ void TimeSeriesGraph::setSource(std::shared_ptr<const SeriesValues> values, doub
 void TimeSeriesGraph::clearSource()
 {
     m_source.reset();
+    m_sourceLevel0 = nullptr;
     m_levels.clear();
     m_blockSize.clear();
     m_validUpTo = 0;
@@ -71,36 +72,43 @@ double TimeSeriesGraph::valueAt(std::size_t k) const { return drawnY(rawAt(k)); 
 
 // --- the pyramid ---------------------------------------------------------------
 
-// One pass over the source: the first level from the values themselves (read
-// a block at a time), every further level from the one below.
+// The first level as the source knows it, or from one pass over its values
+// (read a block at a time); every further level from the one below.
 void TimeSeriesGraph::buildSourcePyramid()
 {
     m_levels.clear();
     m_blockSize.clear();
+    m_sourceLevel0 = nullptr;
     if (!m_source)
         return;
     const std::size_t n = m_source->size();
     const std::size_t b0 = std::max<std::size_t>(1, m_source->naturalBlock());
-    std::vector<MinMax> level0((n + b0 - 1) / b0);
-    std::vector<double> buffer(b0 * kFanOut);
-    for (std::size_t chunk = 0; chunk < n; chunk += buffer.size()) {
-        const std::size_t len = std::min(buffer.size(), n - chunk);
-        m_source->read(chunk, len, buffer.data());
-        for (std::size_t off = 0; off < len; off += b0) {
-            MinMax m{inf, -inf};
-            const std::size_t e = std::min(len, off + b0);
-            for (std::size_t k = off; k < e; ++k) {
-                const double v = buffer[k];
-                m.lo = v < m.lo ? v : m.lo; // NaN gaps are left out of the extremes
-                m.hi = v > m.hi ? v : m.hi;
+    m_sourceLevel0 = m_source->blockExtremes();
+    if (m_sourceLevel0 && m_sourceLevel0->size() != (n + b0 - 1) / b0)
+        m_sourceLevel0 = nullptr;
+    std::vector<MinMax> level0;
+    if (!m_sourceLevel0) {
+        level0.resize((n + b0 - 1) / b0);
+        std::vector<double> buffer(b0 * kFanOut);
+        for (std::size_t chunk = 0; chunk < n; chunk += buffer.size()) {
+            const std::size_t len = std::min(buffer.size(), n - chunk);
+            m_source->read(chunk, len, buffer.data());
+            for (std::size_t off = 0; off < len; off += b0) {
+                MinMax m{inf, -inf};
+                const std::size_t e = std::min(len, off + b0);
+                for (std::size_t k = off; k < e; ++k) {
+                    const double v = buffer[k];
+                    m.lo = v < m.lo ? v : m.lo; // NaN gaps are left out of the extremes
+                    m.hi = v > m.hi ? v : m.hi;
+                }
+                level0[(chunk + off) / b0] = m;
             }
-            level0[(chunk + off) / b0] = m;
         }
     }
     m_levels.push_back(std::move(level0));
     m_blockSize.push_back(b0);
-    while (m_levels.back().size() > kFanOut) {
-        const std::vector<MinMax> &below = m_levels.back();
+    while (level(m_levels.size() - 1).size() > kFanOut) {
+        const std::vector<MinMax> &below = level(m_levels.size() - 1);
         std::vector<MinMax> up((below.size() + kFanOut - 1) / kFanOut);
         for (std::size_t b = 0; b < up.size(); ++b) {
             MinMax m{inf, -inf};
@@ -158,29 +166,51 @@ void TimeSeriesGraph::updatePyramid()
     m_validUpTo = n;
 }
 
+void TimeSeriesGraph::scan(std::size_t a, std::size_t b, MinMax &m) const
+{
+    if (a >= b)
+        return;
+    if (!m_source) {
+        for (auto it = data()->constBegin() + qsizetype(a), end = data()->constBegin() + qsizetype(b); it != end;
+             ++it) {
+            const double v = it->value;
+            m.lo = v < m.lo ? v : m.lo;
+            m.hi = v > m.hi ? v : m.hi;
+        }
+        return;
+    }
+    m_source->extremes(a, b - a, m);
+}
+
+// The values before the first whole block and after the last one are read
+// in runs; the blocks between from the largest levels that fit.
 TimeSeriesGraph::MinMax TimeSeriesGraph::range(std::size_t a, std::size_t b) const
 {
     MinMax m{inf, -inf};
-    while (a < b) {
-        // The largest block that starts at a and ends within b.
-        int best = -1;
-        for (std::size_t l = 0; l < m_blockSize.size(); ++l) {
+    if (m_blockSize.empty()) {
+        scan(a, b, m);
+        return m;
+    }
+    const std::size_t b0 = m_blockSize[0];
+    const std::size_t head = std::min(b, (a + b0 - 1) / b0 * b0);
+    const std::size_t tail = std::max(head, b / b0 * b0);
+    scan(a, head, m);
+    scan(tail, b, m);
+    a = head;
+    while (a < tail) {
+        // The largest block that starts at a and ends within the tail.
+        std::size_t best = 0;
+        for (std::size_t l = 1; l < m_blockSize.size(); ++l) {
             const std::size_t size = m_blockSize[l];
-            if (a % size != 0 || a + size > b)
+            if (a % size != 0 || a + size > tail)
                 break;
-            best = int(l);
+            best = l;
         }
-        if (best < 0) {
-            const double v = rawAt(a++);
-            m.lo = v < m.lo ? v : m.lo;
-            m.hi = v > m.hi ? v : m.hi;
-        } else {
-            const std::size_t size = m_blockSize[std::size_t(best)];
-            const MinMax &x = m_levels[std::size_t(best)][a / size];
-            m.lo = std::min(m.lo, x.lo);
-            m.hi = std::max(m.hi, x.hi);
-            a += size;
-        }
+        const std::size_t size = m_blockSize[best];
+        const MinMax &x = level(best)[a / size];
+        m.lo = std::min(m.lo, x.lo);
+        m.hi = std::max(m.hi, x.hi);
+        a += size;
     }
     return m;
 }

@@ -63,13 +63,17 @@ protected:
     void draw(QCPPainter *painter) override;
 
 private:
-    struct MinMax {
-        double lo, hi;
-    };
+    using MinMax = SampleRange;
     double rawAt(std::size_t k) const; // undivided
     void updatePyramid();
     void buildSourcePyramid();
     MinMax range(std::size_t a, std::size_t b) const; // raw values of [a, b)
+    // The extremes of [a, b) read value by value (a source's as it finds them).
+    void scan(std::size_t a, std::size_t b, MinMax &m) const;
+    const std::vector<MinMax> &level(std::size_t l) const
+    {
+        return l == 0 && m_sourceLevel0 ? *m_sourceLevel0 : m_levels[l];
+    }
     // First index in [lo, hi) whose key is >= key (hi if none).
     std::size_t lowerBound(std::size_t lo, std::size_t hi, double key) const;
     double drawnY(double raw) const;
@@ -77,8 +81,10 @@ private:
     void drawColumns(QCPPainter *painter, std::size_t first, std::size_t last);
 
     // Level l holds the extremes of blocks of m_blockSize[l] points; each
-    // level's block is 64 of the level below.
+    // level's block is 64 of the level below.  A source that knows its
+    // first level lends it (m_levels[0] then stays empty).
     std::vector<std::vector<MinMax>> m_levels;
+    const std::vector<MinMax> *m_sourceLevel0 = nullptr;
     std::vector<std::size_t> m_blockSize;
     std::size_t m_validUpTo = 0; // own points the pyramid covers
 

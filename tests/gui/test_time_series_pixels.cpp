@@ -58,6 +58,47 @@ class TimeSeriesPixelsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The extremes a source gives for a run of its values (the ends of a
+    // pixel column) are those of the values it reads: runs within a piece,
+    // across pieces, whole pieces, a NaN gap in an array.
+    void sourceExtremesOfRuns()
+    {
+        auto values = std::make_shared<std::vector<double>>(noisyValues(1000, 4));
+        (*values)[321] = std::nan("");
+        const std::shared_ptr<const SplineResult> coefs =
+            std::make_shared<const SplineResult>(velmora::spline(noisyValues(41, 8), false));
+        const ArrayValues array{std::shared_ptr<const std::vector<double>>(values)};
+        const SplineSamples samples(coefs, false), derivs(coefs, true);
+        const velmora::SeriesValues *sources[] = {&array, &samples, &derivs};
+        const std::pair<std::size_t, std::size_t> runs[] = {{0, 1},    {7, 30},   {49, 2},   {50, 50},
+                                                            {50, 400}, {13, 977}, {300, 40}, {0, 1000}};
+        for (const velmora::SeriesValues *source : sources) {
+            for (const auto &[from, count] : runs) {
+                std::vector<double> read(count);
+                source->read(from, count, read.data());
+                velmora::SampleRange expected{HUGE_VAL, -HUGE_VAL};
+                for (double v : read) {
+                    expected.lo = v < expected.lo ? v : expected.lo;
+                    expected.hi = v > expected.hi ? v : expected.hi;
+                }
+                velmora::SampleRange m{HUGE_VAL, -HUGE_VAL};
+                source->extremes(from, count, m);
+                QVERIFY2(m.lo == expected.lo && m.hi == expected.hi,
+                         qPrintable(QStringLiteral("%1 values from %2: %3 .. %4, not %5 .. %6")
+                                        .arg(count)
+                                        .arg(from)
+                                        .arg(m.lo)
+                                        .arg(m.hi)
+                                        .arg(expected.lo)
+                                        .arg(expected.hi)));
+                // Folded into what is already there.
+                velmora::SampleRange wide{-1e9, 1e9};
+                source->extremes(from, count, wide);
+                QVERIFY(wide.lo == -1e9 && wide.hi == 1e9);
+            }
+        }
+    }
+
     void columnsMatchEveryPoint_data()
     {
         QTest::addColumn<int>("kind");

@@ -115,6 +115,25 @@ private slots:
             if (!sameBits(p.x(i), x) || !sameBits(p.y(i), kvt::Normir(mass, i, obmax)))
                 QFAIL(qPrintable(QStringLiteral("point %1: %2,%3").arg(i).arg(p.x(i)).arg(p.y(i))));
         }
+        if (smoothing != Smoothing::Spline)
+            return;
+        // Keeping only the coefficients: the same points, and of the
+        // samples' extremes by blocks only those of the curve drawn.
+        const ConstructionPoints c = smoothedPoints(cm.Values, smoothing, degree, derivative, false);
+        QVERIFY(!c.samplesStored());
+        QCOMPARE(c.count(), count);
+        QVERIFY(sameBits(c.obmax(), obmax));
+        for (std::size_t i = 0; i < count; ++i)
+            if (!sameBits(c.y(i), p.y(i)))
+                QFAIL(qPrintable(QStringLiteral("point %1 from the coefficients: %2").arg(i).arg(c.y(i))));
+        const SplineResult blocks = spline(cm.Values, false);
+        const auto &kept = derivative ? c.spline.DerivBlocks : c.spline.ValueBlocks;
+        const auto &expected = derivative ? blocks.DerivBlocks : blocks.ValueBlocks;
+        QCOMPARE(kept.size(), expected.size());
+        QVERIFY(!kept.empty());
+        for (std::size_t b = 0; b < kept.size(); ++b)
+            QVERIFY(sameBits(kept[b].lo, expected[b].lo) && sameBits(kept[b].hi, expected[b].hi));
+        QVERIFY((derivative ? c.spline.ValueBlocks : c.spline.DerivBlocks).empty());
     }
 
     // Places and values worked out by hand.

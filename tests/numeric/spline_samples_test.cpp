@@ -9,6 +9,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <random>
 #include <vector>
 
 using velmora::kSplineSubPoints;
@@ -42,6 +44,17 @@ SplineResult onePiece(std::size_t piece)
 }
 
 bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The lowest and highest of samples [from, to), NaN left out.
+velmora::SampleRange extremes(const std::vector<double> &samples, std::size_t from, std::size_t to)
+{
+    velmora::SampleRange r{HUGE_VAL, -HUGE_VAL};
+    for (std::size_t s = from; s < to; ++s) {
+        r.lo = samples[s] < r.lo ? samples[s] : r.lo;
+        r.hi = samples[s] > r.hi ? samples[s] : r.hi;
+    }
+    return r;
+}
 
 } // namespace
 
@@ -85,6 +98,84 @@ private slots:
         }
         // The last sample of a piece is its node's value.
         QCOMPARE(velmora::splineSample(r, first + kSplineSubPoints - 1), A);
+    }
+
+    // A spline that keeps only its coefficients leaves, per eight pieces,
+    // the extremes of the samples it would have stored, and the maxima are
+    // those of the stored samples, bit for bit: across whole and partial
+    // blocks, curves whose largest magnitude is negative, lone spikes and
+    // a NaN that reaches every piece.
+    void blockExtremesOfSamples_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("shape");
+        for (int n : {2, 3, 9, 10, 17, 1312})
+            for (int shape : {0, 1, 2})
+                QTest::addRow("N=%d, %s", n,
+                              shape == 0   ? "noisy"
+                              : shape == 1 ? "below zero, spiked"
+                                           : "with a NaN")
+                    << n << shape;
+    }
+    void blockExtremesOfSamples()
+    {
+        QFETCH(int, n);
+        QFETCH(int, shape);
+        std::mt19937 rng(std::uint32_t(n * 3 + shape));
+        std::normal_distribution<double> noise(0.0, 2.0);
+        std::vector<double> y(static_cast<std::size_t>(n));
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            y[i] = 10 * std::sin(0.37 * double(i)) + noise(rng);
+            if (shape == 1)
+                y[i] = -std::fabs(y[i]) - (i % 7 == 3 ? 40.0 : 1.0);
+        }
+        if (shape == 2)
+            y[y.size() / 2] = std::numeric_limits<double>::quiet_NaN();
+        const SplineResult stored = velmora::spline(y);
+        const SplineResult coefs = velmora::spline(y, false);
+        QVERIFY(stored.ValueBlocks.empty() && stored.DerivBlocks.empty());
+        QCOMPARE(coefs.SplineCount, stored.SplineCount);
+        QVERIFY(sameBits(coefs.SplineMax, stored.SplineMax));
+        QVERIFY(sameBits(coefs.SplineDerivMax, stored.SplineDerivMax));
+        const std::size_t block = velmora::kSplineBlockPieces * kSplineSubPoints;
+        const std::size_t blocks = (stored.SplineCount + block - 1) / block;
+        QCOMPARE(coefs.ValueBlocks.size(), blocks);
+        QCOMPARE(coefs.DerivBlocks.size(), blocks);
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const std::size_t to = std::min(stored.SplineCount, (b + 1) * block);
+            const velmora::SampleRange v = extremes(stored.SplineValues, b * block, to);
+            const velmora::SampleRange d = extremes(stored.SplineDerivs, b * block, to);
+            QVERIFY2(v.lo == coefs.ValueBlocks[b].lo && v.hi == coefs.ValueBlocks[b].hi,
+                     qPrintable(QString("values of block %1: %2 .. %3, not %4 .. %5")
+                                    .arg(b)
+                                    .arg(coefs.ValueBlocks[b].lo)
+                                    .arg(coefs.ValueBlocks[b].hi)
+                                    .arg(v.lo)
+                                    .arg(v.hi)));
+            QVERIFY2(d.lo == coefs.DerivBlocks[b].lo && d.hi == coefs.DerivBlocks[b].hi,
+                     qPrintable(QString("derivatives of block %1").arg(b)));
+        }
+        // Every way of working them out, over runs of pieces of any length.
+        QVERIFY(velmora::splineExtremesWays() >= 1);
+        const std::size_t pieces = stored.SplineCount / kSplineSubPoints;
+        for (std::size_t way = 0; way < velmora::splineExtremesWays(); ++way) {
+            for (const auto &[first, last] : {std::pair<std::size_t, std::size_t>{1, pieces + 1},
+                                              {pieces, pieces + 1},
+                                              {(pieces + 1) / 2, pieces + 1},
+                                              {1, (pieces + 2) / 2}}) {
+                velmora::SampleRange v, d;
+                velmora::splineExtremes(way, coefs, first, last, v, d);
+                const std::size_t from = (first - 1) * kSplineSubPoints, to = (last - 1) * kSplineSubPoints;
+                const velmora::SampleRange ev = extremes(stored.SplineValues, from, to);
+                const velmora::SampleRange ed = extremes(stored.SplineDerivs, from, to);
+                QVERIFY2(v.lo == ev.lo && v.hi == ev.hi && d.lo == ed.lo && d.hi == ed.hi,
+                         qPrintable(QString("way %1, pieces %2 .. %3").arg(way).arg(first).arg(last - 1)));
+            }
+        }
+        if (shape == 1)
+            QCOMPARE(coefs.SplineMax, -extremes(stored.SplineValues, 0, stored.SplineCount).lo);
+        if (shape == 2) // the NaN spreads to every piece: no extreme, maxima 0
+            QCOMPARE(coefs.SplineMax, 0.0);
     }
 };
 
