@@ -76,6 +76,10 @@ public:
 private:
     void checkPosition(std::uint32_t column, std::uint32_t row);
     void countSlots(std::uint32_t column, std::uint32_t row);
+    void store(std::uint32_t column, std::uint32_t row, std::string_view text);
+    // Ends the writer of a column, which from then on is filled cell by cell.
+    void fillDirectly(std::uint32_t column);
+    void finishWriters();
 
     std::filesystem::path m_file;
     LoadedTable m_result;
@@ -86,6 +90,10 @@ private:
     std::uint64_t m_textBytes = 0;           // their own text, and the shared strings once
     std::uint64_t m_slots = 0;               // cell slots the store keeps (empty ones above a cell included)
     std::vector<std::uint32_t> m_storedRows; // per column: rows the store keeps
+    // A column of cells of their own text is filled through a writer; one
+    // that holds a shared string is filled cell by cell (direct).
+    std::vector<std::unique_ptr<TableStore::ColumnWriter>> m_writers;
+    std::vector<bool> m_direct;
 };
 
 // "A1"-style reference of column and row from 0, for messages.

@@ -309,12 +309,71 @@ void SheetCollector::addCell(std::uint32_t column, std::uint32_t row, std::strin
     if (m_textBytes > kMaxTableTextBytes)
         throw ReadError(Message(msg::TableTextTooLarge, fileLabel(m_file), kMaxTableTextBytes >> 30));
     countSlots(column, row);
+    store(column, row, text);
+}
+
+namespace {
+// A column grown past what its offsets can address, as a ReadError.
+[[noreturn]] void columnFull(const std::filesystem::path &file, const std::length_error &e)
+{
+    if (const Message *why = messageOf(e))
+        throw ReadError(Message(msg::InFile, fileLabel(file), *why));
+    throw ReadError(Message(msg::InFile, fileLabel(file), e.what()));
+}
+} // namespace
+
+void SheetCollector::store(std::uint32_t column, std::uint32_t row, std::string_view text)
+{
     try {
-        m_result.table.setCell(column, row, text);
+        if (column >= m_writers.size()) {
+            m_writers.resize(column + 1);
+            m_direct.resize(column + 1, false);
+        }
+        if (m_direct[column]) {
+            m_result.table.setCell(column, row, text);
+            return;
+        }
+        std::unique_ptr<TableStore::ColumnWriter> &writer = m_writers[column];
+        if (!writer)
+            writer = std::make_unique<TableStore::ColumnWriter>(m_result.table, column);
+        // the empty cells above this one
+        for (std::size_t r = writer->cells(); r < row; ++r)
+            writer->append({});
+        writer->append(text);
     } catch (const std::length_error &e) {
-        if (const Message *why = messageOf(e))
-            throw ReadError(Message(msg::InFile, fileLabel(m_file), *why));
-        throw ReadError(Message(msg::InFile, fileLabel(m_file), e.what()));
+        columnFull(m_file, e);
+    }
+}
+
+void SheetCollector::fillDirectly(std::uint32_t column)
+{
+    if (column >= m_writers.size()) {
+        m_writers.resize(column + 1);
+        m_direct.resize(column + 1, false);
+    }
+    if (m_direct[column])
+        return;
+    m_direct[column] = true;
+    if (std::unique_ptr<TableStore::ColumnWriter> writer = std::move(m_writers[column])) {
+        try {
+            writer->finish();
+        } catch (const std::length_error &e) {
+            columnFull(m_file, e);
+        }
+    }
+}
+
+void SheetCollector::finishWriters()
+{
+    for (std::unique_ptr<TableStore::ColumnWriter> &writer : m_writers) {
+        if (!writer)
+            continue;
+        try {
+            writer->finish();
+        } catch (const std::length_error &e) {
+            columnFull(m_file, e);
+        }
+        writer.reset();
     }
 }
 
@@ -344,11 +403,13 @@ void SheetCollector::addShared(std::uint32_t column, std::uint32_t row, std::uin
         throw ReadError(Message(msg::InFile, fileLabel(m_file),
                                 Message(msg::CellTooLong, cellName(column, row), quotedStart(text))));
     countSlots(column, row);
+    fillDirectly(column);
     m_result.table.setSharedCell(column, row, std::uint32_t(index));
 }
 
 LoadedTable SheetCollector::finish()
 {
+    finishWriters();
     m_result.TableRows = m_usedRows ? m_usedRows : 1;
     m_result.TableCols = m_usedCols ? m_usedCols : 1;
     m_result.table.resize(m_result.TableCols, m_result.TableRows + 2);

@@ -848,6 +848,25 @@ constexpr std::uint32_t kRelativeRowBase = 0x40000000;
 // Thrown where a block of rows cannot be read without what precedes it.
 struct NeedsContext {};
 
+// A start tag's attributes by local name and value, as expat gives them or
+// as the plain-rows scanner finds them.
+struct ExpatAttributes {
+    const XML_Char **atts;
+    template <class F> void each(F f) const
+    {
+        for (const XML_Char **a = atts; a[0]; a += 2)
+            f(localName(a[0]), std::string_view(a[1]));
+    }
+};
+struct ScannedAttributes {
+    const rowscan::Attributes &atts;
+    template <class F> void each(F f) const
+    {
+        for (const rowscan::Attribute &a : atts)
+            f(rowscan::localPart(a.name), a.value);
+    }
+};
+
 struct SheetHandler : XmlHandler {
     const XlsxReader &reader;
     CellSink &sheet;
@@ -875,38 +894,52 @@ struct SheetHandler : XmlHandler {
         formatted.reserve(64);
     }
 
-    void start(std::string_view name, const XML_Char **atts) override
+    void start(std::string_view name, const XML_Char **atts) override { startElement(name, ExpatAttributes{atts}); }
+    // The same for a start tag of plain rows, whose attributes are views
+    // into the rows.
+    void start(std::string_view name, const rowscan::Attributes &atts) { startElement(name, ScannedAttributes{atts}); }
+
+    template <class Attributes> void startElement(std::string_view name, const Attributes &atts)
     {
+        using rowscan::is;
         if (!inSheetData) {
-            if (name == "sheetData")
+            if (is(name, "sheetData"))
                 inSheetData = true;
             return;
         }
         if (inCell) {
-            if (name == "v") {
+            if (is(name, "v")) {
                 inValue = true;
                 hasValue = true;
                 value.clear();
-            } else if (name == "f") {
+            } else if (is(name, "f")) {
                 hasFormula = true;
-            } else if (name == "is") {
+            } else if (is(name, "is")) {
                 inInline = true;
                 hasValue = true;
                 value.clear();
-            } else if (name == "rPh") {
+            } else if (is(name, "rPh")) {
                 ++phonetic;
-            } else if (name == "t" && inInline && !phonetic) {
+            } else if (is(name, "t") && inInline && !phonetic) {
                 inInlineText = true;
             }
             return;
         }
-        if (name == "c") {
+        if (is(name, "c")) {
             startCell(atts);
-        } else if (name == "row") {
-            if (const char *r = attribute(atts, "r")) {
+        } else if (is(name, "row")) {
+            bool numbered = false;
+            std::string_view r;
+            atts.each([&](std::string_view n, std::string_view v) {
+                if (!numbered && is(n, "r")) {
+                    numbered = true;
+                    r = v;
+                }
+            });
+            if (numbered) {
                 std::uint64_t n = 0;
                 if (!parseIndex(r, n) || n == 0)
-                    reader.fail(Message(msg::RowNumbered, r));
+                    reader.fail(Message(msg::RowNumbered, std::string(r)));
                 if (n > kMaxSheetRows)
                     reader.fail(Message(msg::RowOutsideLargestSheet, n));
                 row = std::uint32_t(n - 1);
@@ -919,7 +952,7 @@ struct SheetHandler : XmlHandler {
         }
     }
 
-    void startCell(const XML_Char **atts)
+    template <class Attributes> void startCell(const Attributes &atts)
     {
         if (block && !sawRow)
             throw NeedsContext(); // a cell outside any row follows the cell before it
@@ -928,29 +961,31 @@ struct SheetHandler : XmlHandler {
         style = 0;
         hasValue = hasFormula = inValue = inInline = inInlineText = false;
         phonetic = 0;
-        const char *ref = nullptr;
-        for (const XML_Char **a = atts; a[0]; a += 2) {
-            const std::string_view n = localName(a[0]);
-            if (n == "r") {
-                ref = a[1];
-            } else if (n == "t") {
-                const std::string_view t(a[1]);
-                type = t == "s"           ? CellType::Shared
-                       : t == "inlineStr" ? CellType::Inline
-                       : t == "b"         ? CellType::Boolean
-                       : t == "e"         ? CellType::Error
-                       : t == "str"       ? CellType::FormulaText
-                       : t == "d"         ? CellType::Date
-                                          : CellType::Number;
-            } else if (n == "s") {
+        bool referenced = false;
+        std::string_view ref;
+        atts.each([&](std::string_view n, std::string_view v) {
+            using rowscan::is;
+            if (is(n, "r")) {
+                referenced = true;
+                ref = v;
+            } else if (is(n, "t")) {
+                type = is(v, "s")           ? CellType::Shared
+                       : is(v, "n")         ? CellType::Number
+                       : is(v, "inlineStr") ? CellType::Inline
+                       : is(v, "b")         ? CellType::Boolean
+                       : is(v, "e")         ? CellType::Error
+                       : is(v, "str")       ? CellType::FormulaText
+                       : is(v, "d")         ? CellType::Date
+                                            : CellType::Number;
+            } else if (is(n, "s")) {
                 std::uint64_t s = 0;
-                if (parseIndex(a[1], s))
+                if (parseIndex(v, s))
                     style = std::uint32_t(std::min<std::uint64_t>(s, 0xFFFFFFFFu));
             }
-        }
-        if (ref) {
+        });
+        if (referenced) {
             if (!parseReference(ref, cellColumn, cellRow))
-                reader.fail(Message(msg::CellNamed, ref));
+                reader.fail(Message(msg::CellNamed, std::string(ref)));
         } else {
             cellColumn = nextColumn;
             cellRow = row;
@@ -966,22 +1001,23 @@ struct SheetHandler : XmlHandler {
     {
         if (!inSheetData)
             return;
+        using rowscan::is;
         if (inCell) {
-            if (name == "v") {
+            if (is(name, "v")) {
                 inValue = false;
-            } else if (name == "t") {
+            } else if (is(name, "t")) {
                 inInlineText = false;
-            } else if (name == "rPh") {
+            } else if (is(name, "rPh")) {
                 --phonetic;
-            } else if (name == "is") {
+            } else if (is(name, "is")) {
                 inInline = false;
-            } else if (name == "c") {
+            } else if (is(name, "c")) {
                 inCell = false;
                 finishCell();
             }
             return;
         }
-        if (name == "sheetData")
+        if (is(name, "sheetData"))
             inSheetData = false;
     }
 

@@ -35,12 +35,35 @@ inline std::string_view localPart(std::string_view qname)
     return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
-// Handler: start(std::string_view localName, const char **atts) with atts
-// as expat gives them (name, value, ..., null), end(std::string_view
-// localName) and text(const char *, int), as the .xlsx reader's handlers.
+// The attributes of one start tag, each name and value where it stands in
+// the rows (a plain value reads as it stands, so none needs decoding).
+struct Attribute {
+    std::string_view name, value;
+};
+struct Attributes {
+    const Attribute *begin_ = nullptr;
+    int count = 0;
+    const Attribute *begin() const { return begin_; }
+    const Attribute *end() const { return begin_ + count; }
+};
+
+// Whether a name is the given short literal (a look at its bytes, no call).
+template <std::size_t N> inline bool is(std::string_view name, const char (&literal)[N])
+{
+    if (name.size() != N - 1)
+        return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (name[i] != literal[i])
+            return false;
+    return true;
+}
+
+// Handler: start(std::string_view localName, const Attributes &atts),
+// end(std::string_view localName) and text(const char *, int), the events
+// expat gives the .xlsx reader's handlers.
 template <class Handler> class PlainRows {
 public:
-    explicit PlainRows(Handler &handler) : m_handler(handler) { m_scratch.reserve(1024); }
+    explicit PlainRows(Handler &handler) : m_handler(handler) {}
 
     // Reads rows (the bytes between row tags, cut after a row's end tag)
     // into the handler; false as soon as they leave the plain shape.
@@ -75,7 +98,16 @@ private:
 
     static bool isRowElement(std::string_view local)
     {
-        return local == "row" || local == "c" || local == "v" || local == "f" || local == "is" || local == "t";
+        switch (local.size()) {
+        case 1:
+            return local[0] == 'c' || local[0] == 'v' || local[0] == 'f' || local[0] == 't';
+        case 2:
+            return is(local, "is");
+        case 3:
+            return is(local, "row");
+        default:
+            return false;
+        }
     }
 
     // Text and elements up to an end tag ("</", left for the caller) or,
@@ -108,21 +140,19 @@ private:
         if (!isRowElement(local))
             return false;
         bool empty = false;
-        if (!attributes(empty) || std::size_t(m_p - tagStart) > kMaxTag)
+        Attributes atts;
+        if (!attributes(empty, atts) || std::size_t(m_p - tagStart) > kMaxTag)
             return false;
-        m_handler.start(local, m_atts.data());
+        m_handler.start(local, atts);
         if (!empty && !(content(depth) && endTag(qname)))
             return false;
         m_handler.end(local);
         return true;
     }
 
-    // After the name: attributes up to '>' or '/>', into m_atts.
-    bool attributes(bool &empty)
+    // After the name: attributes up to '>' or '/>', kept in m_atts.
+    bool attributes(bool &empty, Attributes &atts)
     {
-        m_scratch.clear();
-        std::array<std::size_t, 2 * kMaxAttributes> offsets;
-        std::array<std::string_view, kMaxAttributes> names;
         int count = 0;
         for (;;) {
             const bool spaced = m_p != m_end && isSpace(*m_p);
@@ -144,7 +174,7 @@ private:
             if (!spaced || count == kMaxAttributes || !name(attr))
                 return false;
             for (int i = 0; i < count; ++i)
-                if (names[std::size_t(i)] == attr)
+                if (m_atts[std::size_t(i)].name == attr)
                     return false; // expat refuses it; let it say so
             skipSpace();
             if (m_p == m_end || *m_p != '=')
@@ -159,17 +189,11 @@ private:
                 ++m_p;
             if (m_p == m_end || *m_p != quote)
                 return false;
-            names[std::size_t(count)] = attr;
-            offsets[std::size_t(2 * count)] = m_scratch.size();
-            m_scratch.append(attr).push_back('\0');
-            offsets[std::size_t(2 * count + 1)] = m_scratch.size();
-            m_scratch.append(value, std::size_t(m_p - value)).push_back('\0');
+            m_atts[std::size_t(count)] = {attr, std::string_view(value, std::size_t(m_p - value))};
             ++m_p;
             ++count;
         }
-        for (int i = 0; i < 2 * count; ++i)
-            m_atts[std::size_t(i)] = m_scratch.data() + offsets[std::size_t(i)];
-        m_atts[std::size_t(2 * count)] = nullptr;
+        atts = {m_atts.data(), count};
         return true;
     }
 
@@ -250,8 +274,7 @@ private:
     Handler &m_handler;
     const char *m_p = nullptr;
     const char *m_end = nullptr;
-    std::string m_scratch;
-    std::array<const char *, 2 * kMaxAttributes + 1> m_atts{};
+    std::array<Attribute, kMaxAttributes> m_atts{};
 };
 
 } // namespace velmora::rowscan
