@@ -1165,7 +1165,8 @@ struct BlockSink : CellSink {
     {
         // A cell too long or a block too large is left to the reading in
         // one pass, which refuses it with its message.
-        if (result.text.size() + text.size() > 0xFFFFFFF0u || exceedsCellLength(text))
+        if (result.text.size() + text.size() > 0xFFFFFFF0u ||
+            (text.size() > kMaxCellCharacters && exceedsCellLength(text)))
             throw std::length_error("block too large");
         result.cells.push_back({column, row, std::uint32_t(result.text.size()), std::uint32_t(text.size())});
         result.text.append(text);
@@ -1346,7 +1347,7 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
             else if (c.length == BlockResult::kShared)
                 sheet.addShared(c.column, place(c.row), c.offset);
             else
-                sheet.addCell(c.column, place(c.row), text.substr(c.offset, c.length));
+                sheet.addCell(c.column, place(c.row), text.substr(c.offset, c.length), text);
         }
         row = place(block.row);
         haveRow = haveRow || block.haveRow;

@@ -23,11 +23,40 @@
 
 namespace velmora::rowscan {
 
-inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-inline bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
-inline bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// What each byte may be, one look-up per byte.
+enum : unsigned char { kSpace = 1, kNameStart = 2, kNameChar = 4, kPlain = 8, kPlainText = 16 };
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            unsigned char k = 0;
+            if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
+                k |= kSpace;
+            const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+            if (start)
+                k |= kNameStart;
+            if (start || (c >= '0' && c <= '9') || c == '-' || c == '.')
+                k |= kNameChar;
+            const bool plain = c >= 0x20 && c <= 0x7E && c != '<' && c != '&';
+            if (plain)
+                k |= kPlain;
+            // text that reads as it stands: "]" might begin "]]>", a carriage
+            // return would be turned into a line feed
+            if ((plain || c == '\n' || c == '\t') && c != ']')
+                k |= kPlainText;
+            of[c] = k;
+        }
+    }
+};
+inline constexpr ByteClasses kByteClasses{};
+inline bool hasClass(char c, unsigned char k) { return kByteClasses.of[static_cast<unsigned char>(c)] & k; }
+
+inline bool isSpace(char c) { return hasClass(c, kSpace); }
+inline bool isNameStart(char c) { return hasClass(c, kNameStart); }
+inline bool isNameChar(char c) { return hasClass(c, kNameChar); }
 // A byte a value or attribute keeps as it stands in XML.
-inline bool isPlain(char c) { return c >= 0x20 && c <= 0x7E && c != '<' && c != '&'; }
+inline bool isPlain(char c) { return hasClass(c, kPlain); }
 
 inline std::string_view localPart(std::string_view qname)
 {
@@ -210,9 +239,7 @@ private:
                     return false;
                 continue;
             }
-            // "]]>" may not stand in text; a carriage return would be
-            // turned into a line feed
-            if (!(isPlain(char(c)) || c == '\n' || c == '\t') || c == ']')
+            if (!hasClass(char(c), kPlainText))
                 return false;
             ++m_p;
         }
