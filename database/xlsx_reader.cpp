@@ -1299,16 +1299,21 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
     const std::size_t kBlockBytes = std::max<std::size_t>(settings.blockBytes, 64);
     // The part inflates on a thread of its own, a few blocks ahead of the
     // cutting into rows here.
-    ReadAhead ahead([&entry](char *buf, std::size_t size) { return entry.read(buf, size); }, kBlockBytes, threads + 2);
+    // Each piece keeps room before its bytes for the start of the row the
+    // piece before ended in, so that a block is cut out of the piece as it
+    // came, without a copy.
+    constexpr std::size_t kHeadroom = 64 * 1024;
+    ReadAhead ahead([&entry](char *buf, std::size_t size) { return entry.read(buf, size); }, kBlockBytes, threads + 2,
+                    kHeadroom);
     std::string pending;
     std::uint64_t done = 0;
-    auto readMore = [&]() {
-        const std::size_t n = ahead.next(pending);
+    auto counted = [&](std::size_t n) {
         done += n;
         if (m_progress && !m_progress(done, std::max(entry.declared(), done)))
             throw ReadCancelled();
         return n;
     };
+    auto readMore = [&]() { return counted(ahead.next(pending)); };
 
     // Up to the rows: through the parser that also takes the end of the part.
     std::size_t rowsBegin = 0;
@@ -1358,35 +1363,57 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
         std::future<BlockResult> result;
         bool first;
     };
+    // Declared after ahead: the blocks in flight are waited for before the
+    // reading ends, as they hand their buffers back to it.
     std::deque<Pending> inFlight;
     bool first = true, end = false;
     // Bytes of pending before this hold no row end: a long row costs one
-    // look at each byte, not one at every block read.
+    // look at each byte, not one at every piece.
     std::size_t searched = 0;
     while (!end && !failed) {
-        end = readMore() == 0;
-        std::size_t cut = std::string_view(pending).substr(searched).rfind(rowEnd);
-        if (cut != std::string::npos)
-            cut += searched;
-        if (cut != std::string::npos) {
-            // The block keeps the bytes read; only the start of the next row
-            // (after the cut) is copied over.
-            const std::size_t at = cut + rowEnd.size();
-            std::string rest(pending, at);
-            pending.resize(at);
-            rest.reserve(kBlockBytes + rest.size());
-            std::swap(rest, pending);
+        // The bytes after the last cut (pending), then the next piece, in
+        // one buffer: the piece's own when they fit in its headroom.
+        ReadAhead::Piece piece = ahead.take();
+        end = counted(piece.size) == 0;
+        std::unique_ptr<char[]> buffer;
+        char *start = nullptr;
+        const std::size_t size = pending.size() + piece.size;
+        // A buffer of the reading's own size goes back to it once parsed.
+        const bool standard = piece.bytes && pending.size() <= ahead.headroom();
+        if (standard) {
+            buffer = std::move(piece.bytes);
+            start = buffer.get() + ahead.headroom() - pending.size();
+        } else {
+            buffer = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(size, 1));
+            start = buffer.get();
+            if (piece.size)
+                std::memcpy(start + pending.size(), piece.bytes.get() + ahead.headroom(), piece.size);
+            ahead.recycle(std::move(piece.bytes));
+        }
+        if (!pending.empty())
+            std::memcpy(start, pending.data(), pending.size());
+        const std::string_view bytes(start, size);
+        std::size_t cut = bytes.substr(searched).rfind(rowEnd);
+        if (cut != std::string_view::npos) {
+            const std::size_t at = searched + cut + rowEnd.size();
+            pending.assign(bytes.substr(at));
+            const std::string_view rows = bytes.substr(0, at);
             inFlight.push_back({std::async(std::launch::async,
-                                           [this, &name, separator, first, rows = std::move(rest)]() mutable {
-                                               const std::string bytes = std::move(rows); // freed once parsed
-                                               return parseBlock(name, bytes, first, separator);
+                                           [this, &name, &ahead, separator, first, rows, standard,
+                                            held = std::move(buffer)]() mutable {
+                                               BlockResult result = parseBlock(name, rows, first, separator);
+                                               if (standard)
+                                                   ahead.recycle(std::move(held)); // read into again
+                                               return result;
                                            }),
                                 first});
             first = false;
-        } else if (pending.size() > kMaxPending) {
-            return false;
+        } else {
+            if (size > kMaxPending)
+                return false;
+            pending.assign(bytes);
         }
-        // A row end may begin in the last bytes and end in the next block.
+        // A row end may begin in the last bytes and end in the next piece.
         searched = pending.size() >= rowEnd.size() ? pending.size() - rowEnd.size() + 1 : 0;
         while (!failed && (inFlight.size() > threads + 1 || (end && !inFlight.empty()))) {
             merge(inFlight.front().result.get(), inFlight.front().first);

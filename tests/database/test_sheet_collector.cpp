@@ -83,23 +83,19 @@ private slots:
         QTest::addColumn<int>("tableRows");
         QTest::addColumn<int>("tableCols");
         QTest::newRow("own text, then shared strings, then own text again, with gaps")
-            << Steps{own(0, 0, "t"),       own(1, 0, "p"),
-                     own(0, 1, "1.5"),     shared(1, 1, 0),
-                     own(0, 4, "3"),       shared(0, 5, 2),
-                     own(1, 5, "x\ty"),    own(0, 7, "after a shared string"),
-                     shared(1, 8, 3),      own(1, 9, "own again")}
+            << Steps{own(0, 0, "t"),  own(1, 0, "p"),        own(0, 1, "1.5"),  shared(1, 1, 0),
+                     own(0, 4, "3"),  shared(0, 5, 2),       own(1, 5, "x\ty"), own(0, 7, "after a shared string"),
+                     shared(1, 8, 3), own(1, 9, "own again")}
             << 10 << 2;
         QTest::newRow("a shared string first, own text below it")
             << Steps{shared(0, 0, 0), own(0, 1, "2"), own(0, 3, "4"), shared(0, 6, 3)} << 7 << 1;
         QTest::newRow("an empty shared string and used cells leave the column as it was")
             << Steps{own(0, 0, "a"), shared(0, 1, 1), used(0, 2), own(0, 3, "d"), used(2, 5)} << 6 << 3;
         QTest::newRow("a column first filled far down")
-            << Steps{own(0, 0, "head"), own(3, 2000, "far"), shared(3, 2001, 2), own(3, 2002, "farther")} << 2003
-            << 4;
-        QTest::newRow("long own texts between short ones")
-            << Steps{own(0, 0, std::string(5000, 'L')), own(0, 1, "s"), shared(0, 2, 2),
-                     own(0, 3, std::string(300, 'M'))}
-            << 4 << 1;
+            << Steps{own(0, 0, "head"), own(3, 2000, "far"), shared(3, 2001, 2), own(3, 2002, "farther")} << 2003 << 4;
+        QTest::newRow("long own texts between short ones") << Steps{own(0, 0, std::string(5000, 'L')), own(0, 1, "s"),
+                                                                    shared(0, 2, 2), own(0, 3, std::string(300, 'M'))}
+                                                           << 4 << 1;
     }
     void cellsMixedDownAColumn()
     {
