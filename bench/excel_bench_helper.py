@@ -127,8 +127,8 @@ def compare(xlsx, bin_dir, *json_files):
     xb, xm, xc = slow["xlsx2csv"]
     print()
     print("Reading %s (first sheet, every value)" % xlsx)
-    print("VELMORA inflates on 1 thread and parses the rows on up to %d more; every other program here uses 1."
-          % threads)
+    print("VELMORA inflates on 1 thread and parses the rows on up to %d more; velmora-batch table makes its lines"
+          " on up to %d threads; every other program here uses 1 (hence CPU beside wall time)." % (threads, threads))
     print("Whole processes (cold process, warm page cache; %d runs each taking turns, xlsx2csv 2):" % runs)
     print("  %-46s %12s %12s %12s" % ("", "best", "median", "median CPU"))
     row = "  %-46s %10.3f s %10.3f s %10.3f s"

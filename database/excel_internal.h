@@ -3,10 +3,12 @@
 // layer's interface).
 #include "database/data_base.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +66,9 @@ public:
     // longer than kMaxCellCharacters, or one that takes the table's text past
     // kMaxTableTextBytes, is refused with a ReadError.
     void addCell(std::uint32_t column, std::uint32_t row, std::string_view text);
+    // The same for a text that lies inside `buffer`, which lets short texts
+    // be copied in one move (TableStore::ColumnWriter::appendWithin).
+    void addCell(std::uint32_t column, std::uint32_t row, std::string_view text, std::string_view buffer);
     // A cell holding shared string `index`, checked as addCell checks its
     // text (an index past the strings is refused as a missing string).
     void addShared(std::uint32_t column, std::uint32_t row, std::uint64_t index);
@@ -74,8 +79,25 @@ public:
     LoadedTable finish();
 
 private:
-    void checkPosition(std::uint32_t column, std::uint32_t row);
+    // The store keeps one offset for every row above a column's last cell,
+    // so a sheet of a few cells far down many columns would need gigabytes;
+    // beyond this many empty slots plus 16 per stored cell the sheet is
+    // refused.
+    static constexpr std::uint64_t kFreeSlots = 64u << 20;
+
     void countSlots(std::uint32_t column, std::uint32_t row);
+    // The refusals, thrown as ReadErrors.
+    [[noreturn]] void positionFault(std::uint32_t column, std::uint32_t row) const;
+    [[noreturn]] void cellTooLong(std::uint32_t column, std::uint32_t row, std::string_view text) const;
+    [[noreturn]] void textTooLarge() const;
+    [[noreturn]] void tooManyEmptyCells(std::uint32_t column, std::uint32_t row) const;
+    [[noreturn]] static void columnFull(const std::filesystem::path &file, const std::length_error &e);
+    void addColumns(std::uint32_t column);
+    // A cell that is not the next one of its column's writer.
+    void storeSlowly(std::uint32_t column, std::uint32_t row, std::string_view text);
+    // Ends the writer of a column, which from then on is filled cell by cell.
+    void fillDirectly(std::uint32_t column);
+    void finishWriters();
 
     std::filesystem::path m_file;
     LoadedTable m_result;
@@ -86,7 +108,63 @@ private:
     std::uint64_t m_textBytes = 0;           // their own text, and the shared strings once
     std::uint64_t m_slots = 0;               // cell slots the store keeps (empty ones above a cell included)
     std::vector<std::uint32_t> m_storedRows; // per column: rows the store keeps
+    // A column of cells of their own text is filled through a writer; one
+    // that holds a shared string is filled cell by cell (direct).
+    std::vector<std::unique_ptr<TableStore::ColumnWriter>> m_writers;
+    std::vector<bool> m_direct;
 };
+
+// Called for every cell of a sheet: inlined into the readers' loops, the
+// refusals out of line.
+inline void SheetCollector::markUsed(std::uint32_t column, std::uint32_t row)
+{
+    const std::uint64_t key = (std::uint64_t(row) << 16 | column) + 1;
+    if (column >= kMaxSheetColumns || row >= kMaxSheetRows || key <= m_lastKey) [[unlikely]]
+        positionFault(column, row);
+    m_lastKey = key;
+    m_usedRows = std::max(m_usedRows, row + 1);
+    m_usedCols = std::max(m_usedCols, column + 1);
+}
+
+inline void SheetCollector::countSlots(std::uint32_t column, std::uint32_t row)
+{
+    if (column >= m_storedRows.size()) [[unlikely]]
+        addColumns(column);
+    m_slots += row + 1 - m_storedRows[column];
+    m_storedRows[column] = row + 1;
+    ++m_cells;
+    if (m_slots > kFreeSlots + 16 * m_cells) [[unlikely]]
+        tooManyEmptyCells(column, row);
+}
+
+inline void SheetCollector::addCell(std::uint32_t column, std::uint32_t row, std::string_view text)
+{
+    addCell(column, row, text, {});
+}
+
+inline void SheetCollector::addCell(std::uint32_t column, std::uint32_t row, std::string_view text,
+                                    std::string_view buffer)
+{
+    markUsed(column, row);
+    if (text.empty())
+        return;
+    if (text.size() > kMaxCellCharacters && exceedsCellLength(text)) [[unlikely]]
+        cellTooLong(column, row, text);
+    m_textBytes += text.size();
+    if (m_textBytes > kMaxTableTextBytes) [[unlikely]]
+        textTooLarge();
+    countSlots(column, row);
+    TableStore::ColumnWriter *writer = m_writers[column].get();
+    if (writer && writer->cells() == row) [[likely]] {
+        try {
+            writer->appendWithin(text, buffer);
+        } catch (const std::length_error &e) {
+            columnFull(m_file, e);
+        }
+        return;
+    }
+    storeSlowly(column, row, text);
+}
 
 // "A1"-style reference of column and row from 0, for messages.
 std::string cellName(std::uint32_t column, std::uint32_t row);

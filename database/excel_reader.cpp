@@ -252,13 +252,6 @@ DateParts customDateParts(std::string_view code)
 
 // ---- the collected sheet -------------------------------------------------
 
-namespace {
-// The store keeps one offset for every row above a column's last cell, so a
-// sheet of a few cells far down many columns would need gigabytes; beyond
-// this many empty slots plus 16 per stored cell the sheet is refused.
-constexpr std::uint64_t kFreeSlots = 64u << 20;
-} // namespace
-
 SheetCollector::SheetCollector(const std::filesystem::path &file) : m_file(file) {}
 
 SheetCollector::SheetCollector(const std::filesystem::path &file, std::shared_ptr<const SharedStrings> strings)
@@ -277,57 +270,92 @@ bool SheetCollector::isAfterLast(std::uint32_t column, std::uint32_t row) const
     return ((std::uint64_t(row) << 16 | column) + 1) > m_lastKey;
 }
 
-void SheetCollector::checkPosition(std::uint32_t column, std::uint32_t row)
+void SheetCollector::positionFault(std::uint32_t column, std::uint32_t row) const
 {
     if (column >= kMaxSheetColumns || row >= kMaxSheetRows)
         throw ReadError(
             Message(msg::InFile, fileLabel(m_file), Message(msg::CellOutsideLargestSheet, cellName(column, row))));
-    const std::uint64_t key = (std::uint64_t(row) << 16 | column) + 1;
-    if (key <= m_lastKey)
-        throw ReadError(
-            Message(msg::InFile, fileLabel(m_file),
-                    Message(msg::CellOutOfOrder, cellName(column, row),
-                            cellName(std::uint32_t((m_lastKey - 1) & 0xFFFF), std::uint32_t((m_lastKey - 1) >> 16)))));
-    m_lastKey = key;
-    if (row + 1 > m_usedRows)
-        m_usedRows = row + 1;
-    if (column + 1 > m_usedCols)
-        m_usedCols = column + 1;
+    throw ReadError(
+        Message(msg::InFile, fileLabel(m_file),
+                Message(msg::CellOutOfOrder, cellName(column, row),
+                        cellName(std::uint32_t((m_lastKey - 1) & 0xFFFF), std::uint32_t((m_lastKey - 1) >> 16)))));
 }
 
-void SheetCollector::markUsed(std::uint32_t column, std::uint32_t row) { checkPosition(column, row); }
-
-void SheetCollector::addCell(std::uint32_t column, std::uint32_t row, std::string_view text)
+void SheetCollector::cellTooLong(std::uint32_t column, std::uint32_t row, std::string_view text) const
 {
-    checkPosition(column, row);
-    if (text.empty())
-        return;
-    if (exceedsCellLength(text))
-        throw ReadError(Message(msg::InFile, fileLabel(m_file),
-                                Message(msg::CellTooLong, cellName(column, row), quotedStart(text))));
-    m_textBytes += text.size();
-    if (m_textBytes > kMaxTableTextBytes)
-        throw ReadError(Message(msg::TableTextTooLarge, fileLabel(m_file), kMaxTableTextBytes >> 30));
-    countSlots(column, row);
+    throw ReadError(
+        Message(msg::InFile, fileLabel(m_file), Message(msg::CellTooLong, cellName(column, row), quotedStart(text))));
+}
+
+void SheetCollector::textTooLarge() const
+{
+    throw ReadError(Message(msg::TableTextTooLarge, fileLabel(m_file), kMaxTableTextBytes >> 30));
+}
+
+void SheetCollector::tooManyEmptyCells(std::uint32_t column, std::uint32_t row) const
+{
+    throw ReadError(Message(msg::InFile, fileLabel(m_file), Message(msg::TooManyEmptyCells, cellName(column, row))));
+}
+
+void SheetCollector::addColumns(std::uint32_t column)
+{
+    m_storedRows.resize(column + 1, 0);
+    m_writers.resize(column + 1);
+    m_direct.resize(column + 1, false);
+}
+
+void SheetCollector::columnFull(const std::filesystem::path &file, const std::length_error &e)
+{
+    if (const Message *why = messageOf(e))
+        throw ReadError(Message(msg::InFile, fileLabel(file), *why));
+    throw ReadError(Message(msg::InFile, fileLabel(file), e.what()));
+}
+
+void SheetCollector::storeSlowly(std::uint32_t column, std::uint32_t row, std::string_view text)
+{
     try {
-        m_result.table.setCell(column, row, text);
+        if (m_direct[column]) {
+            m_result.table.setCell(column, row, text);
+            return;
+        }
+        std::unique_ptr<TableStore::ColumnWriter> &writer = m_writers[column];
+        if (!writer)
+            writer = std::make_unique<TableStore::ColumnWriter>(m_result.table, column);
+        // the empty cells above this one
+        for (std::size_t r = writer->cells(); r < row; ++r)
+            writer->append({});
+        writer->append(text);
     } catch (const std::length_error &e) {
-        if (const Message *why = messageOf(e))
-            throw ReadError(Message(msg::InFile, fileLabel(m_file), *why));
-        throw ReadError(Message(msg::InFile, fileLabel(m_file), e.what()));
+        columnFull(m_file, e);
     }
 }
 
-void SheetCollector::countSlots(std::uint32_t column, std::uint32_t row)
+void SheetCollector::fillDirectly(std::uint32_t column)
 {
-    if (column >= m_storedRows.size())
-        m_storedRows.resize(column + 1, 0);
-    m_slots += row + 1 - m_storedRows[column];
-    m_storedRows[column] = row + 1;
-    ++m_cells;
-    if (m_slots > kFreeSlots + 16 * m_cells)
-        throw ReadError(
-            Message(msg::InFile, fileLabel(m_file), Message(msg::TooManyEmptyCells, cellName(column, row))));
+    if (m_direct[column])
+        return;
+    m_direct[column] = true;
+    if (std::unique_ptr<TableStore::ColumnWriter> writer = std::move(m_writers[column])) {
+        try {
+            writer->finish();
+        } catch (const std::length_error &e) {
+            columnFull(m_file, e);
+        }
+    }
+}
+
+void SheetCollector::finishWriters()
+{
+    for (std::unique_ptr<TableStore::ColumnWriter> &writer : m_writers) {
+        if (!writer)
+            continue;
+        try {
+            writer->finish();
+        } catch (const std::length_error &e) {
+            columnFull(m_file, e);
+        }
+        writer.reset();
+    }
 }
 
 void SheetCollector::addShared(std::uint32_t column, std::uint32_t row, std::uint64_t index)
@@ -336,7 +364,7 @@ void SheetCollector::addShared(std::uint32_t column, std::uint32_t row, std::uin
     if (!strings || index >= strings->size())
         throw ReadError(
             Message(msg::InFile, fileLabel(m_file), Message(msg::MissingSharedString, cellName(column, row), index)));
-    checkPosition(column, row);
+    markUsed(column, row);
     const std::string_view text = (*strings)[index];
     if (text.empty())
         return;
@@ -344,11 +372,13 @@ void SheetCollector::addShared(std::uint32_t column, std::uint32_t row, std::uin
         throw ReadError(Message(msg::InFile, fileLabel(m_file),
                                 Message(msg::CellTooLong, cellName(column, row), quotedStart(text))));
     countSlots(column, row);
+    fillDirectly(column);
     m_result.table.setSharedCell(column, row, std::uint32_t(index));
 }
 
 LoadedTable SheetCollector::finish()
 {
+    finishWriters();
     m_result.TableRows = m_usedRows ? m_usedRows : 1;
     m_result.TableCols = m_usedCols ? m_usedCols : 1;
     m_result.table.resize(m_result.TableCols, m_result.TableRows + 2);

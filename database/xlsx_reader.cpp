@@ -848,6 +848,25 @@ constexpr std::uint32_t kRelativeRowBase = 0x40000000;
 // Thrown where a block of rows cannot be read without what precedes it.
 struct NeedsContext {};
 
+// A start tag's attributes by local name and value, as expat gives them or
+// as the plain-rows scanner finds them.
+struct ExpatAttributes {
+    const XML_Char **atts;
+    template <class F> void each(F f) const
+    {
+        for (const XML_Char **a = atts; a[0]; a += 2)
+            f(localName(a[0]), std::string_view(a[1]));
+    }
+};
+struct ScannedAttributes {
+    const rowscan::Attributes &atts;
+    template <class F> void each(F f) const
+    {
+        for (const rowscan::Attribute &a : atts)
+            f(rowscan::localPart(a.name), a.value);
+    }
+};
+
 struct SheetHandler : XmlHandler {
     const XlsxReader &reader;
     CellSink &sheet;
@@ -875,38 +894,52 @@ struct SheetHandler : XmlHandler {
         formatted.reserve(64);
     }
 
-    void start(std::string_view name, const XML_Char **atts) override
+    void start(std::string_view name, const XML_Char **atts) override { startElement(name, ExpatAttributes{atts}); }
+    // The same for a start tag of plain rows, whose attributes are views
+    // into the rows.
+    void start(std::string_view name, const rowscan::Attributes &atts) { startElement(name, ScannedAttributes{atts}); }
+
+    template <class Attributes> void startElement(std::string_view name, const Attributes &atts)
     {
+        using rowscan::is;
         if (!inSheetData) {
-            if (name == "sheetData")
+            if (is(name, "sheetData"))
                 inSheetData = true;
             return;
         }
         if (inCell) {
-            if (name == "v") {
+            if (is(name, "v")) {
                 inValue = true;
                 hasValue = true;
                 value.clear();
-            } else if (name == "f") {
+            } else if (is(name, "f")) {
                 hasFormula = true;
-            } else if (name == "is") {
+            } else if (is(name, "is")) {
                 inInline = true;
                 hasValue = true;
                 value.clear();
-            } else if (name == "rPh") {
+            } else if (is(name, "rPh")) {
                 ++phonetic;
-            } else if (name == "t" && inInline && !phonetic) {
+            } else if (is(name, "t") && inInline && !phonetic) {
                 inInlineText = true;
             }
             return;
         }
-        if (name == "c") {
+        if (is(name, "c")) {
             startCell(atts);
-        } else if (name == "row") {
-            if (const char *r = attribute(atts, "r")) {
+        } else if (is(name, "row")) {
+            bool numbered = false;
+            std::string_view r;
+            atts.each([&](std::string_view n, std::string_view v) {
+                if (!numbered && is(n, "r")) {
+                    numbered = true;
+                    r = v;
+                }
+            });
+            if (numbered) {
                 std::uint64_t n = 0;
                 if (!parseIndex(r, n) || n == 0)
-                    reader.fail(Message(msg::RowNumbered, r));
+                    reader.fail(Message(msg::RowNumbered, std::string(r)));
                 if (n > kMaxSheetRows)
                     reader.fail(Message(msg::RowOutsideLargestSheet, n));
                 row = std::uint32_t(n - 1);
@@ -919,7 +952,7 @@ struct SheetHandler : XmlHandler {
         }
     }
 
-    void startCell(const XML_Char **atts)
+    template <class Attributes> void startCell(const Attributes &atts)
     {
         if (block && !sawRow)
             throw NeedsContext(); // a cell outside any row follows the cell before it
@@ -928,29 +961,31 @@ struct SheetHandler : XmlHandler {
         style = 0;
         hasValue = hasFormula = inValue = inInline = inInlineText = false;
         phonetic = 0;
-        const char *ref = nullptr;
-        for (const XML_Char **a = atts; a[0]; a += 2) {
-            const std::string_view n = localName(a[0]);
-            if (n == "r") {
-                ref = a[1];
-            } else if (n == "t") {
-                const std::string_view t(a[1]);
-                type = t == "s"           ? CellType::Shared
-                       : t == "inlineStr" ? CellType::Inline
-                       : t == "b"         ? CellType::Boolean
-                       : t == "e"         ? CellType::Error
-                       : t == "str"       ? CellType::FormulaText
-                       : t == "d"         ? CellType::Date
-                                          : CellType::Number;
-            } else if (n == "s") {
+        bool referenced = false;
+        std::string_view ref;
+        atts.each([&](std::string_view n, std::string_view v) {
+            using rowscan::is;
+            if (is(n, "r")) {
+                referenced = true;
+                ref = v;
+            } else if (is(n, "t")) {
+                type = is(v, "s")           ? CellType::Shared
+                       : is(v, "n")         ? CellType::Number
+                       : is(v, "inlineStr") ? CellType::Inline
+                       : is(v, "b")         ? CellType::Boolean
+                       : is(v, "e")         ? CellType::Error
+                       : is(v, "str")       ? CellType::FormulaText
+                       : is(v, "d")         ? CellType::Date
+                                            : CellType::Number;
+            } else if (is(n, "s")) {
                 std::uint64_t s = 0;
-                if (parseIndex(a[1], s))
+                if (parseIndex(v, s))
                     style = std::uint32_t(std::min<std::uint64_t>(s, 0xFFFFFFFFu));
             }
-        }
-        if (ref) {
+        });
+        if (referenced) {
             if (!parseReference(ref, cellColumn, cellRow))
-                reader.fail(Message(msg::CellNamed, ref));
+                reader.fail(Message(msg::CellNamed, std::string(ref)));
         } else {
             cellColumn = nextColumn;
             cellRow = row;
@@ -966,22 +1001,23 @@ struct SheetHandler : XmlHandler {
     {
         if (!inSheetData)
             return;
+        using rowscan::is;
         if (inCell) {
-            if (name == "v") {
+            if (is(name, "v")) {
                 inValue = false;
-            } else if (name == "t") {
+            } else if (is(name, "t")) {
                 inInlineText = false;
-            } else if (name == "rPh") {
+            } else if (is(name, "rPh")) {
                 --phonetic;
-            } else if (name == "is") {
+            } else if (is(name, "is")) {
                 inInline = false;
-            } else if (name == "c") {
+            } else if (is(name, "c")) {
                 inCell = false;
                 finishCell();
             }
             return;
         }
-        if (name == "sheetData")
+        if (is(name, "sheetData"))
             inSheetData = false;
     }
 
@@ -1129,7 +1165,8 @@ struct BlockSink : CellSink {
     {
         // A cell too long or a block too large is left to the reading in
         // one pass, which refuses it with its message.
-        if (result.text.size() + text.size() > 0xFFFFFFF0u || exceedsCellLength(text))
+        if (result.text.size() + text.size() > 0xFFFFFFF0u ||
+            (text.size() > kMaxCellCharacters && exceedsCellLength(text)))
             throw std::length_error("block too large");
         result.cells.push_back({column, row, std::uint32_t(result.text.size()), std::uint32_t(text.size())});
         result.text.append(text);
@@ -1262,16 +1299,21 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
     const std::size_t kBlockBytes = std::max<std::size_t>(settings.blockBytes, 64);
     // The part inflates on a thread of its own, a few blocks ahead of the
     // cutting into rows here.
-    ReadAhead ahead([&entry](char *buf, std::size_t size) { return entry.read(buf, size); }, kBlockBytes, threads + 2);
+    // Each piece keeps room before its bytes for the start of the row the
+    // piece before ended in, so that a block is cut out of the piece as it
+    // came, without a copy.
+    constexpr std::size_t kHeadroom = 64 * 1024;
+    ReadAhead ahead([&entry](char *buf, std::size_t size) { return entry.read(buf, size); }, kBlockBytes, threads + 2,
+                    kHeadroom);
     std::string pending;
     std::uint64_t done = 0;
-    auto readMore = [&]() {
-        const std::size_t n = ahead.next(pending);
+    auto counted = [&](std::size_t n) {
         done += n;
         if (m_progress && !m_progress(done, std::max(entry.declared(), done)))
             throw ReadCancelled();
         return n;
     };
+    auto readMore = [&]() { return counted(ahead.next(pending)); };
 
     // Up to the rows: through the parser that also takes the end of the part.
     std::size_t rowsBegin = 0;
@@ -1310,7 +1352,7 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
             else if (c.length == BlockResult::kShared)
                 sheet.addShared(c.column, place(c.row), c.offset);
             else
-                sheet.addCell(c.column, place(c.row), text.substr(c.offset, c.length));
+                sheet.addCell(c.column, place(c.row), text.substr(c.offset, c.length), text);
         }
         row = place(block.row);
         haveRow = haveRow || block.haveRow;
@@ -1321,35 +1363,57 @@ bool XlsxReader::readSheetInBlocks(const std::string &name, char separator, Shee
         std::future<BlockResult> result;
         bool first;
     };
+    // Declared after ahead: the blocks in flight are waited for before the
+    // reading ends, as they hand their buffers back to it.
     std::deque<Pending> inFlight;
     bool first = true, end = false;
     // Bytes of pending before this hold no row end: a long row costs one
-    // look at each byte, not one at every block read.
+    // look at each byte, not one at every piece.
     std::size_t searched = 0;
     while (!end && !failed) {
-        end = readMore() == 0;
-        std::size_t cut = std::string_view(pending).substr(searched).rfind(rowEnd);
-        if (cut != std::string::npos)
-            cut += searched;
-        if (cut != std::string::npos) {
-            // The block keeps the bytes read; only the start of the next row
-            // (after the cut) is copied over.
-            const std::size_t at = cut + rowEnd.size();
-            std::string rest(pending, at);
-            pending.resize(at);
-            rest.reserve(kBlockBytes + rest.size());
-            std::swap(rest, pending);
+        // The bytes after the last cut (pending), then the next piece, in
+        // one buffer: the piece's own when they fit in its headroom.
+        ReadAhead::Piece piece = ahead.take();
+        end = counted(piece.size) == 0;
+        std::unique_ptr<char[]> buffer;
+        char *start = nullptr;
+        const std::size_t size = pending.size() + piece.size;
+        // A buffer of the reading's own size goes back to it once parsed.
+        const bool standard = piece.bytes && pending.size() <= ahead.headroom();
+        if (standard) {
+            buffer = std::move(piece.bytes);
+            start = buffer.get() + ahead.headroom() - pending.size();
+        } else {
+            buffer = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(size, 1));
+            start = buffer.get();
+            if (piece.size)
+                std::memcpy(start + pending.size(), piece.bytes.get() + ahead.headroom(), piece.size);
+            ahead.recycle(std::move(piece.bytes));
+        }
+        if (!pending.empty())
+            std::memcpy(start, pending.data(), pending.size());
+        const std::string_view bytes(start, size);
+        std::size_t cut = bytes.substr(searched).rfind(rowEnd);
+        if (cut != std::string_view::npos) {
+            const std::size_t at = searched + cut + rowEnd.size();
+            pending.assign(bytes.substr(at));
+            const std::string_view rows = bytes.substr(0, at);
             inFlight.push_back({std::async(std::launch::async,
-                                           [this, &name, separator, first, rows = std::move(rest)]() mutable {
-                                               const std::string bytes = std::move(rows); // freed once parsed
-                                               return parseBlock(name, bytes, first, separator);
+                                           [this, &name, &ahead, separator, first, rows, standard,
+                                            held = std::move(buffer)]() mutable {
+                                               BlockResult result = parseBlock(name, rows, first, separator);
+                                               if (standard)
+                                                   ahead.recycle(std::move(held)); // read into again
+                                               return result;
                                            }),
                                 first});
             first = false;
-        } else if (pending.size() > kMaxPending) {
-            return false;
+        } else {
+            if (size > kMaxPending)
+                return false;
+            pending.assign(bytes);
         }
-        // A row end may begin in the last bytes and end in the next block.
+        // A row end may begin in the last bytes and end in the next piece.
         searched = pending.size() >= rowEnd.size() ? pending.size() - rowEnd.size() + 1 : 0;
         while (!failed && (inFlight.size() > threads + 1 || (end && !inFlight.empty()))) {
             merge(inFlight.front().result.get(), inFlight.front().first);

@@ -23,11 +23,40 @@
 
 namespace velmora::rowscan {
 
-inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-inline bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
-inline bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// What each byte may be, one look-up per byte.
+enum : unsigned char { kSpace = 1, kNameStart = 2, kNameChar = 4, kPlain = 8, kPlainText = 16 };
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            unsigned char k = 0;
+            if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
+                k |= kSpace;
+            const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+            if (start)
+                k |= kNameStart;
+            if (start || (c >= '0' && c <= '9') || c == '-' || c == '.')
+                k |= kNameChar;
+            const bool plain = c >= 0x20 && c <= 0x7E && c != '<' && c != '&';
+            if (plain)
+                k |= kPlain;
+            // text that reads as it stands: "]" might begin "]]>", a carriage
+            // return would be turned into a line feed
+            if ((plain || c == '\n' || c == '\t') && c != ']')
+                k |= kPlainText;
+            of[c] = k;
+        }
+    }
+};
+inline constexpr ByteClasses kByteClasses{};
+inline bool hasClass(char c, unsigned char k) { return kByteClasses.of[static_cast<unsigned char>(c)] & k; }
+
+inline bool isSpace(char c) { return hasClass(c, kSpace); }
+inline bool isNameStart(char c) { return hasClass(c, kNameStart); }
+inline bool isNameChar(char c) { return hasClass(c, kNameChar); }
 // A byte a value or attribute keeps as it stands in XML.
-inline bool isPlain(char c) { return c >= 0x20 && c <= 0x7E && c != '<' && c != '&'; }
+inline bool isPlain(char c) { return hasClass(c, kPlain); }
 
 inline std::string_view localPart(std::string_view qname)
 {
@@ -35,12 +64,35 @@ inline std::string_view localPart(std::string_view qname)
     return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
-// Handler: start(std::string_view localName, const char **atts) with atts
-// as expat gives them (name, value, ..., null), end(std::string_view
-// localName) and text(const char *, int), as the .xlsx reader's handlers.
+// The attributes of one start tag, each name and value where it stands in
+// the rows (a plain value reads as it stands, so none needs decoding).
+struct Attribute {
+    std::string_view name, value;
+};
+struct Attributes {
+    const Attribute *begin_ = nullptr;
+    int count = 0;
+    const Attribute *begin() const { return begin_; }
+    const Attribute *end() const { return begin_ + count; }
+};
+
+// Whether a name is the given short literal (a look at its bytes, no call).
+template <std::size_t N> inline bool is(std::string_view name, const char (&literal)[N])
+{
+    if (name.size() != N - 1)
+        return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (name[i] != literal[i])
+            return false;
+    return true;
+}
+
+// Handler: start(std::string_view localName, const Attributes &atts),
+// end(std::string_view localName) and text(const char *, int), the events
+// expat gives the .xlsx reader's handlers.
 template <class Handler> class PlainRows {
 public:
-    explicit PlainRows(Handler &handler) : m_handler(handler) { m_scratch.reserve(1024); }
+    explicit PlainRows(Handler &handler) : m_handler(handler) {}
 
     // Reads rows (the bytes between row tags, cut after a row's end tag)
     // into the handler; false as soon as they leave the plain shape.
@@ -75,7 +127,16 @@ private:
 
     static bool isRowElement(std::string_view local)
     {
-        return local == "row" || local == "c" || local == "v" || local == "f" || local == "is" || local == "t";
+        switch (local.size()) {
+        case 1:
+            return local[0] == 'c' || local[0] == 'v' || local[0] == 'f' || local[0] == 't';
+        case 2:
+            return is(local, "is");
+        case 3:
+            return is(local, "row");
+        default:
+            return false;
+        }
     }
 
     // Text and elements up to an end tag ("</", left for the caller) or,
@@ -108,21 +169,19 @@ private:
         if (!isRowElement(local))
             return false;
         bool empty = false;
-        if (!attributes(empty) || std::size_t(m_p - tagStart) > kMaxTag)
+        Attributes atts;
+        if (!attributes(empty, atts) || std::size_t(m_p - tagStart) > kMaxTag)
             return false;
-        m_handler.start(local, m_atts.data());
+        m_handler.start(local, atts);
         if (!empty && !(content(depth) && endTag(qname)))
             return false;
         m_handler.end(local);
         return true;
     }
 
-    // After the name: attributes up to '>' or '/>', into m_atts.
-    bool attributes(bool &empty)
+    // After the name: attributes up to '>' or '/>', kept in m_atts.
+    bool attributes(bool &empty, Attributes &atts)
     {
-        m_scratch.clear();
-        std::array<std::size_t, 2 * kMaxAttributes> offsets;
-        std::array<std::string_view, kMaxAttributes> names;
         int count = 0;
         for (;;) {
             const bool spaced = m_p != m_end && isSpace(*m_p);
@@ -144,7 +203,7 @@ private:
             if (!spaced || count == kMaxAttributes || !name(attr))
                 return false;
             for (int i = 0; i < count; ++i)
-                if (names[std::size_t(i)] == attr)
+                if (m_atts[std::size_t(i)].name == attr)
                     return false; // expat refuses it; let it say so
             skipSpace();
             if (m_p == m_end || *m_p != '=')
@@ -159,17 +218,11 @@ private:
                 ++m_p;
             if (m_p == m_end || *m_p != quote)
                 return false;
-            names[std::size_t(count)] = attr;
-            offsets[std::size_t(2 * count)] = m_scratch.size();
-            m_scratch.append(attr).push_back('\0');
-            offsets[std::size_t(2 * count + 1)] = m_scratch.size();
-            m_scratch.append(value, std::size_t(m_p - value)).push_back('\0');
+            m_atts[std::size_t(count)] = {attr, std::string_view(value, std::size_t(m_p - value))};
             ++m_p;
             ++count;
         }
-        for (int i = 0; i < 2 * count; ++i)
-            m_atts[std::size_t(i)] = m_scratch.data() + offsets[std::size_t(i)];
-        m_atts[std::size_t(2 * count)] = nullptr;
+        atts = {m_atts.data(), count};
         return true;
     }
 
@@ -186,9 +239,7 @@ private:
                     return false;
                 continue;
             }
-            // "]]>" may not stand in text; a carriage return would be
-            // turned into a line feed
-            if (!(isPlain(char(c)) || c == '\n' || c == '\t') || c == ']')
+            if (!hasClass(char(c), kPlainText))
                 return false;
             ++m_p;
         }
@@ -250,8 +301,7 @@ private:
     Handler &m_handler;
     const char *m_p = nullptr;
     const char *m_end = nullptr;
-    std::string m_scratch;
-    std::array<const char *, 2 * kMaxAttributes + 1> m_atts{};
+    std::array<Attribute, kMaxAttributes> m_atts{};
 };
 
 } // namespace velmora::rowscan

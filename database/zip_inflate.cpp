@@ -115,9 +115,9 @@ std::int64_t ZipEntryReader::inflate(unsigned char *out, std::size_t size)
     return 0;
 }
 
-ReadAhead::ReadAhead(Read read, std::size_t pieceBytes, std::size_t depth)
+ReadAhead::ReadAhead(Read read, std::size_t pieceBytes, std::size_t depth, std::size_t headroom)
     : m_read(std::move(read)), m_pieceBytes(std::max<std::size_t>(pieceBytes, 1)),
-      m_depth(std::max<std::size_t>(depth, 1)), m_thread([this] { run(); })
+      m_depth(std::max<std::size_t>(depth, 1)), m_headroom(headroom), m_thread([this] { run(); })
 {
 }
 
@@ -146,10 +146,10 @@ void ReadAhead::run()
             }
         }
         if (!piece.bytes)
-            piece.bytes = std::make_unique_for_overwrite<char[]>(m_pieceBytes);
+            piece.bytes = std::make_unique_for_overwrite<char[]>(m_headroom + m_pieceBytes);
         std::exception_ptr error;
         try {
-            piece.size = m_read(piece.bytes.get(), m_pieceBytes);
+            piece.size = m_read(piece.bytes.get() + m_headroom, m_pieceBytes);
         } catch (...) {
             error = std::current_exception();
         }
@@ -169,7 +169,7 @@ void ReadAhead::run()
     }
 }
 
-std::size_t ReadAhead::next(std::string &out)
+ReadAhead::Piece ReadAhead::take()
 {
     Piece piece;
     {
@@ -178,17 +178,30 @@ std::size_t ReadAhead::next(std::string &out)
         if (m_pieces.empty()) {
             if (m_error)
                 std::rethrow_exception(m_error);
-            return 0;
+            return piece;
         }
         piece = std::move(m_pieces.front());
         m_pieces.pop_front();
     }
-    out.append(piece.bytes.get(), piece.size);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_spare.push_back(std::move(piece.bytes));
-    }
     m_room.notify_one();
+    return piece;
+}
+
+void ReadAhead::recycle(std::unique_ptr<char[]> bytes)
+{
+    if (!bytes)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_spare.push_back(std::move(bytes));
+}
+
+std::size_t ReadAhead::next(std::string &out)
+{
+    Piece piece = take();
+    if (piece.size == 0)
+        return 0;
+    out.append(piece.bytes.get() + m_headroom, piece.size);
+    recycle(std::move(piece.bytes));
     return piece.size;
 }
 

@@ -74,7 +74,8 @@ public:
     // Reads up to size bytes into buf: the count, 0 at the end; may throw.
     using Read = std::function<std::size_t(char *buf, std::size_t size)>;
 
-    ReadAhead(Read read, std::size_t pieceBytes, std::size_t depth);
+    // headroom: bytes kept free before each piece's bytes, for take().
+    ReadAhead(Read read, std::size_t pieceBytes, std::size_t depth, std::size_t headroom = 0);
     // Stops the reading thread (at its next piece) and waits for it.
     ~ReadAhead();
     ReadAhead(const ReadAhead &) = delete;
@@ -84,15 +85,23 @@ public:
     // source threw is thrown here, after the pieces read before it.
     std::size_t next(std::string &out);
 
-private:
+    // The next piece itself, without a copy: its size bytes start headroom()
+    // bytes into buffer, the room before them free to write into; size 0 at
+    // the end.  What the source threw is thrown here, as by next().
     struct Piece {
         std::unique_ptr<char[]> bytes;
         std::size_t size = 0;
     };
+    Piece take();
+    std::size_t headroom() const { return m_headroom; }
+    // Hands a buffer of take() back to be read into again; from any thread.
+    void recycle(std::unique_ptr<char[]> bytes);
+
+private:
     void run();
 
     Read m_read;
-    std::size_t m_pieceBytes, m_depth;
+    std::size_t m_pieceBytes, m_depth, m_headroom;
     std::mutex m_mutex;
     std::condition_variable m_ready, m_room;
     std::deque<Piece> m_pieces;

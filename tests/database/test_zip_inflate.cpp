@@ -23,6 +23,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace velmora;
 
@@ -322,11 +323,19 @@ private slots:
         QTest::addColumn<int>("piece");
         QTest::addColumn<int>("depth");
         QTest::addColumn<int>("throwAfter"); // bytes after which the source throws; -1 never
-        QTest::newRow("many small pieces, shallow") << 100000 << 7 << 1 << -1;
-        QTest::newRow("few large pieces, deep") << 100000 << 40000 << 8 << -1;
-        QTest::newRow("empty source") << 0 << 64 << 2 << -1;
-        QTest::newRow("throws at once") << 100000 << 100 << 2 << 0;
-        QTest::newRow("throws after some pieces") << 100000 << 100 << 3 << 5000;
+        // > 0: the pieces taken as they lie with this much room before them,
+        // written into, every third piece held to the end, the others
+        // handed back to be read into again
+        QTest::addColumn<int>("headroom");
+        QTest::newRow("many small pieces, shallow") << 100000 << 7 << 1 << -1 << 0;
+        QTest::newRow("few large pieces, deep") << 100000 << 40000 << 8 << -1 << 0;
+        QTest::newRow("empty source") << 0 << 64 << 2 << -1 << 0;
+        QTest::newRow("throws at once") << 100000 << 100 << 2 << 0 << 0;
+        QTest::newRow("throws after some pieces") << 100000 << 100 << 3 << 5000 << 0;
+        QTest::newRow("taken, small pieces") << 100000 << 7 << 2 << -1 << 5;
+        QTest::newRow("taken, large pieces, deep") << 100000 << 40000 << 8 << -1 << 4096;
+        QTest::newRow("taken, empty source") << 0 << 64 << 2 << -1 << 16;
+        QTest::newRow("taken, throws after some pieces") << 100000 << 100 << 3 << 5000 << 32;
     }
     void readAheadInOrder()
     {
@@ -334,6 +343,7 @@ private slots:
         QFETCH(int, piece);
         QFETCH(int, depth);
         QFETCH(int, throwAfter);
+        QFETCH(int, headroom);
         const std::string source = sheetLikeText(std::size_t(total));
         std::size_t at = 0;
         ReadAhead ahead(
@@ -345,14 +355,37 @@ private slots:
                 at += n;
                 return n;
             },
-            std::size_t(piece), std::size_t(depth));
+            std::size_t(piece), std::size_t(depth), std::size_t(headroom));
         std::string got;
         bool threw = false;
+        // pieces held: their bytes, and where they begin in the source
+        std::vector<std::pair<ReadAhead::Piece, std::size_t>> held;
         try {
-            while (ahead.next(got) > 0) {}
+            if (headroom == 0) {
+                while (ahead.next(got) > 0) {}
+            } else {
+                QCOMPARE(ahead.headroom(), std::size_t(headroom));
+                for (int k = 0;; ++k) {
+                    ReadAhead::Piece p = ahead.take();
+                    if (p.size == 0)
+                        break;
+                    QVERIFY(p.size <= std::size_t(piece));
+                    std::memset(p.bytes.get(), '#', std::size_t(headroom)); // the room is the caller's
+                    const std::size_t begins = got.size();
+                    got.append(p.bytes.get() + headroom, p.size);
+                    if (k % 3 == 0)
+                        held.emplace_back(std::move(p), begins);
+                    else
+                        ahead.recycle(std::move(p.bytes));
+                }
+            }
         } catch (const std::runtime_error &) {
             threw = true;
         }
+        // A held piece is never read into again.
+        for (const auto &[p, begins] : held)
+            QVERIFY(std::string_view(p.bytes.get() + headroom, p.size) ==
+                    std::string_view(source).substr(begins, p.size));
         QCOMPARE(threw, throwAfter >= 0);
         const std::size_t expected = throwAfter >= 0 ? std::size_t(throwAfter) : source.size();
         QCOMPARE(got.size(), expected);
