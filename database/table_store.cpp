@@ -307,14 +307,14 @@ void TableStore::ColumnWriter::appendMoved(std::size_t at, std::size_t length)
     m_offsets[++m_cells] = std::uint32_t(m_used);
 }
 
-void TableStore::ColumnWriter::grow(std::size_t needed)
+void TableStore::ColumnWriter::grow(std::size_t needed, bool exactly)
 {
     if (m_used + needed - 16 > std::numeric_limits<std::uint32_t>::max())
         throw MessageError<std::length_error>(Message(msg::ColumnTextFull));
     // Never more room than 4 GB of offsets can address, so the check above
     // runs before any offset could overflow.
     const std::size_t limit = std::size_t(std::numeric_limits<std::uint32_t>::max()) + 16;
-    const std::size_t size = std::max(m_used + needed, std::min(m_capacity * 2, limit));
+    const std::size_t size = exactly ? m_used + needed : std::max(m_used + needed, std::min(m_capacity * 2, limit));
     // Only the bytes in use move to the new room; the rest stays unwritten.
     detail::ByteRoom room(size);
     if (m_used)
@@ -324,6 +324,17 @@ void TableStore::ColumnWriter::grow(std::size_t needed)
     m_isAdopted = false;
     m_data = m_room.data();
     m_capacity = size;
+}
+
+void TableStore::ColumnWriter::makeRoom(std::size_t bytes, std::size_t cells)
+{
+    if (m_capacity - m_used < bytes + 16)
+        grow(bytes + 16, true);
+    if (m_offsets.size() < m_cells + cells + 1) {
+        detail::OffsetRoom room(m_cells + cells + 1);
+        std::memcpy(room.data(), m_offsets.data(), (m_cells + 1) * sizeof(std::uint32_t));
+        m_offsets.swap(room);
+    }
 }
 
 void TableStore::ColumnWriter::growOffsets()

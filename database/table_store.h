@@ -212,10 +212,24 @@ public:
         void appendMoved(std::size_t at, std::size_t length);
         std::size_t cells() const { return m_cells; }
         std::size_t bytes() const { return m_used; }
+        // For a reader that fills the column from several threads at once:
+        // room for `bytes` more bytes (and 16 to spare) and `cells` more
+        // cells.  The threads write the bytes from text() + bytes() on and
+        // the cells' end offsets from offsets() + cells() + 1 on, each exactly
+        // once; commit then counts them in.  Until it does, the column holds
+        // what it held before.
+        void makeRoom(std::size_t bytes, std::size_t cells);
+        char *text() { return m_data; }
+        std::uint32_t *offsets() { return m_offsets.data(); }
+        void commit(std::size_t bytes, std::size_t cells)
+        {
+            m_used += bytes;
+            m_cells += cells;
+        }
         void finish();
 
     private:
-        void grow(std::size_t needed);
+        void grow(std::size_t needed, bool exactly = false);
         void growOffsets();
 
         TableStore *m_table;
