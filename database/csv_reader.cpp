@@ -71,6 +71,31 @@ std::size_t lineEndsIn(std::string_view text)
     return count;
 }
 
+// How many bytes from the start are ASCII characters other than NUL (the
+// count may stop short of the first other byte by less than 64).
+std::size_t plainAsciiPrefix(std::string_view bytes)
+{
+    std::size_t at = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 64 <= bytes.size(); at += 64) {
+        const char *p = bytes.data() + at;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
+        const __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        const __m128i nul = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmpeq_epi8(d, zero)));
+        if (_mm_movemask_epi8(_mm_or_si128(high, nul)))
+            return at;
+    }
+#endif
+    while (at < bytes.size() && bytes[at] != '\0' && static_cast<unsigned char>(bytes[at]) < 0x80)
+        ++at;
+    return at;
+}
+
 // A large UTF-8 file is read where the system maps it: no copy of its text
 // is made before the cells are.  Anything else (a small file, UTF-16, bytes
 // that are not UTF-8, a file that cannot be mapped) is left to the common
@@ -105,8 +130,8 @@ public:
 
     std::size_t fileBytes() const { return m_size; }
     // The text when it is UTF-8 as it stands (its byte-order mark left out),
-    // else nothing.
-    bool utf8(std::string_view &text) const
+    // else nothing; noNul tells when it is known to hold no NUL character.
+    bool utf8(std::string_view &text, bool &noNul) const
     {
         if (!m_data)
             return false;
@@ -115,9 +140,13 @@ public:
             return false;
         if (bytes.starts_with("\xEF\xBB\xBF"))
             bytes.remove_prefix(3);
-        if (!isValidUtf8(bytes))
+        // Plain ASCII without a NUL is looked at once for both, 64 bytes at
+        // a time; from the first other byte on, each is looked for apart.
+        const std::size_t plain = plainAsciiPrefix(bytes);
+        if (!isValidUtf8(bytes.substr(plain)))
             return false;
         text = bytes;
+        noNul = plain == bytes.size();
         return true;
     }
 
@@ -656,14 +685,16 @@ LoadedTable readCsv(const std::filesystem::path &file, const ReadProgress &progr
     const MappedText mapped(file);
     std::string_view text;
     std::string decoded;
-    if (mapped.utf8(text)) {
+    bool noNul = false;
+    if (mapped.utf8(text, noNul)) {
         report.mapped(mapped.fileBytes());
     } else {
         decoded = report.read(file, false);
         text = decoded;
     }
-    // What is plainly not text is refused, either way it was read.
-    if (!looksLikeText(text))
+    // What is plainly not text is refused, either way it was read.  With no
+    // NUL in it, only the start of the text has more to say.
+    if (!looksLikeText(noNul ? text.substr(0, 64 * 1024) : text))
         throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
     report.textBytes(text.size());
     CsvTableReader reader(file, text, report);
