@@ -130,14 +130,12 @@ private slots:
         QTest::newRow("a short record early, filled in by the next") << head + "1\r\n" + body << true;
         QTest::newRow("a field over a cell's bound late")
             << head + body + "1;" + std::string(40000, 'w') + ";3\r\n" + body << false;
-        QTest::newRow("two-byte letters up to a cell's bound late")
-            << head + body + "1;" + [] {
-                   std::string t;
-                   for (int i = 0; i < 32767; ++i)
-                       t += "\xD0\xAF";
-                   return t;
-               }() + ";3\r\n" + body
-            << false;
+        QTest::newRow("two-byte letters up to a cell's bound late") << head + body + "1;" + [] {
+            std::string t;
+            for (int i = 0; i < 32767; ++i)
+                t += "\xD0\xAF";
+            return t;
+        }() + ";3\r\n" + body << false;
         QTest::newRow("an unclosed quote late") << head + body + "1;\"open;3\r\n" + body << false;
     }
     void sameTable()
