@@ -7,6 +7,7 @@
 // Before the timings, one read is measured for memory: the rise of the
 // process's peak resident size (VmHWM, reset through /proc/self/clear_refs)
 // against the table's cell text bytes.
+#include "database/csv_format.h"
 #include "database/data_base.h"
 #include "database/number_syntax.h"
 #include "database/text_lines.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,7 @@ constexpr int kValuesPerColumn = 1000000 / kColumns - 1; // with the names: 1 00
 
 std::filesystem::path g_file;
 std::filesystem::path g_csv;
+unsigned g_csvThreads = 0; // --csv_threads=N; 0: as the program chooses
 
 constexpr int kCsvColumns = 10;
 constexpr int kCsvRecords = 1000000; // below the names
@@ -137,18 +140,32 @@ void BM_readTxt(benchmark::State &state)
 }
 BENCHMARK(BM_readTxt)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_readCsv(benchmark::State &state)
+// The CSV reader as the program runs it, reading a long table on several
+// threads (its CPU time is that of the whole process, all threads summed),
+// and held to one thread, like the line count.
+void readCsvOn(benchmark::State &state, unsigned threads)
 {
+    CsvThreadedReading reading = csvThreadedReading();
+    const CsvThreadedReading before = reading;
+    reading.threads = threads;
+    setCsvThreadedReading(reading);
     std::size_t rows = 0;
+    unsigned parts = 1;
     for (auto _ : state) {
         const LoadedTable t = readCsv(g_csv);
+        parts = lastCsvReadParts();
         rows = t.TableRows;
         benchmark::DoNotOptimize(rows);
     }
+    setCsvThreadedReading(before);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(g_csv)));
     state.counters["rows"] = double(rows);
+    state.counters["parts"] = double(parts); // each read on a thread of its own
 }
-BENCHMARK(BM_readCsv)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void BM_readCsv(benchmark::State &state) { readCsvOn(state, g_csvThreads); }
+BENCHMARK(BM_readCsv)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime()->UseRealTime();
+void BM_readCsvOneThread(benchmark::State &state) { readCsvOn(state, 1); }
+BENCHMARK(BM_readCsvOneThread)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime()->UseRealTime();
 
 // In-process baseline: read a file and count its lines, as wc -l does.
 void countLines(benchmark::State &state, const std::filesystem::path &file)
@@ -182,6 +199,8 @@ int main(int argc, char **argv)
             g_file = argv[i] + 7;
         else if (std::strncmp(argv[i], "--csv=", 6) == 0)
             g_csv = argv[i] + 6;
+        else if (std::strncmp(argv[i], "--csv_threads=", 14) == 0)
+            g_csvThreads = unsigned(std::strtoul(argv[i] + 14, nullptr, 10));
         else if (std::strcmp(argv[i], "--write_only") == 0)
             writeOnly = true;
         else

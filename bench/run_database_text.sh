@@ -4,7 +4,10 @@
 # in one run, and prints the ratios (goal: within 3x).  Like is set against
 # like: each reader's warm in-process median against the same count done in
 # the same process (BM_countLines, BM_countCsvLines), and `wc -l` as a whole
-# process beside them for reference only.  Every one of them runs on one thread.
+# process beside them for reference only.  The line counts, readKsdb and
+# readTxt run on one thread; readCsv reads a long table on several threads,
+# so it is shown both ways: as the program runs it (wall time, and the CPU
+# time of all its threads summed) and held to one thread.
 #   bench/run_database_text.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,15 +53,26 @@ def median(name):
     raise SystemExit("no result for " + name)
 ksdb = median("BM_readKsdb")
 txt = median("BM_readTxt")
-csv = median("BM_readCsv")
+def cpu(name):
+    for b in data["benchmarks"]:
+        if b["name"].startswith(name) and b.get("aggregate_name") == "median":
+            scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
+            return b["cpu_time"] * scale, int(b["parts"])
+    raise SystemExit("no result for " + name)
+csv = median("BM_readCsv/")
+csv_cpu, csv_parts = cpu("BM_readCsv/")
+csv1 = median("BM_readCsvOneThread")
 count = median("BM_countLines")
 count_csv = median("BM_countCsvLines")
-print("all on one thread; in-process figures: warm, median of 5 repetitions")
+print("in-process figures: warm, median of 5 repetitions; all on one thread but readCsv")
 print(f"line count in process (BM_countLines): {count:.1f} ms")
 print(f"readKsdb: {ksdb:.1f} ms -> {ksdb / count:.2f}x the line count in process (goal <= 3x)")
 print(f"readTxt:  {txt:.1f} ms -> {txt / count:.2f}x the line count in process")
 print(f"line count of the CSV in process (BM_countCsvLines): {count_csv:.1f} ms")
-print(f"readCsv:  {csv:.1f} ms -> {csv / count_csv:.2f}x the line count in process (goal <= 3x)")
+print(f"readCsv on {csv_parts} threads: {csv:.1f} ms wall -> {csv / count_csv:.2f}x the line count in process "
+      f"(goal <= 3x); CPU time of all threads {csv_cpu:.1f} ms -> {csv_cpu / count_csv:.2f}x")
+print(f"readCsv on one thread: {csv1:.1f} ms -> {csv1 / count_csv:.2f}x the line count in process")
 print(f"for reference, wc -l as a whole process: {wc_ms:.1f} ms on the .ksdb, {wc_csv_ms:.1f} ms on the CSV "
-      f"(median of 21, process start included; readKsdb is {ksdb / wc_ms:.2f}x, readCsv {csv / wc_csv_ms:.2f}x that)")
+      f"(median of 21, process start included; readKsdb is {ksdb / wc_ms:.2f}x, readCsv {csv / wc_csv_ms:.2f}x "
+      f"that on {csv_parts} threads, {csv1 / wc_csv_ms:.2f}x on one)")
 PY

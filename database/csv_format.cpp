@@ -50,7 +50,13 @@ std::vector<Counts> sampleCounts(std::string_view text)
     return records;
 }
 
+CsvThreadedReading g_threadedReading;
+
 } // namespace
+
+CsvThreadedReading csvThreadedReading() { return g_threadedReading; }
+
+void setCsvThreadedReading(const CsvThreadedReading &reading) { g_threadedReading = reading; }
 
 char csvDelimiter(std::string_view text, std::string_view extension)
 {

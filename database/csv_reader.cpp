@@ -11,10 +11,13 @@
 #include "database/text_table_read.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -68,6 +71,31 @@ std::size_t lineEndsIn(std::string_view text)
     return count;
 }
 
+// How many bytes from the start are ASCII characters other than NUL (the
+// count may stop short of the first other byte by less than 64).
+std::size_t plainAsciiPrefix(std::string_view bytes)
+{
+    std::size_t at = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 64 <= bytes.size(); at += 64) {
+        const char *p = bytes.data() + at;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
+        const __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        const __m128i nul = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmpeq_epi8(d, zero)));
+        if (_mm_movemask_epi8(_mm_or_si128(high, nul)))
+            return at;
+    }
+#endif
+    while (at < bytes.size() && bytes[at] != '\0' && static_cast<unsigned char>(bytes[at]) < 0x80)
+        ++at;
+    return at;
+}
+
 // A large UTF-8 file is read where the system maps it: no copy of its text
 // is made before the cells are.  Anything else (a small file, UTF-16, bytes
 // that are not UTF-8, a file that cannot be mapped) is left to the common
@@ -102,8 +130,8 @@ public:
 
     std::size_t fileBytes() const { return m_size; }
     // The text when it is UTF-8 as it stands (its byte-order mark left out),
-    // else nothing.
-    bool utf8(std::string_view &text) const
+    // else nothing; noNul tells when it is known to hold no NUL character.
+    bool utf8(std::string_view &text, bool &noNul) const
     {
         if (!m_data)
             return false;
@@ -112,9 +140,13 @@ public:
             return false;
         if (bytes.starts_with("\xEF\xBB\xBF"))
             bytes.remove_prefix(3);
-        if (!isValidUtf8(bytes))
+        // Plain ASCII without a NUL is looked at once for both, 64 bytes at
+        // a time; from the first other byte on, each is looked for apart.
+        const std::size_t plain = plainAsciiPrefix(bytes);
+        if (!isValidUtf8(bytes.substr(plain)))
             return false;
         text = bytes;
+        noNul = plain == bytes.size();
         return true;
     }
 
@@ -122,6 +154,8 @@ private:
     const char *m_data = nullptr;
     std::size_t m_size = 0;
 };
+
+thread_local unsigned t_lastParts = 1;
 
 class CsvTableReader {
 public:
@@ -145,8 +179,11 @@ public:
             const std::size_t fields = readRecord(row);
             widest = std::max(widest, fields);
             ++row;
-            if (row == kEstimateAfter)
+            if (row == kEstimateAfter) {
+                if (readRestOnThreads(row))
+                    break;
                 reserveAhead(row);
+            }
             m_report.filled(m_pos);
         }
         for (auto &writer : m_writers)
@@ -210,8 +247,10 @@ private:
     // Reads the record at m_pos as row `row`; returns its field count.
     std::size_t readRecord(std::size_t row)
     {
+        std::size_t field = readPlainFields(row);
         const std::size_t n = m_text.size();
-        std::size_t field = 0;
+        if (field == kRecordDone)
+            return m_fieldsRead;
         for (;;) {
             if (m_pos < n && m_text[m_pos] == '"') {
                 store(field, row, quotedField(field));
@@ -219,12 +258,7 @@ private:
                 const std::size_t end = fieldEnd(m_pos);
                 const std::string_view value(m_text.data() + m_pos, end - m_pos);
                 m_pos = end;
-                // Most fields go to a column that is filled down to them.
-                TableStore::ColumnWriter *writer = field < m_columns.size() ? m_columns[field] : nullptr;
-                if (writer && writer->cells() == row && value.size() <= kMaxCellCharacters) [[likely]]
-                    writer->appendWithin(value, m_text);
-                else
-                    store(field, row, value);
+                store(field, row, value);
             }
             ++field;
             if (m_pos >= n)
@@ -240,6 +274,59 @@ private:
             ++m_line;
             return field;
         }
+    }
+
+    static constexpr std::size_t kRecordDone = std::size_t(-1);
+
+    // The common case, kept to local state: unquoted fields of a cell's
+    // length, each to a column that is filled down to this row.  Returns
+    // the field the general reading goes on from, or kRecordDone (with the
+    // record's field count in m_fieldsRead) when the record was read whole.
+    std::size_t readPlainFields(std::size_t row)
+    {
+        const std::size_t n = m_text.size();
+        const char *const data = m_text.data();
+        const char delimiter = m_delimiter;
+        TableStore::ColumnWriter *const *const columns = m_columns.data();
+        const std::size_t known = m_columns.size();
+        std::size_t pos = m_pos, field = 0;
+        std::size_t blockAt = m_blockAt;
+        std::uint64_t blockMask = m_blockMask;
+        std::size_t result = 0;
+        for (;;) {
+            if (field >= known || pos >= n || data[pos] == '"' || columns[field]->cells() != row) {
+                result = field;
+                break;
+            }
+            const std::size_t end = scanEnd(pos, blockAt, blockMask);
+            const std::size_t len = end - pos;
+            if (len > kMaxCellCharacters) [[unlikely]] {
+                result = field;
+                break;
+            }
+            columns[field]->appendWithin(std::string_view(data + pos, len), m_text);
+            ++field;
+            pos = end;
+            if (pos >= n) {
+                m_fieldsRead = field;
+                result = kRecordDone;
+                break;
+            }
+            const char c = data[pos];
+            if (c == delimiter) {
+                ++pos;
+                continue;
+            }
+            pos += c == '\r' && pos + 1 < n && data[pos + 1] == '\n' ? 2 : 1;
+            ++m_line;
+            m_fieldsRead = field;
+            result = kRecordDone;
+            break;
+        }
+        m_pos = pos;
+        m_blockAt = blockAt;
+        m_blockMask = blockMask;
+        return result;
     }
 
     std::string_view quotedField(std::size_t field)
@@ -304,6 +391,258 @@ private:
         writer.appendWithin(value, m_text);
     }
 
+    // The end of the field at `pos` (not quoted), looked for 64 bytes at a
+    // time from `at` (no field end lies between pos and at), with the last
+    // look kept in blockAt and blockMask.
+    std::size_t scanEnd(std::size_t at, std::size_t &blockAt, std::uint64_t &blockMask) const
+    {
+#ifdef __SSE2__
+        const std::size_t n = m_text.size();
+        for (;;) {
+            if (at >= blockAt && at - blockAt < 64) {
+                const std::uint64_t mask = blockMask & (~std::uint64_t(0) << (at - blockAt));
+                if (mask)
+                    return blockAt + std::size_t(__builtin_ctzll(mask));
+                at = blockAt + 64;
+            }
+            if (at + 64 > n)
+                return unquotedEnd(m_text, at, m_delimiter);
+            blockAt = at;
+            blockMask = endsIn64(at);
+        }
+#else
+        (void)blockAt;
+        (void)blockMask;
+        return unquotedEnd(m_text, at, m_delimiter);
+#endif
+    }
+
+    // Goes over the records in [from, to), each of `columns` unquoted
+    // fields of a cell's length, calling field(k, pos, length) for each
+    // field and record(pos) after each record.  False when a record is not
+    // like that (or `stop` is set): the part is then read otherwise.
+    template <class Field, class Record>
+    bool scanPart(std::size_t from, std::size_t to, std::size_t columns, const std::atomic<bool> &stop, Field &&field,
+                  Record &&record) const
+    {
+        const std::size_t n = m_text.size();
+        const char *const data = m_text.data();
+        std::size_t blockAt = std::size_t(-1);
+        std::uint64_t blockMask = 0;
+        std::size_t pos = from;
+        while (pos < to) {
+            if (stop.load(std::memory_order_relaxed))
+                return false;
+            for (std::size_t k = 0;; ++k) {
+                if (pos < n && data[pos] == '"') // only a field's first quote makes it quoted
+                    return false;
+                const std::size_t end = scanEnd(pos, blockAt, blockMask);
+                if (end - pos > kMaxCellCharacters)
+                    return false;
+                field(k, pos, end - pos);
+                if (end >= n) {
+                    if (k + 1 != columns)
+                        return false;
+                    pos = end;
+                    break;
+                }
+                const char c = data[end];
+                if (k + 1 < columns) {
+                    if (c != m_delimiter)
+                        return false;
+                    pos = end + 1;
+                    continue;
+                }
+                if (c == m_delimiter)
+                    return false;
+                pos = end + (c == '\r' && end + 1 < n && data[end + 1] == '\n' ? 2 : 1);
+                break;
+            }
+            record(pos);
+        }
+        return pos == to;
+    }
+
+    // Where a part that should start near `at` starts: after the first line
+    // end from there on (CR LF counts once), or at the end of the text.
+    std::size_t partStart(std::size_t at) const
+    {
+        const std::size_t n = m_text.size();
+        while (at < n && m_text[at] != '\n' && m_text[at] != '\r')
+            ++at;
+        if (at >= n)
+            return n;
+        return at + (m_text[at] == '\r' && at + 1 < n && m_text[at + 1] == '\n' ? 2 : 1);
+    }
+
+    // After the first `row` records: when the rest of a long text is records
+    // like the first (no quotes, as many fields as there are columns, which
+    // are all filled down to here), it is read in parts on several threads,
+    // twice: once for the size of every part's share of every column, then
+    // to write the shares where they go.  Returns whether it read the rest;
+    // when it did not, nothing has changed.
+    bool readRestOnThreads(std::size_t &row)
+    {
+        const CsvThreadedReading settings = csvThreadedReading();
+        const std::size_t n = m_text.size();
+        const std::size_t columns = m_writers.size();
+        if (n < settings.minimumBytes || m_pos >= n || columns == 0)
+            return false;
+        for (const auto &writer : m_writers)
+            if (writer->cells() != row)
+                return false;
+        const unsigned wanted =
+            settings.threads ? settings.threads : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+        const std::size_t rest = n - m_pos;
+        const std::size_t parts =
+            std::min<std::size_t>(wanted, rest / std::max<std::size_t>(settings.minimumPartBytes, 1));
+        if (parts < 2)
+            return false;
+
+        std::vector<std::size_t> bounds(parts + 1);
+        bounds[0] = m_pos;
+        for (std::size_t t = 1; t < parts; ++t)
+            bounds[t] = std::max(bounds[t - 1], partStart(m_pos + rest / parts * t));
+        bounds[parts] = n;
+
+        // Each part's bytes per column and record count.
+        std::vector<std::size_t> bytes(parts * columns, 0), records(parts, 0);
+        std::vector<char> ok(parts, 0);
+        std::atomic<bool> stop{false};
+        const auto measure = [&](std::size_t t) {
+            // Counted apart and stored once: the parts' counts lie side by
+            // side, and threads writing them as they go would share their
+            // cache lines.
+            std::vector<std::size_t> share(columns, 0);
+            std::size_t count = 0;
+            ok[t] = scanPart(
+                bounds[t], bounds[t + 1], columns, stop,
+                [&share](std::size_t k, std::size_t, std::size_t length) { share[k] += length; },
+                [&count](std::size_t) { ++count; });
+            std::copy(share.begin(), share.end(), bytes.begin() + std::ptrdiff_t(t * columns));
+            records[t] = count;
+            if (!ok[t])
+                stop.store(true); // the others need not go on
+        };
+        onThreads(parts, stop, measure, [&] { measure(0); });
+        std::size_t total = 0;
+        for (std::size_t t = 0; t < parts; ++t) {
+            if (!ok[t])
+                return false;
+            total += records[t];
+        }
+        if (row + total > detail::kMaxTableRows)
+            return false;
+        for (std::size_t k = 0; k < columns; ++k) {
+            std::size_t columnBytes = m_writers[k]->bytes();
+            for (std::size_t t = 0; t < parts; ++t)
+                columnBytes += bytes[t * columns + k];
+            if (columnBytes > std::numeric_limits<std::uint32_t>::max())
+                return false;
+        }
+
+        for (std::size_t k = 0; k < columns; ++k) {
+            std::size_t columnBytes = 0;
+            for (std::size_t t = 0; t < parts; ++t)
+                columnBytes += bytes[t * columns + k];
+            m_writers[k]->makeRoom(columnBytes, total);
+        }
+        const auto write = [&](std::size_t t, auto &&onRecord) {
+            struct Share {
+                char *out;
+                char *end;
+                std::uint32_t *offsets;
+                std::uint32_t used;
+            };
+            std::vector<Share> shares(columns);
+            std::size_t cellsBefore = 0;
+            for (std::size_t u = 0; u < t; ++u)
+                cellsBefore += records[u];
+            for (std::size_t k = 0; k < columns; ++k) {
+                TableStore::ColumnWriter &w = *m_writers[k];
+                std::size_t before = w.bytes();
+                for (std::size_t u = 0; u < t; ++u)
+                    before += bytes[u * columns + k];
+                shares[k] = Share{w.text() + before, w.text() + before + bytes[t * columns + k],
+                                  w.offsets() + w.cells() + 1 + cellsBefore, std::uint32_t(before)};
+            }
+            const char *const data = m_text.data();
+            const std::size_t n = m_text.size();
+            scanPart(
+                bounds[t], bounds[t + 1], columns, stop,
+                [&shares, data, n](std::size_t k, std::size_t pos, std::size_t length) {
+                    Share &s = shares[k];
+                    // Sixteen bytes in one move where both sides have them:
+                    // the bytes past the field are written over by the next.
+                    if (length <= 16 && s.end - s.out >= 16 && n - pos >= 16)
+                        std::memcpy(s.out, data + pos, 16);
+                    else
+                        std::memcpy(s.out, data + pos, length);
+                    s.out += length;
+                    s.used += std::uint32_t(length);
+                    *s.offsets++ = s.used;
+                },
+                onRecord);
+        };
+        const std::size_t firstFrom = bounds[0], firstLength = std::max<std::size_t>(bounds[1] - bounds[0], 1);
+        onThreads(
+            parts, stop, [&](std::size_t t) { write(t, [](std::size_t) {}); },
+            [&] {
+                // The first part's progress stands for all of them.
+                write(0, [&](std::size_t pos) {
+                    m_report.filled(firstFrom +
+                                    std::size_t(double(pos - firstFrom) / double(firstLength) * double(rest)));
+                });
+            });
+        if (stop.load())
+            return false; // not reached: a stop is only set while throwing
+        for (std::size_t k = 0; k < columns; ++k) {
+            std::size_t columnBytes = 0;
+            for (std::size_t t = 0; t < parts; ++t)
+                columnBytes += bytes[t * columns + k];
+            m_writers[k]->commit(columnBytes, total);
+        }
+        row += total;
+        m_pos = n;
+        m_blockAt = std::size_t(-1);
+        t_lastParts = unsigned(parts);
+        return true;
+    }
+
+    // Runs part(t) for the parts from 1 on, each on a thread of its own,
+    // and first() on this thread; then waits for them all.  When first()
+    // throws, the others are stopped before the exception goes on.
+    template <class Part, class First>
+    static void onThreads(std::size_t parts, std::atomic<bool> &stop, Part &&part, First &&first)
+    {
+        std::vector<std::thread> threads;
+        threads.reserve(parts - 1);
+        struct Joiner {
+            std::vector<std::thread> &threads;
+            std::atomic<bool> &stop;
+            bool done = false;
+            ~Joiner()
+            {
+                if (!done)
+                    stop.store(true);
+                for (std::thread &t : threads)
+                    t.join();
+            }
+        } joiner{threads, stop};
+        std::vector<std::size_t> here; // parts no thread could be started for
+        for (std::size_t t = 1; t < parts; ++t) {
+            try {
+                threads.emplace_back([&part, t] { part(t); });
+            } catch (const std::system_error &) {
+                here.push_back(t);
+            }
+        }
+        first();
+        for (const std::size_t t : here)
+            part(t);
+        joiner.done = true;
+    }
+
     // After the first records, room for the whole column in one piece: a
     // recording's records are much alike.
     void reserveAhead(std::size_t rows)
@@ -332,24 +671,30 @@ private:
     std::vector<std::unique_ptr<TableStore::ColumnWriter>> m_writers;
     std::vector<TableStore::ColumnWriter *> m_columns; // m_writers' writers, one look-up away
     std::string m_unquoted;
+    std::size_t m_fieldsRead = 0; // the field count of a record readPlainFields read whole
 };
 
 } // namespace
 
+unsigned lastCsvReadParts() { return t_lastParts; }
+
 LoadedTable readCsv(const std::filesystem::path &file, const ReadProgress &progress)
 {
+    t_lastParts = 1;
     detail::TextTableProgress report(progress);
     const MappedText mapped(file);
     std::string_view text;
     std::string decoded;
-    if (mapped.utf8(text)) {
+    bool noNul = false;
+    if (mapped.utf8(text, noNul)) {
         report.mapped(mapped.fileBytes());
     } else {
         decoded = report.read(file, false);
         text = decoded;
     }
-    // What is plainly not text is refused, either way it was read.
-    if (!looksLikeText(text))
+    // What is plainly not text is refused, either way it was read.  With no
+    // NUL in it, only the start of the text has more to say.
+    if (!looksLikeText(noNul ? text.substr(0, 64 * 1024) : text))
         throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
     report.textBytes(text.size());
     CsvTableReader reader(file, text, report);

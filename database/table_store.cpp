@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include <sys/mman.h>
@@ -10,29 +11,69 @@
 
 namespace velmora {
 
+namespace detail {
+
 namespace {
 
 // A large column is filled once from first to last byte: the system may
 // back its room with large pages, which costs one fault where small pages
-// cost five hundred.  Only advice; it is called on room not yet written.
-void adviseLargePages(const void *data, std::size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::size_t kWorthIt = std::size_t(4) << 20;
-    if (bytes < kWorthIt)
-        return;
-    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
+// cost five hundred.  Such room is mapped on its own, starting and ending
+// on a large page's bounds, so that every bit of it can be.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kMapFrom = std::size_t(4) << 20;
+
+std::size_t mappedLength(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
 
 } // namespace
+
+void *allocateRoom(std::size_t bytes)
+{
+    if (bytes < kMapFrom)
+        return ::operator new(bytes);
+    const std::size_t length = mappedLength(bytes);
+    void *p = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    // The mapping's ends beyond the large pages' bounds are given back.
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+    if (aligned > start)
+        ::munmap(p, aligned - start);
+    if (const std::size_t tail = start + length + kLargePage - (aligned + length))
+        ::munmap(reinterpret_cast<void *>(aligned + length), tail);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void *>(aligned), length, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void *>(aligned);
+}
+
+void freeRoom(void *data, std::size_t bytes) noexcept
+{
+    if (!data)
+        return;
+    if (bytes < kMapFrom)
+        ::operator delete(data);
+    else
+        ::munmap(data, mappedLength(bytes));
+}
+
+void ColumnBytes::replace(std::size_t at, std::size_t length, std::string_view text)
+{
+    if (!m_inRoom) {
+        m_string.replace(at, length, text);
+        return;
+    }
+    const auto where = m_room.begin() + std::ptrdiff_t(at);
+    if (text.size() >= length) {
+        std::copy(text.begin(), text.begin() + std::ptrdiff_t(length), where);
+        m_room.insert(where + std::ptrdiff_t(length), text.begin() + std::ptrdiff_t(length), text.end());
+    } else {
+        std::copy(text.begin(), text.end(), where);
+        m_room.erase(where + std::ptrdiff_t(text.size()), where + std::ptrdiff_t(length));
+    }
+}
+
+} // namespace detail
 
 bool exceedsCellLength(std::string_view utf8)
 {
@@ -160,7 +201,7 @@ void TableStore::resize(std::size_t columns, std::size_t rows)
             // Cells left at the end may be empty: storedCells stays the last
             // non-empty row + 1.
             dropTrailingEmpty(c);
-            c.bytes.resize(c.offsets.empty() ? 0 : c.offsets.back());
+            c.bytes.truncate(c.offsets.empty() ? 0 : c.offsets.back());
         }
     }
 }
@@ -174,7 +215,7 @@ std::string_view TableStore::cell(std::size_t column, std::size_t row) const
         return {};
     if (row < c.shared.size() && c.shared[row] != 0)
         return (*m_shared)[c.shared[row] - 1];
-    return std::string_view(c.bytes).substr(c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
+    return c.bytes.view().substr(c.offsets[row], c.offsets[row + 1] - c.offsets[row]);
 }
 
 void TableStore::setCell(std::size_t column, std::size_t row, std::string_view text)
@@ -227,17 +268,18 @@ void TableStore::reserve(std::size_t column, std::size_t bytes, std::size_t cell
 
 TableStore::ColumnWriter::ColumnWriter(TableStore &table, std::size_t column) : m_table(&table), m_column(column)
 {
-    m_offsets.push_back(0);
+    m_offsets.resize(16);
+    m_offsets[0] = 0;
 }
 
 void TableStore::ColumnWriter::reserve(std::size_t bytes, std::size_t cells)
 {
-    if (m_bytes.size() < bytes + 16)
+    if (m_capacity < bytes + 16)
         grow(bytes + 16 - m_used);
-    if (m_offsets.capacity() < cells + 1) {
-        m_offsets.reserve(cells + 1);
-        adviseLargePages(m_offsets.data() + m_offsets.size(),
-                         (m_offsets.capacity() - m_offsets.size()) * sizeof(std::uint32_t));
+    if (m_offsets.size() < cells + 1) {
+        detail::OffsetRoom room(cells + 1);
+        std::memcpy(room.data(), m_offsets.data(), (m_cells + 1) * sizeof(std::uint32_t));
+        m_offsets.swap(room);
     }
 }
 
@@ -245,33 +287,61 @@ std::string_view TableStore::ColumnWriter::adopt(std::string &&text)
 {
     if (text.size() > std::numeric_limits<std::uint32_t>::max())
         throw MessageError<std::length_error>(Message(msg::ColumnTextFull));
-    m_bytes = std::move(text);
+    m_adopted = std::move(text);
+    m_isAdopted = true;
+    m_room = detail::ByteRoom();
+    m_data = m_adopted.data();
+    m_capacity = m_adopted.size();
     m_used = 0;
-    m_offsets.assign(1, 0);
-    return m_bytes;
+    m_cells = 0;
+    return m_adopted;
 }
 
 void TableStore::ColumnWriter::appendMoved(std::size_t at, std::size_t length)
 {
     if (length)
-        std::memmove(m_bytes.data() + m_used, m_bytes.data() + at, length);
+        std::memmove(m_data + m_used, m_data + at, length);
     m_used += length;
-    m_offsets.push_back(std::uint32_t(m_used));
+    if (m_cells + 1 >= m_offsets.size())
+        growOffsets();
+    m_offsets[++m_cells] = std::uint32_t(m_used);
 }
 
-void TableStore::ColumnWriter::grow(std::size_t needed)
+void TableStore::ColumnWriter::grow(std::size_t needed, bool exactly)
 {
     if (m_used + needed - 16 > std::numeric_limits<std::uint32_t>::max())
         throw MessageError<std::length_error>(Message(msg::ColumnTextFull));
     // Never more room than 4 GB of offsets can address, so the check above
     // runs before any offset could overflow.
     const std::size_t limit = std::size_t(std::numeric_limits<std::uint32_t>::max()) + 16;
-    const std::size_t size = std::max(m_used + needed, std::min(m_bytes.size() * 2, limit));
-    if (size > m_bytes.capacity()) {
-        m_bytes.reserve(size);
-        adviseLargePages(m_bytes.data() + m_bytes.size(), m_bytes.capacity() - m_bytes.size());
+    const std::size_t size = exactly ? m_used + needed : std::max(m_used + needed, std::min(m_capacity * 2, limit));
+    // Only the bytes in use move to the new room; the rest stays unwritten.
+    detail::ByteRoom room(size);
+    if (m_used)
+        std::memcpy(room.data(), m_data, m_used);
+    m_room.swap(room);
+    m_adopted = std::string();
+    m_isAdopted = false;
+    m_data = m_room.data();
+    m_capacity = size;
+}
+
+void TableStore::ColumnWriter::makeRoom(std::size_t bytes, std::size_t cells)
+{
+    if (m_capacity - m_used < bytes + 16)
+        grow(bytes + 16, true);
+    if (m_offsets.size() < m_cells + cells + 1) {
+        detail::OffsetRoom room(m_cells + cells + 1);
+        std::memcpy(room.data(), m_offsets.data(), (m_cells + 1) * sizeof(std::uint32_t));
+        m_offsets.swap(room);
     }
-    m_bytes.resize(size);
+}
+
+void TableStore::ColumnWriter::growOffsets()
+{
+    detail::OffsetRoom room(std::max<std::size_t>(16, m_offsets.size() * 2));
+    std::memcpy(room.data(), m_offsets.data(), (m_cells + 1) * sizeof(std::uint32_t));
+    m_offsets.swap(room);
 }
 
 void TableStore::ColumnWriter::finish()
@@ -280,14 +350,14 @@ void TableStore::ColumnWriter::finish()
         return;
     TableStore &t = *m_table;
     m_table = nullptr;
-    const std::size_t cells = m_offsets.size() - 1;
+    const std::size_t cells = m_cells;
     t.m_columnCount = std::max(t.m_columnCount, m_column + 1);
     t.m_rowCount = std::max(t.m_rowCount, cells);
+    m_offsets.resize(m_cells + 1);
     while (m_offsets.size() > 1 && m_offsets[m_offsets.size() - 1] == m_offsets[m_offsets.size() - 2])
         m_offsets.pop_back();
     if (m_offsets.size() == 1)
         m_offsets.clear();
-    m_bytes.resize(m_used);
     if (t.m_columns.size() <= m_column) {
         if (m_offsets.empty())
             return; // an empty column beyond the stored ones costs nothing
@@ -297,11 +367,19 @@ void TableStore::ColumnWriter::finish()
     c.shared.clear();
     c.shared.shrink_to_fit();
     // Keep the room when it is small against the text, else give it back.
-    if (m_bytes.capacity() > m_bytes.size() + m_bytes.size() / 8 + 64)
-        m_bytes.shrink_to_fit();
+    if (m_isAdopted) {
+        m_adopted.resize(m_used);
+        if (m_adopted.capacity() > m_adopted.size() + m_adopted.size() / 8 + 64)
+            m_adopted.shrink_to_fit();
+        c.bytes.assign(std::move(m_adopted));
+    } else {
+        m_room.resize(m_used);
+        if (m_room.capacity() > m_room.size() + m_room.size() / 8 + 64)
+            m_room.shrink_to_fit();
+        c.bytes.assign(std::move(m_room));
+    }
     if (m_offsets.capacity() > m_offsets.size() + m_offsets.size() / 8 + 16)
         m_offsets.shrink_to_fit();
-    c.bytes = std::move(m_bytes);
     c.offsets = std::move(m_offsets);
 }
 
@@ -313,7 +391,7 @@ ColumnView TableStore::column(std::size_t column) const
     std::span<const std::uint32_t> offsets(c.offsets);
     if (offsets.size() > m_rowCount + 1)
         offsets = offsets.first(m_rowCount + 1);
-    ColumnView view{std::string_view(c.bytes), offsets};
+    ColumnView view{c.bytes.view(), offsets};
     if (!c.shared.empty()) {
         view.shared = std::span<const std::uint32_t>(c.shared).first(std::min(c.shared.size(), m_rowCount));
         view.sharedBytes = m_shared->bytes();

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -59,6 +60,89 @@ private:
     std::vector<std::uint64_t> m_offsets{0};
     std::vector<bool> m_long;
 };
+
+namespace detail {
+
+// Room for a large column is mapped from the system whole, in large pages
+// where it allows them; smaller room comes from the ordinary heap.
+void *allocateRoom(std::size_t bytes);
+void freeRoom(void *data, std::size_t bytes) noexcept;
+
+// Room for a column's cells: large pieces are mapped by the system alone
+// (see allocateRoom), and growing leaves the new elements unwritten, for
+// the reader that fills them to write once.
+template <class T> struct RoomAllocator {
+    using value_type = T;
+    RoomAllocator() noexcept = default;
+    template <class U> RoomAllocator(const RoomAllocator<U> &) noexcept {}
+    T *allocate(std::size_t n) { return static_cast<T *>(allocateRoom(n * sizeof(T))); }
+    void deallocate(T *data, std::size_t n) noexcept { freeRoom(data, n * sizeof(T)); }
+    template <class U> void construct(U *at) noexcept { ::new (static_cast<void *>(at)) U; }
+    template <class U, class... Args> void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+    template <class U> friend bool operator==(const RoomAllocator &, const RoomAllocator<U> &) noexcept { return true; }
+};
+
+using OffsetRoom = std::vector<std::uint32_t, RoomAllocator<std::uint32_t>>;
+using ByteRoom = std::vector<char, RoomAllocator<char>>;
+
+// A column's cell text: either a string (taken from a reader that filled
+// the column from its own text, or built cell by cell) or the room a
+// column writer filled.
+class ColumnBytes {
+public:
+    void assign(std::string &&text)
+    {
+        m_string = std::move(text);
+        m_room = ByteRoom();
+        m_inRoom = false;
+    }
+    void assign(ByteRoom &&room)
+    {
+        m_room = std::move(room);
+        m_string = std::string();
+        m_inRoom = true;
+    }
+    std::size_t size() const { return m_inRoom ? m_room.size() : m_string.size(); }
+    std::string_view view() const
+    {
+        return m_inRoom ? std::string_view(m_room.data(), m_room.size()) : std::string_view(m_string);
+    }
+    void append(std::string_view text)
+    {
+        if (m_inRoom)
+            m_room.insert(m_room.end(), text.begin(), text.end());
+        else
+            m_string.append(text);
+    }
+    void replace(std::size_t at, std::size_t length, std::string_view text);
+    void reserve(std::size_t bytes)
+    {
+        if (m_inRoom)
+            m_room.reserve(bytes);
+        else
+            m_string.reserve(bytes);
+    }
+    // Drops the bytes from `size` on.
+    void truncate(std::size_t size)
+    {
+        if (size >= this->size())
+            return;
+        if (m_inRoom)
+            m_room.resize(size);
+        else
+            m_string.resize(size);
+    }
+
+private:
+    std::string m_string;
+    ByteRoom m_room;
+    bool m_inRoom = false;
+};
+
+} // namespace detail
 
 class TableStore {
 public:
@@ -126,24 +210,47 @@ public:
         // Appends the bytes at [at, at + length) of the adopted text, moving
         // them down; at must not lie before bytes().
         void appendMoved(std::size_t at, std::size_t length);
-        std::size_t cells() const { return m_offsets.size() - 1; }
+        std::size_t cells() const { return m_cells; }
         std::size_t bytes() const { return m_used; }
+        // For a reader that fills the column from several threads at once:
+        // room for `bytes` more bytes (and 16 to spare) and `cells` more
+        // cells.  The threads write the bytes from text() + bytes() on and
+        // the cells' end offsets from offsets() + cells() + 1 on, each exactly
+        // once; commit then counts them in.  Until it does, the column holds
+        // what it held before.
+        void makeRoom(std::size_t bytes, std::size_t cells);
+        char *text() { return m_data; }
+        std::uint32_t *offsets() { return m_offsets.data(); }
+        void commit(std::size_t bytes, std::size_t cells)
+        {
+            m_used += bytes;
+            m_cells += cells;
+        }
         void finish();
 
     private:
-        void grow(std::size_t needed);
+        void grow(std::size_t needed, bool exactly = false);
+        void growOffsets();
 
         TableStore *m_table;
         std::size_t m_column;
-        std::string m_bytes; // m_used bytes in use, the rest room to write into
+        // The text is written at m_data: the adopted text's bytes, or else
+        // m_room's.  m_used bytes are in use, the rest of m_capacity is room.
+        std::string m_adopted;
+        bool m_isAdopted = false;
+        detail::ByteRoom m_room;
+        char *m_data = nullptr;
+        std::size_t m_capacity = 0;
         std::size_t m_used = 0;
-        std::vector<std::uint32_t> m_offsets;
+        // m_cells + 1 offsets in use; the rest of m_offsets is room.
+        detail::OffsetRoom m_offsets;
+        std::size_t m_cells = 0;
     };
 
 private:
     struct Column {
-        std::string bytes;
-        std::vector<std::uint32_t> offsets; // storedCells + 1 entries, or empty
+        detail::ColumnBytes bytes;
+        detail::OffsetRoom offsets; // storedCells + 1 entries, or empty
         // Empty while no cell of the column uses a shared string; else
         // storedCells entries, 0 for a cell of its own text (kept in bytes),
         // k + 1 for shared string k (whose own extent in bytes is empty).
@@ -163,9 +270,11 @@ private:
 {
     constexpr std::size_t kMove = 16;
     const std::size_t len = text.size();
-    if (m_bytes.size() - m_used < len + kMove)
+    if (m_capacity - m_used < len + kMove) [[unlikely]]
         grow(len + kMove);
-    char *out = m_bytes.data() + m_used;
+    if (m_cells + 1 >= m_offsets.size()) [[unlikely]]
+        growOffsets();
+    char *out = m_data + m_used;
     // Addresses compared as numbers: an empty text or buffer may have no
     // address at all, and nothing may be added to that.
     const auto at = reinterpret_cast<std::uintptr_t>(text.data());
@@ -175,7 +284,7 @@ private:
     else if (len)
         std::memcpy(out, text.data(), len);
     m_used += len;
-    m_offsets.push_back(std::uint32_t(m_used));
+    m_offsets[++m_cells] = std::uint32_t(m_used);
 }
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -229,6 +230,81 @@ private slots:
         QCOMPARE(t.rowCount(), std::size_t(3));
         QCOMPARE(t.storedCells(4), std::size_t(0));
         QCOMPARE(t.textBytes(), std::size_t(0));
+    }
+
+    // A column a writer filled (small room, or room large enough to be
+    // mapped on its own) takes later edits as a column built cell by cell.
+    void writtenColumnsTakeEdits_data()
+    {
+        QTest::addColumn<int>("cells");
+        QTest::newRow("small") << 40;
+        QTest::newRow("mapped room") << 700000; // about 6 MB of text and 3 MB of offsets
+    }
+    void writtenColumnsTakeEdits()
+    {
+        QFETCH(int, cells);
+        const auto text = [](int i) { return "c" + std::to_string(i) + std::string(std::size_t(i % 5), '.'); };
+        TableStore viaWriter, viaSetCell;
+        {
+            TableStore::ColumnWriter writer(viaWriter, 1);
+            for (int i = 0; i < cells; ++i) {
+                writer.append(text(i));
+                viaSetCell.setCell(1, std::size_t(i), text(i));
+            }
+        }
+        QVERIFY(viaWriter == viaSetCell);
+        for (TableStore *t : {&viaWriter, &viaSetCell}) {
+            t->setCell(1, 3, "a longer text than before");
+            t->setCell(1, 5, "");
+            t->setCell(1, std::size_t(cells) / 2, "x");
+            t->setCell(1, std::size_t(cells) + 2, "past the end");
+            t->setCell(1, std::size_t(cells) + 2, "");
+        }
+        QVERIFY(viaWriter == viaSetCell);
+        QCOMPARE(viaWriter.cell(1, 3), std::string_view("a longer text than before"));
+        QCOMPARE(viaWriter.cell(1, 4), std::string_view(text(4)));
+        QCOMPARE(viaWriter.cell(1, 5), std::string_view());
+        QCOMPARE(viaWriter.cell(1, std::size_t(cells) - 1), std::string_view(text(cells - 1)));
+        QCOMPARE(viaWriter.storedCells(1), viaSetCell.storedCells(1));
+        QCOMPARE(viaWriter.textBytes(), viaSetCell.textBytes());
+        viaWriter.resize(2, 4);
+        viaSetCell.resize(2, 4);
+        QVERIFY(viaWriter == viaSetCell);
+        QCOMPARE(viaWriter.textBytes(), viaSetCell.textBytes());
+    }
+
+    // Room made ahead and written from outside counts only once committed.
+    void roomWrittenFromOutside()
+    {
+        TableStore t;
+        {
+            TableStore::ColumnWriter writer(t, 0);
+            writer.append("h");
+            writer.makeRoom(6, 3);
+            char *text = writer.text() + writer.bytes();
+            std::uint32_t *offsets = writer.offsets() + writer.cells() + 1;
+            std::memcpy(text, "abcdef", 6);
+            offsets[0] = 1 + 1; // "a"
+            offsets[1] = 1 + 3; // "bc"
+            offsets[2] = 1 + 6; // "def"
+            QCOMPARE(writer.cells(), std::size_t(1));
+            writer.commit(6, 3);
+            writer.append("z");
+        }
+        QCOMPARE(t.rowCount(), std::size_t(5));
+        const std::vector<std::string_view> expected{"h", "a", "bc", "def", "z"};
+        for (std::size_t r = 0; r < expected.size(); ++r)
+            QCOMPARE(t.cell(0, r), expected[r]);
+
+        TableStore untouched;
+        {
+            TableStore::ColumnWriter writer(untouched, 0);
+            writer.append("h");
+            writer.makeRoom(1000, 100); // never committed: as if never made
+        }
+        QCOMPARE(untouched.rowCount(), std::size_t(1));
+        QCOMPARE(untouched.cell(0, 0), std::string_view("h"));
+        QCOMPARE(untouched.textBytes(), std::size_t(1));
     }
 
     void columnViews()
