@@ -169,6 +169,26 @@ void PortraitCurve::growBoxes(std::size_t from, std::size_t to)
         const std::size_t end = std::min(to, (from | (leaf - 1)) + 1);
         const double *xs = nullptr, *ys = nullptr;
         pointRun(from, end - from, xs, ys);
+        if ((from & (leaf - 1)) == 0) {
+            // A new block: its box in one sweep, unless a point is not a
+            // number (growBox leaves such a point out of both ranges).
+            Box b{inf, -inf, inf, -inf, false};
+            bool nan = false;
+            for (std::size_t k = 0; k < end - from; ++k) {
+                const double x = xs[k], y = ys[k];
+                nan |= (x != x) | (y != y);
+                b.x0 = x < b.x0 ? x : b.x0;
+                b.x1 = x > b.x1 ? x : b.x1;
+                b.y0 = y < b.y0 ? y : b.y0;
+                b.y1 = y > b.y1 ? y : b.y1;
+            }
+            if (!nan) {
+                m_boxes[0].push_back(b);
+                m_dirtyFrom = std::min(m_dirtyFrom, from);
+                from = end;
+                continue;
+            }
+        }
         for (std::size_t k = from; k < end; ++k)
             growBox(k, xs[k - from], ys[k - from]);
         from = end;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
 
 void scaleValues(double *values, std::size_t count, double normaliser)
@@ -12,7 +16,14 @@ void scaleValues(double *values, std::size_t count, double normaliser)
         std::fill(values, values + count, 0.0);
         return;
     }
-    for (std::size_t k = 0; k < count; ++k)
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Two divisions a step: the same quotients, correctly rounded each.
+    const __m128d d = _mm_set1_pd(normaliser);
+    for (; k + 2 <= count; k += 2)
+        _mm_storeu_pd(values + k, _mm_div_pd(_mm_loadu_pd(values + k), d));
+#endif
+    for (; k < count; ++k)
         values[k] = values[k] / normaliser;
 }
 

@@ -5,16 +5,19 @@
 // same pixels as the same points added to the curve one array at a time.
 #include "common/test_registry.h"
 
+#include "main/charts/chart_readout.h"
 #include "main/charts/chart_view.h"
 #include "main/charts/portrait_points.h"
 #include "main/charts/series_values.h"
 #include "numeric/spline.h"
 
+#include <QMouseEvent>
 #include <QtTest>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -166,6 +169,60 @@ private slots:
         QCOMPARE(fromSource.pointCount(0), xs.size() + 1);
         QCOMPARE(fromSource.pointAt(0, xs.size() - 1), QPointF(xs.back(), ys.back()));
         QCOMPARE(fromSource.pointAt(0, xs.size()), QPointF(0.25, -0.5));
+    }
+
+    // The read-out of a curve too long to list point by point finds, from
+    // its runs of points, the point a look at every point finds.
+    void readoutOfALongSource()
+    {
+        const auto coefs = std::make_shared<const SplineResult>(spline(wobble(100'001, 3), false));
+        const auto points = phasePoints(coefs);
+        const std::size_t n = points->size();
+        QVERIFY(n > (std::size_t(1) << 22)); // runs of more than one point
+        std::vector<double> xs(n), ys(n);
+        points->read(0, n, xs.data(), ys.data());
+
+        ChartView chart;
+        chart.resize(420, 400);
+        chart.setValueRange(-1.01, 1.01);
+        chart.setTimeRange(-1.01, 1.01);
+        chart.addCurveSeries(Qt::red);
+        chart.setCurvePoints(0, points, n);
+        describeCurve(&chart, 0, QStringLiteral("X1"), 250.0, QStringLiteral("Y1"), -3.0, 0.02);
+        chart.show();
+        chart.replotNow();
+        ChartReadout readout(&chart);
+        const QRect r = chart.plotRect();
+        const double sx =
+            r.width() / (chart.axisMaximum(ChartView::Axis::Bottom) - chart.axisMinimum(ChartView::Axis::Bottom));
+        const double sy =
+            r.height() / (chart.axisMaximum(ChartView::Axis::Left) - chart.axisMinimum(ChartView::Axis::Left));
+        int found = 0;
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= 4; ++j) {
+                const QPoint pixel(r.left() + r.width() * i / 5 + j, r.top() + r.height() * j / 5 + i);
+                const QPointF at = chart.pixelToCoord(pixel);
+                std::optional<std::size_t> best;
+                double bestD2 = ChartReadout::curveReach * ChartReadout::curveReach;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const double dx = (xs[k] - at.x()) * sx, dy = (ys[k] - at.y()) * sy;
+                    if (dx * dx + dy * dy < bestD2) {
+                        bestD2 = dx * dx + dy * dy;
+                        best = k;
+                    }
+                }
+                QMouseEvent move(QEvent::MouseMove, QPointF(pixel), QPointF(chart.mapToGlobal(pixel)), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&chart, &move);
+                QCOMPARE(readout.isShown(), best.has_value());
+                if (!best)
+                    continue;
+                ++found;
+                const QString x = QStringLiteral("X1 = ") + QString::number(xs[*best] * 250.0, 'g', 8);
+                const QString y = QStringLiteral("Y1 = ") + QString::number(ys[*best] * -3.0, 'g', 8);
+                QVERIFY2(readout.text().contains(x + QLatin1Char('\n') + y), qPrintable(readout.text()));
+            }
+        QVERIFY(found > 8); // most places lie near the curve
     }
 };
 
