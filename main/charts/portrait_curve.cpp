@@ -184,6 +184,7 @@ void PortraitCurve::growBoxes(std::size_t from, std::size_t to)
             }
             if (!nan) {
                 m_boxes[0].push_back(b);
+                m_ends.push_back(Ends{xs[0], ys[0], xs[end - from - 1], ys[end - from - 1]});
                 m_dirtyFrom = std::min(m_dirtyFrom, from);
                 from = end;
                 continue;
@@ -199,6 +200,7 @@ void PortraitCurve::resetBoxes()
 {
     for (auto &level : m_boxes)
         level.clear();
+    m_ends.clear();
     m_dirtyFrom = 0;
     m_c = Cache();
     m_spare = Cache();
@@ -445,9 +447,13 @@ void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
         if (outside || (x1 - x0 < 1.0 && y1 - y0 < 1.0)) {
             // Nothing of the block shows, or all of it falls in one pixel:
             // its ends carry the path on.
-            feedPoint(first, em);
-            if (last != first)
-                feedPoint(last, em);
+            double x, y;
+            firstPoint(first, x, y);
+            em.feed(v.ax + v.bx * x, v.ay + v.by * y);
+            if (last != first) {
+                lastPoint(last, x, y);
+                em.feed(v.ax + v.bx * x, v.ay + v.by * y);
+            }
             return;
         }
     }
@@ -729,8 +735,8 @@ void PortraitCurve::walkRaster(int level, std::size_t block, RasterEmitter &em) 
             // Every segment of the block lies in its box: outside, it shows
             // nothing; in one pixel, that pixel, which its first point lights.
             double fx, fy, lx, ly;
-            pointAt(first, fx, fy);
-            pointAt(last, lx, ly);
+            firstPoint(first, fx, fy);
+            lastPoint(last, lx, ly);
             em.feed(r.ax + r.bx * fx, r.ay + r.by * fy);
             em.jump(r.ax + r.bx * lx, r.ay + r.by * ly);
             return;

@@ -157,6 +157,12 @@ private:
         double x0, x1, y0, y1;
         bool hasNaN;
     };
+    // The first and the last point of a block of level 0: a walk that
+    // passes over a block carries the path on from them without reading
+    // the points again.
+    struct Ends {
+        double fx, fy, lx, ly;
+    };
     struct View {
         double ax = 0, bx = 0, ay = 0, by = 0;           // pixel = a + b * coord
         QRectF bounds;                                   // plot rectangle grown by a margin
@@ -226,8 +232,13 @@ private:
 
     void growBox(std::size_t k, double x, double y)
     {
-        if ((k & ((std::size_t(1) << m_leafShift) - 1)) == 0)
+        if ((k & ((std::size_t(1) << m_leafShift) - 1)) == 0) {
             m_boxes[0].push_back(Box{inf, -inf, inf, -inf, false});
+            m_ends.push_back(Ends{x, y, x, y});
+        }
+        Ends &e = m_ends.back();
+        e.lx = x;
+        e.ly = y;
         Box &b = m_boxes[0].back();
         if (x != x || y != y) {
             b.hasNaN = true;
@@ -320,6 +331,19 @@ private:
     void feedPoint(std::size_t k, Emitter &em) const;
     // Points per block of a level, as a shift.
     std::size_t shiftOf(int level) const { return m_leafShift + blockShift * std::size_t(level); }
+    // Points first and last of the walk's block, from the ends of level 0.
+    void firstPoint(std::size_t first, double &x, double &y) const
+    {
+        const Ends &e = m_ends[first >> m_leafShift];
+        x = e.fx;
+        y = e.fy;
+    }
+    void lastPoint(std::size_t last, double &x, double &y) const
+    {
+        const Ends &e = m_ends[last >> m_leafShift];
+        x = e.lx;
+        y = e.ly;
+    }
     // Points [first, first + count) as two arrays: the curve's own in
     // place, a source's read into a buffer (valid until the next call).
     void pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys) const;
@@ -338,6 +362,7 @@ private:
     // Level 0 is kept up to date as points come; the upper levels are
     // rebuilt from it when a paint needs them.
     mutable std::vector<Box> m_boxes[levels];
+    std::vector<Ends> m_ends; // by block of level 0
     mutable std::size_t m_dirtyFrom = 0;
 
     // What a paint made of the points, and where to carry on.
