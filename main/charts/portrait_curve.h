@@ -140,7 +140,7 @@ public:
     // would pass maxLeafBoxes), each level above 64 blocks of the one below.
     static constexpr std::size_t blockShift = 6; // 64 points
     static constexpr int levels = 3;             // 64, 4096, 262144
-    static constexpr std::size_t maxLeafBoxes = std::size_t(1) << 20;
+    static constexpr std::size_t maxLeafBoxes = std::size_t(1) << 19;
     // Above this many vertices a raster painter gets the pixel mask.
     static constexpr std::size_t rasterThreshold = 8192;
     // Pixels along a side of a raster tile, and the most tiles kept per scale.
