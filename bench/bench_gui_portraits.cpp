@@ -14,13 +14,17 @@
 //    frame of a zoom animation is one);
 //  - an animated least-squares portrait of the long columns at 1 ms a point
 //    against the promised 1 000 points a second;
-//  - a column of 10 000 000 values on both portrait pages (least squares):
-//    the construction's time and the peak resident memory it adds, against
-//    4 x 8 bytes x values + 100 MB; a zoom, a pan and animation ticks on it.
+//  - a column of 10 000 000 values on both portrait pages, least squares and
+//    spline (499 999 950 samples, computed where drawn): the construction's
+//    time and the peak resident memory it adds, against 4 x 8 bytes x values
+//    + 100 MB (the values of the columns the page reads: one on the phase
+//    portrait, two on the pseudo-phase one); a zoom, a pan and animation
+//    ticks on it.
 // The table at the end gives the figures and the ratios.
 #include "database/data_base.h"
 #include "main/charts/chart_view.h"
 #include "main/dialog_service.h"
+#include "main/main_state.h"
 #include "main/main_window.h"
 #include "main/page_ui.h"
 #include "main/phase_page.h"
@@ -351,6 +355,7 @@ template <class Press> LongFigures measureLong(ChartView *portrait, ChartView *s
 void longColumn()
 {
     const double budgetMb = 4.0 * 8.0 * double(longRows) / (1024.0 * 1024.0) + 100.0;
+    const double budget2Mb = 4.0 * 8.0 * double(2 * longRows) / (1024.0 * 1024.0) + 100.0;
     std::printf("\n10 000 000-value column (two columns of %zu rows; least squares, degree 7):\n", longRows);
     auto form = std::make_unique<TForm1>();
     form->setDialogService(std::make_unique<NoDialogs>());
@@ -427,12 +432,63 @@ void longColumn()
     pseudo->ui()->CheckBox3->setChecked(false);
     std::printf("  animated LSM run: start %.0f ms, a tick with both redraws %.2f ms\n", startMs, tickMs);
 
-    // A spline of the column: 50 samples an interval, stored whole.
+    // The spline of the column: 50 samples an interval, none stored.  The
+    // first construction of each page starts with no spline held; the
+    // second one's figure includes the previous spline, which the charts
+    // keep until the new one is drawn (a Cancel would leave them showing it).
     const double samples = 50.0 * double(longRows - 1);
+    std::printf("  spline: %.0f samples, computed where drawn (stored they would take %.0f MB)\n", samples,
+                2.0 * 8.0 * samples / (1024.0 * 1024.0));
+    // Least squares' arrays go first, so that the spline's figures are its own.
+    phase->clearCharts();
+    pseudo->clearCharts();
+    form->state().Lsm = LsmResult();
+    form->state().PseudoX = TArray();
+    form->state().PseudoY = TArray();
+    form->PageControl1->setCurrentIndex(2);
+    QApplication::processEvents();
+    phase->ui()->RadioButton5->setChecked(true);
+    for (int run = 0; run < 2; ++run) {
+        const LongFigures f = measureLong(phase->Chart2(), phase->Chart9(), [&] { phase->ui()->Button5->click(); });
+        std::printf("  phase spline construction%s %7.0f ms, peak %6.0f MB, added %6.0f MB of %4.0f MB %s\n",
+                    run == 0 ? " (first): " : " (again): ", f.constructionMs, f.peakMb, f.addedMb, budgetMb,
+                    f.addedMb <= budgetMb ? "met" : "NOT MET");
+    }
+    phase->clearCharts();
+    form->PageControl1->setCurrentIndex(3);
+    QApplication::processEvents();
+    pseudo->ui()->RadioButton7->setChecked(true);
+    for (int run = 0; run < 2; ++run) {
+        const LongFigures f = measureLong(pseudo->Chart3(), pseudo->Chart10(), [&] { pseudo->ui()->Button6->click(); });
+        std::printf(
+            "  pseudo spline construction%s %6.0f ms, peak %6.0f MB, added %6.0f MB of %4.0f MB"
+            " (two columns) %s\n",
+            run == 0 ? " (first): " : " (again): ", f.constructionMs, f.peakMb, f.addedMb, budget2Mb,
+            f.addedMb <= budget2Mb ? "met" : "NOT MET");
+    }
+    t0 = std::chrono::steady_clock::now();
+    chart->zoomTo(-0.5, 0.0, -0.5, 0.0);
+    chart->finishZoomAnimation();
+    chart->replotNow();
+    std::printf("  spline portrait of %.0f points: zoom to a new scale %.0f ms\n", samples, msSince(t0));
+    chart->undoZoom();
+    chart->replotNow();
+    pseudo->ui()->CheckBox3->setChecked(true);
+    t0 = std::chrono::steady_clock::now();
+    pseudo->ui()->Button6->click();
+    const double splineStartMs = msSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < ticks; ++k) {
+        pseudo->Timer3Timer();
+        chart->replotNow();
+        pseudo->Chart10()->replotNow();
+    }
+    const double splineTickMs = msSince(t0) / ticks;
+    pseudo->ui()->Button7->click();
+    pseudo->ui()->CheckBox3->setChecked(false);
     std::printf(
-        "  spline: %.0f samples; their values and derivatives alone take %.0f MB (of %.0f MB allowed),"
-        " so the\n  spline of 10 M values is not built here: it needs samples computed where drawn\n",
-        samples, 2.0 * 8.0 * samples / (1024.0 * 1024.0), budgetMb);
+        "  animated spline run: start %.0f ms, a tick (49 samples) with both redraws %.2f ms; resident %.0f MB\n",
+        splineStartMs, splineTickMs, statusMb("VmRSS"));
     form.reset();
 }
 

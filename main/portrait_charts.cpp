@@ -3,6 +3,7 @@
 #include "database/number_syntax.h"
 #include "kvt/kvt.h"
 #include "main/charts/chart_view.h"
+#include "main/charts/portrait_points.h"
 #include "main/main_state.h"
 #include "main/main_window.h"
 #include "main/page.h"
@@ -81,6 +82,33 @@ void PortraitPoints::prepare(std::size_t n)
     }
 }
 
+void PortraitPoints::point(std::size_t k, double &px, double &py) const { curve->at(k, px, py); }
+
+void PortraitPoints::clear()
+{
+    count = 0;
+    curve.reset();
+    xValues.reset();
+    yValues.reset();
+}
+
+void PortraitPoints::setArrays(std::size_t n)
+{
+    setSources(std::make_shared<const ArrayValues>(x), 1.0, std::make_shared<const ArrayValues>(y), 1.0, n);
+}
+
+void PortraitPoints::setSources(std::shared_ptr<const SeriesValues> xs, double xNorm,
+                                std::shared_ptr<const SeriesValues> ys, double yNorm, std::size_t n)
+{
+    xValues = std::move(xs);
+    yValues = std::move(ys);
+    xNormaliser = xNorm;
+    yNormaliser = yNorm;
+    auto points = std::make_shared<const ScaledPoints>(xValues, xNorm, yValues, yNorm, n);
+    count = points->size();
+    curve = std::move(points);
+}
+
 std::size_t normalise(const std::vector<double> &values, std::size_t n, double max, std::vector<double> &out)
 {
     n = std::min(n, values.size());
@@ -96,7 +124,8 @@ void drawPortraitPoint(ChartView *portrait, ChartView *strip, const PortraitPoin
 {
     if (k >= points.size())
         return;
-    const double x = (*points.x)[k], y = (*points.y)[k];
+    double x, y;
+    points.point(k, x, y);
     portrait->addPoint(0, x, y);
     strip->appendValue(0, x);
     strip->appendValue(1, y);
@@ -107,7 +136,7 @@ void drawPortraitPoints(ChartView *portrait, ChartView *strip, PortraitPoints &p
     const std::size_t n = points.size();
     if (n == 0)
         return;
-    portrait->setCurvePoints(0, points.x, points.y, n);
+    portrait->setCurvePoints(0, points.curve, n);
     drawStripPoints(strip, points);
 }
 
@@ -116,12 +145,14 @@ void drawStripPoints(ChartView *strip, PortraitPoints &points)
     const std::size_t n = points.size();
     std::vector<double> &positions = points.positions;
     for (int s = 0; s < 2; ++s) {
-        const std::shared_ptr<const std::vector<double>> values = s == 0 ? points.x : points.y;
+        const std::shared_ptr<const SeriesValues> &values = s == 0 ? points.xValues : points.yValues;
+        const double normaliser = s == 0 ? points.xNormaliser : points.yNormaliser;
         if (strip->pointCount(s) == 0) {
-            // An empty strip reads the page's normalised arrays in place, x
-            // the index; the read-out's scale stays as the page described it.
+            // An empty strip reads the page's sources in place, x the index,
+            // dividing by their normalisers as the portrait does; the
+            // read-out's scale stays as the page described it.
             const double scale = strip->seriesScale(s);
-            strip->setSeriesValues(s, values, 1.0, 0.0, 1.0, n);
+            strip->setSeriesValues(s, values, normaliser, 0.0, 1.0, n);
             strip->setSeriesScale(s, scale);
             continue;
         }
@@ -131,7 +162,10 @@ void drawStripPoints(ChartView *strip, PortraitPoints &points)
             positions.resize(n);
             std::iota(positions.begin(), positions.end(), first);
         }
-        strip->addPoints(s, positions, *values);
+        std::vector<double> drawn(n);
+        values->read(0, n, drawn.data());
+        scaleValues(drawn.data(), n, normaliser);
+        strip->addPoints(s, positions, drawn);
     }
 }
 

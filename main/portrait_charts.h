@@ -14,7 +14,9 @@
 namespace velmora {
 
 class ChartView;
+class CurvePoints;
 class Page;
+class SeriesValues;
 struct MainState;
 
 // A black portrait with both axes fixed at -1.01 .. 1.01 through the middle,
@@ -39,25 +41,42 @@ struct PortraitLayout {
 };
 PortraitLayout portraitLayout(int sheetHeight, int portraitLeft);
 
-// The points a portrait draws, already scaled by their arrays' normalisers:
-// point k is (x[k], y[k]) on the portrait, x[k] on the strip chart's red
-// series and y[k] on its blue one.  A page keeps its own, so nothing done elsewhere during a run
-// changes what the run draws.  The portrait chart reads the arrays in place
-// (they are shared with it, read-only, until its series is cleared); once
-// the chart has let them go they are written again by the next
-// construction, so a long column is drawn again and again in the same
-// memory.
+// The points a portrait draws: two quantities (a least-squares fit's
+// arrays, or a spline's samples computed from its coefficients where they
+// are drawn), each divided by its normaliser as it is read.  Point k is
+// (x k, y k) on the portrait, x k on the strip chart's red series and y k
+// on its blue one; the portrait and the strip chart read the same sources
+// in place, shared with them read-only until their series are cleared.  A
+// page keeps its own, so nothing done elsewhere during a run changes what
+// the run draws.
+//
+// A least-squares construction normalises its fit into the arrays x and y
+// (read with the normaliser 1); once the charts have let them go they are
+// written again by the next construction, so a long column is drawn again
+// and again in the same memory.
 struct PortraitPoints {
     std::shared_ptr<std::vector<double>> x, y;
+    // What the charts read, set by setSources (or by setArrays from x and y).
+    std::shared_ptr<const SeriesValues> xValues, yValues;
+    double xNormaliser = 1.0, yNormaliser = 1.0;
+    std::shared_ptr<const CurvePoints> curve;
     std::size_t count = 0;
     std::vector<double> positions; // 0, 1, 2 ... for the strip chart
     std::size_t size() const { return count; }
-    // The points are gone; their arrays stay for the next construction.
-    void clear() { count = 0; }
+    // Point k (k < count) as the portrait draws it.
+    void point(std::size_t k, double &px, double &py) const;
+    // The points are gone (the sources let go); the arrays x and y stay
+    // for the next construction.
+    void clear();
     // x and y sized to n: the arrays kept when nothing else reads them any
-    // more, else new ones.  The values are left to the caller, who sets
-    // count once they are written.
+    // more, else new ones.  The values are left to the caller, who calls
+    // setArrays once they are written.
     void prepare(std::size_t n);
+    // The first n values of x and y are the points, read as they are.
+    void setArrays(std::size_t n);
+    // The first n points (at most the shorter source) of the two sources.
+    void setSources(std::shared_ptr<const SeriesValues> xs, double xNorm, std::shared_ptr<const SeriesValues> ys,
+                    double yNorm, std::size_t n);
 };
 
 // Normir of the first n elements of `values` (at most its length) with the

@@ -4,6 +4,7 @@
 #include "kvt/kvt.h"
 #include "main/charts/chart_readout.h"
 #include "main/charts/chart_view.h"
+#include "main/charts/series_values.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
 #include "main/page_rules.h"
@@ -112,7 +113,8 @@ bool PortraitPage::runLong(const std::function<void()> &work)
     return !cancelled;
 }
 
-bool PortraitPage::readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm, bool &cancelled)
+bool PortraitPage::readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm, bool &cancelled,
+                              std::shared_ptr<const SplineResult> &splined)
 {
     MainState &st = state();
     CmResult column;
@@ -123,25 +125,46 @@ bool PortraitPage::readColumn(int index, const QString &name, QLabel *maximumLab
     if (!takeColumn(*this, std::move(column)))
         return false;
     show(maximumLabel, maximumLabelText(name, kvt::Maxm(st.Values, st.PointCount)));
-    bool smoothed = false;
     const int degree = m_c.degree->position();
-    if (!runLong([&] { smoothed = smoothValues(st, !lsm, degree); })) {
-        cancelled = true;
-        return false;
+    if (lsm) {
+        if (!runLong([&] { smoothValues(st, false, degree); })) {
+            cancelled = true;
+            return false;
+        }
+        return true;
     }
-    if (!smoothed) {
+    if (st.Values.size() < 2) {
         form().dialogs().error(this, singleValueSplineMessage(st.PointCount));
         return false;
     }
+    // The spline's samples are computed where the charts draw them: the
+    // page keeps its coefficients, the state its count and maxima.
+    std::shared_ptr<SplineResult> made;
+    if (!runLong([&] { made = std::make_shared<SplineResult>(spline(st.Values, false)); })) {
+        cancelled = true;
+        return false;
+    }
+    SplineResult kept;
+    kept.SplineCount = made->SplineCount;
+    kept.SplineMax = made->SplineMax;
+    kept.SplineDerivMax = made->SplineDerivMax;
+    storeSplineResult(st, std::move(kept));
+    splined = std::move(made);
     return true;
 }
 
-void PortraitPage::keepColumn(bool lsm, std::vector<double> &into, double &max)
+void PortraitPage::keepColumn(const SplineResult *splined, std::vector<double> &into, double &max)
 {
     const MainState &st = state();
-    const std::size_t n = lsm ? st.PointCount : st.Spline.SplineCount;
+    if (splined) {
+        // No samples are stored: the largest of them is the spline's own.
+        TArray().swap(into);
+        max = splined->SplineMax;
+        return;
+    }
+    const std::size_t n = st.PointCount;
     into.assign(n, 0.0);
-    graphspostr(into, lsm ? st.Lsm.LsmValues : st.Spline.SplineValues, n);
+    graphspostr(into, st.Lsm.LsmValues, n);
     max = kvt::Maxa(into, n);
 }
 
@@ -179,21 +202,23 @@ void PortraitPage::constructPortrait()
     std::size_t rows = 0;
     bool read = false;
     bool cancelled = false;
+    // The splines of the X column and of the Y column (the same with one).
+    std::shared_ptr<const SplineResult> splineX, splineY;
     try {
-        read = readColumn(columnX, nameX, m_c.redLabel, lsm, cancelled);
+        read = readColumn(columnX, nameX, m_c.redLabel, lsm, cancelled, splineX);
         if (read) {
             if (two)
-                keepColumn(lsm, st.PseudoX, st.PseudoXMax);
+                keepColumn(splineX.get(), st.PseudoX, st.PseudoXMax);
             show(m_c.timeLabel, timeLabelText(lsm ? elapsedSeconds(st.PointCount)
                                                   : elapsedSeconds(st.Spline.SplineCount, splineSamplesPerRow)));
             rows = st.PointCount;
             if (two)
-                read = readColumn(columnY, nameY, m_c.blueLabel, lsm, cancelled);
+                read = readColumn(columnY, nameY, m_c.blueLabel, lsm, cancelled, splineY);
             else
                 show(m_c.blueLabel, QStringLiteral("d(") + nameX + QStringLiteral(")"));
         }
         if (read && two) {
-            keepColumn(lsm, st.PseudoY, st.PseudoYMax);
+            keepColumn(splineY.get(), st.PseudoY, st.PseudoYMax);
             rows = std::min(rows, st.PointCount);
         }
     } catch (const InvalidNumberError &e) {
@@ -225,46 +250,53 @@ void PortraitPage::constructPortrait()
     // No run is going on (see above), so the page's points are free.  The
     // charts let the old points go first: their arrays take the new ones.
     emptyCharts();
-    const std::vector<double> *valuesX = nullptr, *valuesY = nullptr;
-    double maxX = 0.0, maxY = 0.0;
-    std::size_t count = 0;
-    if (two) {
-        // Columns of different lengths: the portrait ends with the shorter one.
-        count = std::min(st.PseudoX.size(), st.PseudoY.size());
-        valuesX = &st.PseudoX;
-        valuesY = &st.PseudoY;
-        maxX = st.PseudoXMax;
-        maxY = st.PseudoYMax;
-    } else if (lsm) {
-        count = st.PointCount;
-        valuesX = &st.Lsm.LsmValues;
-        valuesY = &st.Lsm.LsmDerivs;
-        maxX = st.Lsm.LsmMax;
-        maxY = st.Lsm.LsmDerivMax;
-    } else {
-        count = st.Spline.SplineCount;
-        valuesX = &st.Spline.SplineValues;
-        valuesY = &st.Spline.SplineDerivs;
-        maxX = st.Spline.SplineMax;
-        maxY = st.Spline.SplineDerivMax;
-    }
+    m_points.clear();
     {
         // The read-out's names, normalisers and times of the two quantities.
         const QString smoothed = lsm ? QStringLiteral("-LSM") : QStringLiteral("-Spline");
         const QString xName = nameX + smoothed;
         const QString yName = two ? nameY + smoothed : QStringLiteral("d(") + xName + QStringLiteral(")");
-        const double xMax = two ? st.PseudoXMax : lsm ? st.Lsm.LsmMax : st.Spline.SplineMax;
-        const double yMax = two ? st.PseudoYMax : lsm ? st.Lsm.LsmDerivMax : st.Spline.SplineDerivMax;
+        const double xMax = two ? st.PseudoXMax : lsm ? st.Lsm.LsmMax : splineX->SplineMax;
+        const double yMax = two ? st.PseudoYMax : lsm ? st.Lsm.LsmDerivMax : splineX->SplineDerivMax;
         const double steps = lsm ? 1.0 : 1.0 / double(kSplineSubPoints);
         describeCurve(m_c.portrait, kSeries, xName, xMax, yName, yMax, steps);
         describeTimeSeries(m_c.strip, kRed, xName, xMax, steps);
         describeTimeSeries(m_c.strip, kBlue, yName, yMax, steps);
     }
-    count = std::min({count, valuesX->size(), valuesY->size()});
-    m_points.prepare(count);
-    normalise(*valuesX, count, maxX, *m_points.x);
-    normalise(*valuesY, count, maxY, *m_points.y);
-    m_points.count = count;
+    std::size_t count = 0;
+    if (lsm) {
+        const std::vector<double> *valuesX = nullptr, *valuesY = nullptr;
+        double maxX = 0.0, maxY = 0.0;
+        if (two) {
+            // Columns of different lengths: the portrait ends with the shorter one.
+            count = std::min(st.PseudoX.size(), st.PseudoY.size());
+            valuesX = &st.PseudoX;
+            valuesY = &st.PseudoY;
+            maxX = st.PseudoXMax;
+            maxY = st.PseudoYMax;
+        } else {
+            count = st.PointCount;
+            valuesX = &st.Lsm.LsmValues;
+            valuesY = &st.Lsm.LsmDerivs;
+            maxX = st.Lsm.LsmMax;
+            maxY = st.Lsm.LsmDerivMax;
+        }
+        count = std::min({count, valuesX->size(), valuesY->size()});
+        m_points.prepare(count);
+        normalise(*valuesX, count, maxX, *m_points.x);
+        normalise(*valuesY, count, maxY, *m_points.y);
+        m_points.setArrays(count);
+    } else if (two) {
+        // The two columns' splines, sampled where drawn; columns of
+        // different lengths end with the shorter one.
+        m_points.setSources(std::make_shared<const SplineSamples>(splineX, false), st.PseudoXMax,
+                            std::make_shared<const SplineSamples>(splineY, false), st.PseudoYMax, std::size_t(-1));
+    } else {
+        m_points.setSources(std::make_shared<const SplineSamples>(splineX, false), splineX->SplineMax,
+                            std::make_shared<const SplineSamples>(splineX, true), splineX->SplineDerivMax,
+                            std::size_t(-1));
+    }
+    count = m_points.size();
     m_c.progress->setMaximum(progressValue(two ? rows : count));
     m_c.portrait->setSeriesTitle(kSeries, title);
     m_c.strip->setAxisMaximum(ChartView::Axis::Bottom, double(count));

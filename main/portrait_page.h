@@ -20,6 +20,7 @@
 #include "main/page_settings.h"
 #include "main/portrait_charts.h"
 #include "numeric/smoothing.h"
+#include "numeric/spline.h"
 
 #include "main/dialog_service.h"
 
@@ -150,7 +151,10 @@ private:
     // Extracts and smooths one column, its maximum label shown; false with
     // the message shown when it cannot be drawn.
     // `cancelled` tells a Cancel in the progress dialog from a failure.
-    bool readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm, bool &cancelled);
+    // A spline's coefficients come back in `splined` (its samples are
+    // computed where drawn); the state keeps its count and maxima.
+    bool readColumn(int index, const QString &name, QLabel *maximumLabel, bool lsm, bool &cancelled,
+                    std::shared_ptr<const SplineResult> &splined);
     // Runs `work` (no widgets, no messages) off the window's thread while
     // the window waits; past the progress delay the progress dialog shows
     // the construction's steps.  False when Cancel was pressed: the work is
@@ -158,8 +162,9 @@ private:
     // thrown here.
     bool runLong(const std::function<void()> &work);
     // The smoothed values of the column just read, copied for the pseudo
-    // portrait (PseudoX, PseudoY) with their normaliser.
-    void keepColumn(bool lsm, std::vector<double> &into, double &max);
+    // portrait (PseudoX, PseudoY) with their normaliser; of a spline
+    // (`splined`) only the normaliser, the array left empty.
+    void keepColumn(const SplineResult *splined, std::vector<double> &into, double &max);
     // A label text of the construction: shown once the construction has
     // succeeded (or, with two columns, failed).
     void show(QLabel *label, const QString &text);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -68,15 +70,23 @@ private:
 
 // The points of one curve sorted into a grid of cells over their bounding
 // box, for the nearest point to the mouse without looking at every point.
-// It covers the first `count` points; points added since are looked at one
-// by one until there are enough of them to sort them in anew.
+// The grid lists runs of consecutive points (one point a run unless the
+// curve is so long that its runs would pass kMaxRuns) in every cell a point
+// of the run falls in; the search looks at every point of the runs it
+// visits.  The points are read a block at a time, as the curve gives them
+// (a spline's samples are computed, not stored).  It covers the first
+// `count` points; points added since are looked at one by one until there
+// are enough of them to sort them in anew.
 struct ChartReadout::CurveGrid {
+    static constexpr std::size_t kMaxRuns = std::size_t(1) << 22;
+    static constexpr std::size_t kBlock = 4096; // points read at once
     std::size_t count = 0;
     QPointF first, middle, last; // what tells that the curve is still the same
     double x0 = 0, y0 = 0, cellW = 1, cellH = 1;
     int cols = 0, rows = 0;
+    std::size_t runShift = 0;         // points a run: 1 << runShift
     std::vector<std::uint32_t> start; // cols * rows + 1 offsets into items
-    std::vector<std::uint32_t> items; // point numbers, cell by cell
+    std::vector<std::uint32_t> items; // run numbers, cell by cell
 
     bool current(const ChartView &chart, int series) const
     {
@@ -90,10 +100,27 @@ struct ChartReadout::CurveGrid {
     int column(double x) const { return std::clamp(int(std::floor((x - x0) / cellW)), 0, cols - 1); }
     int row(double y) const { return std::clamp(int(std::floor((y - y0) / cellH)), 0, rows - 1); }
 
+    // Calls f(k, x, y) for points [from, to) of the curve.
+    template <class F>
+    static void forPoints(const ChartView &chart, int series, std::size_t from, std::size_t to, F &&f)
+    {
+        double xs[kBlock], ys[kBlock];
+        while (from < to) {
+            const std::size_t len = std::min(kBlock, to - from);
+            chart.readCurvePoints(series, from, len, xs, ys);
+            for (std::size_t i = 0; i < len; ++i)
+                f(from + i, xs[i], ys[i]);
+            from += len;
+        }
+    }
+
     void build(const ChartView &chart, int series)
     {
-        const std::size_t n =
-            std::min<std::size_t>(chart.pointCount(series), std::numeric_limits<std::uint32_t>::max());
+        std::size_t n = chart.pointCount(series);
+        runShift = 0;
+        while ((n >> runShift) > kMaxRuns)
+            ++runShift;
+        n = std::min<std::size_t>(n, std::size_t(std::numeric_limits<std::uint32_t>::max()) << runShift);
         count = n;
         cols = rows = 0;
         start.clear();
@@ -105,16 +132,15 @@ struct ChartReadout::CurveGrid {
         last = chart.pointAt(series, n - 1);
         double xMin = std::numeric_limits<double>::infinity(), xMax = -xMin, yMin = xMin, yMax = -xMin;
         std::size_t finite = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const QPointF p = chart.pointAt(series, k);
-            if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-                continue;
-            xMin = std::min(xMin, p.x());
-            xMax = std::max(xMax, p.x());
-            yMin = std::min(yMin, p.y());
-            yMax = std::max(yMax, p.y());
+        forPoints(chart, series, 0, n, [&](std::size_t, double x, double y) {
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return;
+            xMin = std::min(xMin, x);
+            xMax = std::max(xMax, x);
+            yMin = std::min(yMin, y);
+            yMax = std::max(yMax, y);
             ++finite;
-        }
+        });
         if (finite == 0)
             return;
         // About four points a cell.
@@ -123,23 +149,31 @@ struct ChartReadout::CurveGrid {
         y0 = yMin;
         cellW = xMax > xMin ? (xMax - xMin) / cols : 1.0;
         cellH = yMax > yMin ? (yMax - yMin) / rows : 1.0;
-        std::vector<std::uint32_t> cellOf(n, std::numeric_limits<std::uint32_t>::max());
+        // (cell, run) of every point, a run's repeats in the cell it stays
+        // in left out; then sorted by cell, the runs in order within each.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;
+        entries.reserve(runShift == 0 ? finite : (n >> runShift) + 1);
+        std::size_t lastRun = std::size_t(-1);
+        std::uint32_t lastCell = 0;
         start.assign(std::size_t(cols) * std::size_t(rows) + 1, 0);
-        for (std::size_t k = 0; k < n; ++k) {
-            const QPointF p = chart.pointAt(series, k);
-            if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-                continue;
-            const std::uint32_t cell = std::uint32_t(row(p.y()) * cols + column(p.x()));
-            cellOf[k] = cell;
+        forPoints(chart, series, 0, n, [&](std::size_t k, double x, double y) {
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return;
+            const std::uint32_t cell = std::uint32_t(row(y) * cols + column(x));
+            const std::size_t run = k >> runShift;
+            if (run == lastRun && cell == lastCell)
+                return;
+            lastRun = run;
+            lastCell = cell;
+            entries.emplace_back(cell, std::uint32_t(run));
             ++start[cell + 1];
-        }
+        });
         for (std::size_t c = 1; c < start.size(); ++c)
             start[c] += start[c - 1];
-        items.resize(finite);
+        items.resize(entries.size());
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        for (std::size_t k = 0; k < n; ++k)
-            if (cellOf[k] != std::numeric_limits<std::uint32_t>::max())
-                items[fill[cellOf[k]]++] = std::uint32_t(k);
+        for (const auto &[cell, run] : entries)
+            items[fill[cell]++] = run;
     }
 };
 
@@ -308,8 +342,8 @@ std::optional<ChartReadout::Found> ChartReadout::nearestCurvePoint(const QPoint 
     const QPointF at = c.pixelToCoord(pixel);
     std::optional<Found> best;
     double bestD2 = curveReach * curveReach;
-    const auto consider = [&](int s, std::size_t k) {
-        const QPointF p = c.pointAt(s, k);
+    const auto consider = [&](int s, std::size_t k, double px, double py) {
+        const QPointF p(px, py);
         const double dx = (p.x() - at.x()) * sx, dy = (p.y() - at.y()) * sy;
         const double d2 = dx * dx + dy * dy;
         if (d2 < bestD2 || (d2 == bestD2 && best && best->series == s && k < best->index)) {
@@ -332,8 +366,14 @@ std::optional<ChartReadout::Found> ChartReadout::nearestCurvePoint(const QPoint 
                     break;
                 const auto visit = [&](int i, int j) {
                     const std::size_t cell = std::size_t(j) * std::size_t(g.cols) + std::size_t(i);
-                    for (std::uint32_t e = g.start[cell]; e < g.start[cell + 1]; ++e)
-                        consider(s, g.items[e]);
+                    for (std::uint32_t e = g.start[cell]; e < g.start[cell + 1]; ++e) {
+                        const std::size_t from = std::size_t(g.items[e]) << g.runShift;
+                        const std::size_t to = std::min(g.count, from + (std::size_t(1) << g.runShift));
+                        CurveGrid::forPoints(c, s, from, to, [&](std::size_t k, double x, double y) {
+                            if (std::isfinite(x) && std::isfinite(y))
+                                consider(s, k, x, y);
+                        });
+                    }
                 };
                 for (int j = std::max(0, cj - r); j <= std::min(g.rows - 1, cj + r); ++j) {
                     if (j == cj - r || j == cj + r) {
@@ -349,9 +389,8 @@ std::optional<ChartReadout::Found> ChartReadout::nearestCurvePoint(const QPoint 
             }
         }
         // Points added since the grid was made.
-        const std::size_t n = c.pointCount(s);
-        for (std::size_t k = g.count; k < n; ++k)
-            consider(s, k);
+        CurveGrid::forPoints(c, s, g.count, c.pointCount(s),
+                             [&](std::size_t k, double x, double y) { consider(s, k, x, y); });
     }
     return best;
 }

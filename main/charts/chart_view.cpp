@@ -314,6 +314,14 @@ void ChartView::setCurvePoints(int index, std::shared_ptr<const std::vector<doub
     s.portrait->setPoints(std::move(xs), std::move(ys), count);
 }
 
+void ChartView::setCurvePoints(int index, std::shared_ptr<const CurvePoints> points, std::size_t count)
+{
+    Series &s = series(index);
+    if (!s.curve)
+        throw std::invalid_argument("chart points: a source of points is for curve series");
+    s.portrait->setSource(std::move(points), count);
+}
+
 void ChartView::clearSeries(int index)
 {
     Series &s = series(index);
@@ -391,6 +399,16 @@ std::vector<QPointF> ChartView::seriesData(int index) const
             out.emplace_back(it->key, it->value);
     }
     return out;
+}
+
+void ChartView::readCurvePoints(int index, std::size_t from, std::size_t count, double *xs, double *ys) const
+{
+    const Series &s = series(index);
+    if (!s.curve)
+        throw std::invalid_argument("chart points: not a curve series");
+    if (from > s.portrait->size() || count > s.portrait->size() - from)
+        throw std::out_of_range("chart point index out of range");
+    s.portrait->readPoints(from, count, xs, ys);
 }
 
 // --- what the read-out needs -------------------------------------------------

@@ -42,6 +42,7 @@ class QVariantAnimation;
 
 namespace velmora {
 
+class CurvePoints;
 class PortraitCurve;
 class SeriesValues;
 
@@ -74,6 +75,9 @@ public:
     // first.
     void setCurvePoints(int series, std::shared_ptr<const std::vector<double>> xs,
                         std::shared_ptr<const std::vector<double>> ys, std::size_t count);
+    // The same for any source of points (a spline's samples computed where
+    // they are drawn, say), which must not change while the chart holds it.
+    void setCurvePoints(int series, std::shared_ptr<const CurvePoints> points, std::size_t count);
     // Empties a series and asks for a redraw.
     void clearSeries(int series);
     void clearAllSeries();
@@ -114,6 +118,9 @@ public:
     // added for curves.
     QPointF pointAt(int series, std::size_t k) const;
     std::vector<QPointF> seriesData(int series) const;
+    // Points [from, from + count) of a curve series (from + count <=
+    // pointCount) into xs and ys, as pointAt gives them, read a run at once.
+    void readCurvePoints(int series, std::size_t from, std::size_t count, double *xs, double *ys) const;
 
     // --- what the value read-out needs of a series ---------------------------
     // (seriesScale above turns a drawn value into the real one.)

@@ -64,36 +64,62 @@ PortraitCurve::~PortraitCurve() = default;
 
 void PortraitCurve::reserve(std::size_t n)
 {
-    if (m_shared)
+    if (m_source)
         ownPoints();
     m_x.reserve(n);
     m_y.reserve(n);
-    m_px = m_x.data();
-    m_py = m_y.data();
 }
 
 // Shared points become the curve's own before it changes them.
 void PortraitCurve::ownPoints()
 {
-    m_x.assign(m_px, m_px + m_n);
-    m_y.assign(m_py, m_py + m_n);
-    m_shared.reset();
-    m_sharedY.reset();
-    m_px = m_x.data();
-    m_py = m_y.data();
+    std::vector<double> xs(m_n), ys(m_n);
+    if (m_n > 0)
+        m_source->read(0, m_n, xs.data(), ys.data());
+    m_x = std::move(xs);
+    m_y = std::move(ys);
+    m_source.reset();
+    m_runX = std::vector<double>();
+    m_runY = std::vector<double>();
+}
+
+void PortraitCurve::readPoints(std::size_t from, std::size_t count, double *xs, double *ys) const
+{
+    if (count == 0)
+        return;
+    if (m_source) {
+        m_source->read(from, count, xs, ys);
+        return;
+    }
+    std::copy(m_x.begin() + std::ptrdiff_t(from), m_x.begin() + std::ptrdiff_t(from + count), xs);
+    std::copy(m_y.begin() + std::ptrdiff_t(from), m_y.begin() + std::ptrdiff_t(from + count), ys);
+}
+
+void PortraitCurve::pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys) const
+{
+    if (!m_source) {
+        xs = m_x.data() + first;
+        ys = m_y.data() + first;
+        return;
+    }
+    if (m_runX.size() < count) {
+        m_runX.resize(count);
+        m_runY.resize(count);
+    }
+    m_source->read(first, count, m_runX.data(), m_runY.data());
+    xs = m_runX.data();
+    ys = m_runY.data();
 }
 
 void PortraitCurve::addPoints(const double *xs, const double *ys, std::size_t n)
 {
     if (n == 0)
         return;
-    if (m_shared)
+    if (m_source)
         ownPoints();
     const std::size_t from = m_n;
     m_x.insert(m_x.end(), xs, xs + n);
     m_y.insert(m_y.end(), ys, ys + n);
-    m_px = m_x.data();
-    m_py = m_y.data();
     m_n = from + n;
     for (std::size_t k = 0; k < n; ++k)
         growBox(from + k, xs[k], ys[k]);
@@ -101,35 +127,80 @@ void PortraitCurve::addPoints(const double *xs, const double *ys, std::size_t n)
 
 void PortraitCurve::setPoints(SharedValues xs, SharedValues ys, std::size_t count)
 {
-    clear();
-    if (!xs || !ys)
+    if (!xs || !ys) {
+        clear();
         return;
-    m_shared = std::move(xs);
-    m_sharedY = std::move(ys);
-    m_px = m_shared->data();
-    m_py = m_sharedY->data();
+    }
+    setSource(std::make_shared<const ScaledPoints>(std::move(xs), std::move(ys)), count);
+}
+
+void PortraitCurve::setSource(std::shared_ptr<const CurvePoints> points, std::size_t count)
+{
+    clear();
+    if (!points)
+        return;
+    m_source = std::move(points);
+    // A source of billions of points keeps its boxes within maxLeafBoxes.
+    const std::size_t n = m_source->size();
+    while ((n >> m_leafShift) > maxLeafBoxes)
+        ++m_leafShift;
     showPoints(count);
 }
 
 void PortraitCurve::showPoints(std::size_t count)
 {
-    if (!m_shared)
+    if (!m_source)
         return;
-    count = std::min({count, m_shared->size(), m_sharedY->size()});
+    count = std::min(count, m_source->size());
     if (count < m_n) {
         // Fewer points than shown: the boxes and the drawings start again.
         m_n = 0;
         resetBoxes();
     }
-    for (std::size_t k = m_n; k < count; ++k)
-        growBox(k, m_px[k], m_py[k]);
+    growBoxes(m_n, count);
     m_n = count;
+}
+
+void PortraitCurve::growBoxes(std::size_t from, std::size_t to)
+{
+    const std::size_t leaf = std::size_t(1) << m_leafShift;
+    while (from < to) {
+        // Up to the end of the block `from` lies in.
+        const std::size_t end = std::min(to, (from | (leaf - 1)) + 1);
+        const double *xs = nullptr, *ys = nullptr;
+        pointRun(from, end - from, xs, ys);
+        if ((from & (leaf - 1)) == 0) {
+            // A new block: its box in one sweep, unless a point is not a
+            // number (growBox leaves such a point out of both ranges).
+            Box b{inf, -inf, inf, -inf, false};
+            bool nan = false;
+            for (std::size_t k = 0; k < end - from; ++k) {
+                const double x = xs[k], y = ys[k];
+                nan |= (x != x) | (y != y);
+                b.x0 = x < b.x0 ? x : b.x0;
+                b.x1 = x > b.x1 ? x : b.x1;
+                b.y0 = y < b.y0 ? y : b.y0;
+                b.y1 = y > b.y1 ? y : b.y1;
+            }
+            if (!nan) {
+                m_boxes[0].push_back(b);
+                m_ends.push_back(Ends{xs[0], ys[0], xs[end - from - 1], ys[end - from - 1]});
+                m_dirtyFrom = std::min(m_dirtyFrom, from);
+                from = end;
+                continue;
+            }
+        }
+        for (std::size_t k = from; k < end; ++k)
+            growBox(k, xs[k - from], ys[k - from]);
+        from = end;
+    }
 }
 
 void PortraitCurve::resetBoxes()
 {
     for (auto &level : m_boxes)
         level.clear();
+    m_ends.clear();
     m_dirtyFrom = 0;
     m_c = Cache();
     m_spare = Cache();
@@ -141,11 +212,9 @@ void PortraitCurve::clear()
 {
     m_x.clear();
     m_y.clear();
-    m_shared.reset();
-    m_sharedY.reset();
-    m_px = m_x.data();
-    m_py = m_y.data();
+    m_source.reset();
     m_n = 0;
+    m_leafShift = blockShift;
     resetBoxes();
 }
 
@@ -156,7 +225,7 @@ void PortraitCurve::updateUpperBoxes() const
     if (m_dirtyFrom >= n)
         return;
     for (int level = 1; level < levels; ++level) {
-        const std::size_t shift = blockShift * std::size_t(level + 1);
+        const std::size_t shift = shiftOf(level);
         auto &boxes = m_boxes[level];
         const auto &children = m_boxes[level - 1];
         const std::size_t last = (n - 1) >> shift;
@@ -355,12 +424,14 @@ void PortraitCurve::Mask::line(QPointF a, QPointF b)
 
 inline void PortraitCurve::feedPoint(std::size_t k, Emitter &em) const
 {
-    em.feed(em.view.ax + em.view.bx * m_px[k], em.view.ay + em.view.by * m_py[k]);
+    double x, y;
+    pointAt(k, x, y);
+    em.feed(em.view.ax + em.view.bx * x, em.view.ay + em.view.by * y);
 }
 
 void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
 {
-    const std::size_t shift = blockShift * std::size_t(level + 1);
+    const std::size_t shift = shiftOf(level);
     const std::size_t first = block << shift;
     const std::size_t last = std::min(first + (std::size_t(1) << shift), m_n) - 1;
     const Box &b = m_boxes[level][block];
@@ -376,15 +447,22 @@ void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
         if (outside || (x1 - x0 < 1.0 && y1 - y0 < 1.0)) {
             // Nothing of the block shows, or all of it falls in one pixel:
             // its ends carry the path on.
-            feedPoint(first, em);
-            if (last != first)
-                feedPoint(last, em);
+            double x, y;
+            firstPoint(first, x, y);
+            em.feed(v.ax + v.bx * x, v.ay + v.by * y);
+            if (last != first) {
+                lastPoint(last, x, y);
+                em.feed(v.ax + v.bx * x, v.ay + v.by * y);
+            }
             return;
         }
     }
     if (level == 0) {
-        for (std::size_t k = first; k <= last; ++k)
-            feedPoint(k, em);
+        const double *xs = nullptr, *ys = nullptr;
+        pointRun(first, last - first + 1, xs, ys);
+        const View &v = em.view;
+        for (std::size_t k = 0; k <= last - first; ++k)
+            em.feed(v.ax + v.bx * xs[k], v.ay + v.by * ys[k]);
         return;
     }
     const std::size_t c1 = std::min(m_boxes[level - 1].size(), (block + 1) * fanOut);
@@ -637,7 +715,7 @@ void PortraitCurve::RasterEmitter::jump(double px, double py)
 
 void PortraitCurve::walkRaster(int level, std::size_t block, RasterEmitter &em) const
 {
-    const std::size_t shift = blockShift * std::size_t(level + 1);
+    const std::size_t shift = shiftOf(level);
     const std::size_t first = block << shift;
     const std::size_t last = std::min(first + (std::size_t(1) << shift), m_n) - 1;
     const Box &b = m_boxes[level][block];
@@ -656,15 +734,20 @@ void PortraitCurve::walkRaster(int level, std::size_t block, RasterEmitter &em) 
         if (outside || (i0 == i1 && j0 == j1)) {
             // Every segment of the block lies in its box: outside, it shows
             // nothing; in one pixel, that pixel, which its first point lights.
-            em.feed(r.ax + r.bx * m_px[first], r.ay + r.by * m_py[first]);
-            em.jump(r.ax + r.bx * m_px[last], r.ay + r.by * m_py[last]);
+            double fx, fy, lx, ly;
+            firstPoint(first, fx, fy);
+            lastPoint(last, lx, ly);
+            em.feed(r.ax + r.bx * fx, r.ay + r.by * fy);
+            em.jump(r.ax + r.bx * lx, r.ay + r.by * ly);
             return;
         }
     }
     if (level == 0) {
         const double ax = r.ax, bx = r.bx, ay = r.ay, by = r.by;
-        for (std::size_t k = first; k <= last; ++k)
-            em.feed(ax + bx * m_px[k], ay + by * m_py[k]);
+        const double *xs = nullptr, *ys = nullptr;
+        pointRun(first, last - first + 1, xs, ys);
+        for (std::size_t k = 0; k <= last - first; ++k)
+            em.feed(ax + bx * xs[k], ay + by * ys[k]);
         return;
     }
     const std::size_t c1 = std::min(m_boxes[level - 1].size(), (block + 1) * fanOut);
@@ -748,12 +831,19 @@ void PortraitCurve::catchUp(ScaleRaster &r)
             w.y1 = std::max(w.y1, key.y);
         }
         em.setWindow(w);
-        for (std::size_t k = r.processed > 0 ? r.processed - 1 : 0; k < m_n; ++k) {
-            const double px = r.ax + r.bx * m_px[k], py = r.ay + r.by * m_py[k];
-            if (k + 1 == r.processed)
-                em.jump(px, py); // drawn already
-            else
-                em.feed(px, py);
+        const std::size_t leaf = std::size_t(1) << m_leafShift;
+        for (std::size_t from = r.processed > 0 ? r.processed - 1 : 0; from < m_n;) {
+            const std::size_t end = std::min(m_n, from + leaf);
+            const double *xs = nullptr, *ys = nullptr;
+            pointRun(from, end - from, xs, ys);
+            for (std::size_t k = from; k < end; ++k) {
+                const double px = r.ax + r.bx * xs[k - from], py = r.ay + r.by * ys[k - from];
+                if (k + 1 == r.processed)
+                    em.jump(px, py); // drawn already
+                else
+                    em.feed(px, py);
+            }
+            from = end;
         }
         r.vertices += em.vertices;
     }

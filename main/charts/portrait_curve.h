@@ -4,8 +4,11 @@
 // a paint draws only what the pixels can show.
 //
 // The points are the curve's own (addPoint, addPoints) or read in place from
-// arrays the caller shares with it (setPoints): a long construction is then
-// stored once, by its page, and the curve keeps only its bounding boxes.
+// a source the caller shares with it (setSource, setPoints): arrays, or
+// values computed when asked (a spline's samples), so a long construction is
+// stored once, or not at all, and the curve keeps only its bounding boxes.
+// The boxes of a source are built in one pass over it; its points are read
+// again a block at a time where a paint needs them.
 //
 // Blocks of consecutive points whose bounding box lies outside the area
 // being drawn, or inside one pixel, are passed over as their first and last
@@ -26,6 +29,8 @@
 //    every segment by that rule.
 // Points appended later (an animation) go into the tiles and lines already
 // built; nothing is redone.
+#include "main/charts/portrait_points.h"
+
 #include <qcustomplot.h>
 
 #include <QImage>
@@ -48,13 +53,11 @@ public:
 
     void addPoint(double x, double y)
     {
-        if (m_shared)
+        if (m_source)
             ownPoints();
         const std::size_t k = m_n;
         m_x.push_back(x);
         m_y.push_back(y);
-        m_px = m_x.data();
-        m_py = m_y.data();
         m_n = k + 1;
         growBox(k, x, y);
     }
@@ -65,16 +68,40 @@ public:
     // lets them.  The curve's own points, if any, are dropped.
     using SharedValues = std::shared_ptr<const std::vector<double>>;
     void setPoints(SharedValues xs, SharedValues ys, std::size_t count);
-    // With shared arrays: shows their first `count` points (at most their
-    // length); a smaller count starts again from there.
+    // The same for any source of points, which must not change while the
+    // curve holds it.
+    void setSource(std::shared_ptr<const CurvePoints> points, std::size_t count);
+    // With a source: shows its first `count` points (at most its size); a
+    // smaller count starts again from there.
     void showPoints(std::size_t count);
-    bool sharesPoints() const { return bool(m_shared); }
+    bool sharesPoints() const { return bool(m_source); }
     void clear();
     void reserve(std::size_t n);
 
     std::size_t size() const { return m_n; }
-    double x(std::size_t k) const { return m_px[k]; }
-    double y(std::size_t k) const { return m_py[k]; }
+    double x(std::size_t k) const
+    {
+        double px, py;
+        pointAt(k, px, py);
+        return px;
+    }
+    double y(std::size_t k) const
+    {
+        double px, py;
+        pointAt(k, px, py);
+        return py;
+    }
+    // Points [from, from + count), from + count <= size().
+    void readPoints(std::size_t from, std::size_t count, double *xs, double *ys) const;
+    void pointAt(std::size_t k, double &px, double &py) const
+    {
+        if (m_source) {
+            m_source->at(k, px, py);
+        } else {
+            px = m_x[k];
+            py = m_y[k];
+        }
+    }
 
     // The pixels of the segment a-b (in device pixels, before the pen's
     // width): the pixels of both ends and, along the longer axis, at every
@@ -108,9 +135,12 @@ public:
     QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange &inKeyRange = QCPRange()) const override;
 
-    // Block sizes of the bounding-box levels (points per block).
+    // Block sizes of the bounding-box levels (points per block): a block of
+    // level 0 holds 64 points (more for sources so long that their boxes
+    // would pass maxLeafBoxes), each level above 64 blocks of the one below.
     static constexpr std::size_t blockShift = 6; // 64 points
     static constexpr int levels = 3;             // 64, 4096, 262144
+    static constexpr std::size_t maxLeafBoxes = std::size_t(1) << 19;
     // Above this many vertices a raster painter gets the pixel mask.
     static constexpr std::size_t rasterThreshold = 8192;
     // Pixels along a side of a raster tile, and the most tiles kept per scale.
@@ -126,6 +156,12 @@ private:
     struct Box {
         double x0, x1, y0, y1;
         bool hasNaN;
+    };
+    // The first and the last point of a block of level 0: a walk that
+    // passes over a block carries the path on from them without reading
+    // the points again.
+    struct Ends {
+        double fx, fy, lx, ly;
     };
     struct View {
         double ax = 0, bx = 0, ay = 0, by = 0;           // pixel = a + b * coord
@@ -196,8 +232,13 @@ private:
 
     void growBox(std::size_t k, double x, double y)
     {
-        if ((k & (fanOut - 1)) == 0)
+        if ((k & ((std::size_t(1) << m_leafShift) - 1)) == 0) {
             m_boxes[0].push_back(Box{inf, -inf, inf, -inf, false});
+            m_ends.push_back(Ends{x, y, x, y});
+        }
+        Ends &e = m_ends.back();
+        e.lx = x;
+        e.ly = y;
         Box &b = m_boxes[0].back();
         if (x != x || y != y) {
             b.hasNaN = true;
@@ -288,18 +329,40 @@ private:
     void rebuild(const View &view);
     void walk(int level, std::size_t block, Emitter &em) const;
     void feedPoint(std::size_t k, Emitter &em) const;
+    // Points per block of a level, as a shift.
+    std::size_t shiftOf(int level) const { return m_leafShift + blockShift * std::size_t(level); }
+    // Points first and last of the walk's block, from the ends of level 0.
+    void firstPoint(std::size_t first, double &x, double &y) const
+    {
+        const Ends &e = m_ends[first >> m_leafShift];
+        x = e.fx;
+        y = e.fy;
+    }
+    void lastPoint(std::size_t last, double &x, double &y) const
+    {
+        const Ends &e = m_ends[last >> m_leafShift];
+        x = e.lx;
+        y = e.ly;
+    }
+    // Points [first, first + count) as two arrays: the curve's own in
+    // place, a source's read into a buffer (valid until the next call).
+    void pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys) const;
+    // The boxes of the source's points [from, to), read a block at a time.
+    void growBoxes(std::size_t from, std::size_t to);
 
     static constexpr std::size_t fanOut = std::size_t(1) << blockShift;
     static constexpr double inf = std::numeric_limits<double>::infinity();
 
-    // The points: the curve's own (m_x, m_y) or the caller's shared arrays.
+    // The points: the curve's own (m_x, m_y) or the caller's source.
     std::vector<double> m_x, m_y;
-    SharedValues m_shared, m_sharedY;
-    const double *m_px = nullptr, *m_py = nullptr;
+    std::shared_ptr<const CurvePoints> m_source;
+    mutable std::vector<double> m_runX, m_runY; // a run of the source's points
     std::size_t m_n = 0;
+    std::size_t m_leafShift = blockShift;
     // Level 0 is kept up to date as points come; the upper levels are
     // rebuilt from it when a paint needs them.
     mutable std::vector<Box> m_boxes[levels];
+    std::vector<Ends> m_ends; // by block of level 0
     mutable std::size_t m_dirtyFrom = 0;
 
     // What a paint made of the points, and where to carry on.

@@ -158,8 +158,21 @@ private slots:
         QCOMPARE(ui->Label35->text(), maxLabel(table, y, nameY));
         QCOMPARE(ui->Label1->text(), time);
         QCOMPARE(ui->Chart10->axisMaximum(ChartView::Axis::Bottom), double(samples));
-        QCOMPARE(form->state().PseudoX.size(), std::size_t(samples));
-        QCOMPARE(form->state().PseudoY.size(), std::size_t(samples));
+        // A fit's values are kept for the portrait; a spline's samples are
+        // computed where drawn and never stored, only their count and the
+        // normalisers the charts divide by.
+        const MainState &state = form->state();
+        QCOMPARE(state.PseudoX.size(), lsm ? std::size_t(samples) : std::size_t(0));
+        QCOMPARE(state.PseudoY.size(), lsm ? std::size_t(samples) : std::size_t(0));
+        if (!lsm) {
+            QVERIFY(state.Spline.SplineValues.empty());
+            QVERIFY(state.Spline.SplineDerivs.empty());
+            const SplineResult sx = spline(CM(table.column(std::size_t(x))).Values);
+            const SplineResult sy = spline(CM(table.column(std::size_t(y))).Values);
+            QCOMPARE(state.PseudoXMax, sx.SplineMax);
+            QCOMPARE(state.PseudoYMax, sy.SplineMax);
+            QCOMPARE(state.Spline.SplineCount, sy.SplineCount);
+        }
 
         if (!animate) {
             compareDrawn(ex, ey, allSamples(std::size_t(samples)));
