@@ -23,12 +23,14 @@ bool looksLikeCsv(std::string_view text);
 // minimumBytes whose records, past the first ones, hold no quotes and all
 // have the first record's field count.  It is split into up to `threads`
 // parts (0: as many as the machine runs at once, at most 8) of at least
-// minimumPartBytes each.  Any other text is read on one thread; either way
-// the table is the same.
+// minimumPartBytes each, once the first `firstRecords` records are read on
+// one thread.  Any other text is read on one thread; either way the table is
+// the same.
 struct CsvThreadedReading {
     std::size_t minimumBytes = std::size_t(8) << 20;
     std::size_t minimumPartBytes = std::size_t(1) << 20;
     unsigned threads = 0;
+    std::size_t firstRecords = 4096;
 };
 CsvThreadedReading csvThreadedReading();
 void setCsvThreadedReading(const CsvThreadedReading &reading);

@@ -173,17 +173,17 @@ public:
         if (n == 0)
             throw ReadError(Message(msg::CsvEmpty, detail::displayName(m_file)));
         std::size_t row = 0, widest = 0;
+        const std::size_t threadsAfter = std::max<std::size_t>(csvThreadedReading().firstRecords, 1);
         while (m_pos < n) {
             if (row >= detail::kMaxTableRows)
                 throw detail::tooManyAt(m_file, m_line, false);
             const std::size_t fields = readRecord(row);
             widest = std::max(widest, fields);
             ++row;
-            if (row == kEstimateAfter) {
-                if (readRestOnThreads(row))
-                    break;
+            if (row == threadsAfter && readRestOnThreads(row))
+                break;
+            if (row == kEstimateAfter)
                 reserveAhead(row);
-            }
             m_report.filled(m_pos);
         }
         for (auto &writer : m_writers)

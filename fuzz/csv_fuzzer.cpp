@@ -1,6 +1,9 @@
 // The CSV reader on any bytes: it returns a table whose cells are UTF-8 or
 // throws ReadError, whatever the file holds.  A table it returns must come
-// back cell for cell when written again with every field quoted.
+// back cell for cell when written again with every field quoted.  The
+// reader's threads start after the second record of any input here, so the
+// parts they read (and their fall back to one thread) are fuzzed too.
+#include "database/csv_format.h"
 #include "database/number_syntax.h"
 #include "fuzz/fuzz_common.h"
 
@@ -35,6 +38,12 @@ std::string quotedCsv(const LoadedTable &loaded)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     setCurrentNumberSyntax(NumberSyntax{'.'});
+    CsvThreadedReading threads;
+    threads.minimumBytes = 0;
+    threads.minimumPartBytes = 1;
+    threads.threads = 3;
+    threads.firstRecords = 2;
+    setCsvThreadedReading(threads);
     return 0;
 }
 

@@ -24,10 +24,12 @@ namespace {
 
 class ThreadedScope {
 public:
-    explicit ThreadedScope(unsigned threads) : m_old(csvThreadedReading())
+    explicit ThreadedScope(unsigned threads, std::size_t firstRecords = CsvThreadedReading{}.firstRecords)
+        : m_old(csvThreadedReading())
     {
         CsvThreadedReading r;
         r.threads = threads;
+        r.firstRecords = firstRecords;
         r.minimumBytes = 0;     // every text with records enough
         r.minimumPartBytes = 1; // parts start wherever a line end falls
         setCsvThreadedReading(r);
@@ -45,9 +47,10 @@ struct Outcome {
     unsigned parts = 0;
 };
 
-Outcome readWith(const std::filesystem::path &path, unsigned threads)
+Outcome readWith(const std::filesystem::path &path, unsigned threads,
+                 std::size_t firstRecords = CsvThreadedReading{}.firstRecords)
 {
-    const ThreadedScope scope(threads);
+    const ThreadedScope scope(threads, firstRecords);
     Outcome o;
     try {
         o.table = readCsv(path);
@@ -83,6 +86,28 @@ class CsvThreadsTest : public QObject {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
         return path;
+    }
+
+    // The same table or the same error whether read on one thread or on
+    // 2, 3 and 7; `threaded` says whether the threads read the rest.
+    void compareReads(const std::string &text, bool threaded, std::size_t firstRecords)
+    {
+        const std::filesystem::path path = write(text);
+        const Outcome one = readWith(path, 1, firstRecords);
+        QCOMPARE(one.parts, 1u);
+        for (const unsigned threads : {2u, 3u, 7u}) {
+            const Outcome many = readWith(path, threads, firstRecords);
+            QCOMPARE(many.error, one.error);
+            QCOMPARE(many.table.has_value(), one.table.has_value());
+            if (one.table) {
+                QCOMPARE(many.table->TableCols, one.table->TableCols);
+                QCOMPARE(many.table->TableRows, one.table->TableRows);
+                QVERIFY(many.table->table == one.table->table);
+                for (std::size_t c = 0; c < one.table->TableCols; ++c)
+                    QCOMPARE(many.table->table.storedCells(c), one.table->table.storedCells(c));
+            }
+            QCOMPARE(many.parts, threaded ? threads : 1u);
+        }
     }
 
 private slots:
@@ -142,22 +167,28 @@ private slots:
     {
         QFETCH(std::string, text);
         QFETCH(bool, threaded);
-        const std::filesystem::path path = write(text);
-        const Outcome one = readWith(path, 1);
-        QCOMPARE(one.parts, 1u);
-        for (const unsigned threads : {2u, 3u, 7u}) {
-            const Outcome many = readWith(path, threads);
-            QCOMPARE(many.error, one.error);
-            QCOMPARE(many.table.has_value(), one.table.has_value());
-            if (one.table) {
-                QCOMPARE(many.table->TableCols, one.table->TableCols);
-                QCOMPARE(many.table->TableRows, one.table->TableRows);
-                QVERIFY(many.table->table == one.table->table);
-                for (std::size_t c = 0; c < one.table->TableCols; ++c)
-                    QCOMPARE(many.table->table.storedCells(c), one.table->table.storedCells(c));
-            }
-            QCOMPARE(many.parts, threaded ? threads : 1u);
-        }
+        compareReads(text, threaded, CsvThreadedReading{}.firstRecords);
+    }
+
+    // The threads may start after any number of records (the fuzz target
+    // starts them after the second, so that small inputs reach them).
+    void sameTableAfterAFewRecords_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<bool>("threaded");
+        QTest::addColumn<int>("after");
+        QTest::newRow("threads after the name record") << std::string("a;b\n1;2\n3;4\n5;6\n7;8\n") << true << 1;
+        QTest::newRow("threads after two records") << std::string("a;b\n1;2\n3;4\n5;6\n7;8\n9;10\n") << true << 2;
+        QTest::newRow("a quote after the start") << std::string("a;b\n1;2\n\"3\";4\n5;6\n7;8\n") << false << 2;
+        QTest::newRow("a short record after the start") << std::string("a;b\n1;2\n3\n5;6\n7;8\n") << false << 2;
+        QTest::newRow("fewer records than the start") << std::string("a;b\n1;2\n") << false << 5;
+    }
+    void sameTableAfterAFewRecords()
+    {
+        QFETCH(std::string, text);
+        QFETCH(bool, threaded);
+        QFETCH(int, after);
+        compareReads(text, threaded, std::size_t(after));
     }
 
     // The cells themselves, not only their likeness: the last rows of every
