@@ -322,8 +322,8 @@ void SheetCollector::storeSlowly(std::uint32_t column, std::uint32_t row, std::s
         if (!writer)
             writer = std::make_unique<TableStore::ColumnWriter>(m_result.table, column);
         // the empty cells above this one
-        for (std::size_t r = writer->cells(); r < row; ++r)
-            writer->append({});
+        if (writer->cells() < row)
+            writer->appendEmpty(row - writer->cells());
         writer->append(text);
     } catch (const std::length_error &e) {
         columnFull(m_file, e);

@@ -337,6 +337,19 @@ void TableStore::ColumnWriter::makeRoom(std::size_t bytes, std::size_t cells)
     }
 }
 
+void TableStore::ColumnWriter::appendEmpty(std::size_t count)
+{
+    if (count == 0)
+        return;
+    if (m_offsets.size() < m_cells + count + 1) {
+        detail::OffsetRoom room(std::max(m_offsets.size() * 2, m_cells + count + 1));
+        std::memcpy(room.data(), m_offsets.data(), (m_cells + 1) * sizeof(std::uint32_t));
+        m_offsets.swap(room);
+    }
+    std::fill_n(m_offsets.data() + m_cells + 1, count, std::uint32_t(m_used));
+    m_cells += count;
+}
+
 void TableStore::ColumnWriter::growOffsets()
 {
     detail::OffsetRoom room(std::max<std::size_t>(16, m_offsets.size() * 2));

@@ -199,6 +199,8 @@ public:
 
         void reserve(std::size_t bytes, std::size_t cells);
         void append(std::string_view text) { appendWithin(text, {}); }
+        // `count` empty cells, the same as append({}) so many times.
+        void appendEmpty(std::size_t count);
         // The same as append(text) for a text that lies inside `buffer`;
         // short texts are copied in one move that may read past their end
         // within the buffer.

@@ -232,6 +232,58 @@ private slots:
         QCOMPARE(t.textBytes(), std::size_t(0));
     }
 
+    // Runs of empty cells appended at once are the same as appended one by
+    // one: between texts, first, last, and runs long enough to grow the
+    // offsets' room several times over.
+    void columnWriterEmptyRuns_data()
+    {
+        QTest::addColumn<QList<int>>("steps"); // > 0: that many empty cells at once; 0: a text
+        QTest::newRow("between texts") << QList<int>{0, 3, 0, 1, 0};
+        QTest::newRow("first") << QList<int>{5, 0, 0};
+        QTest::newRow("last") << QList<int>{0, 0, 7};
+        QTest::newRow("long runs") << QList<int>{0, 100000, 0, 1, 0, 250000, 0};
+        QTest::newRow("only empty cells") << QList<int>{2, 9};
+    }
+    void columnWriterEmptyRuns()
+    {
+        QFETCH(QList<int>, steps);
+        TableStore atOnce, oneByOne;
+        std::size_t row = 0;
+        {
+            TableStore::ColumnWriter a(atOnce, 1), b(oneByOne, 1);
+            for (const int step : steps) {
+                if (step == 0) {
+                    const std::string text = "r" + std::to_string(row);
+                    a.append(text);
+                    b.append(text);
+                    ++row;
+                    continue;
+                }
+                a.appendEmpty(std::size_t(step));
+                for (int k = 0; k < step; ++k)
+                    b.append({});
+                row += std::size_t(step);
+            }
+            a.appendEmpty(0); // nothing
+            QCOMPARE(a.cells(), row);
+            QCOMPARE(b.cells(), row);
+        }
+        QVERIFY(atOnce == oneByOne);
+        QCOMPARE(atOnce.rowCount(), oneByOne.rowCount());
+        QCOMPARE(atOnce.storedCells(1), oneByOne.storedCells(1));
+        std::size_t r = 0;
+        for (const int step : steps) {
+            if (step == 0) {
+                QCOMPARE(atOnce.cell(1, r), std::string_view("r" + std::to_string(r)));
+                ++r;
+            } else {
+                QVERIFY(atOnce.cell(1, r).empty());
+                QVERIFY(atOnce.cell(1, r + std::size_t(step) - 1).empty());
+                r += std::size_t(step);
+            }
+        }
+    }
+
     // A column a writer filled (small room, or room large enough to be
     // mapped on its own) takes later edits as a column built cell by cell.
     void writtenColumnsTakeEdits_data()
