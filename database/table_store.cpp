@@ -346,7 +346,15 @@ void TableStore::ColumnWriter::appendEmpty(std::size_t count)
         std::memcpy(room.data(), m_offsets.data(), (m_cells + 1) * sizeof(std::uint32_t));
         m_offsets.swap(room);
     }
-    std::fill_n(m_offsets.data() + m_cells + 1, count, std::uint32_t(m_used));
+    // Filled by doubling copies: a hostile sheet may put a cell a million
+    // rows down, and a copy costs less than a step per cell.
+    std::uint32_t *out = m_offsets.data() + m_cells + 1;
+    out[0] = std::uint32_t(m_used);
+    for (std::size_t done = 1; done < count;) {
+        const std::size_t step = std::min(done, count - done);
+        std::memcpy(out + done, out, step * sizeof(std::uint32_t));
+        done += step;
+    }
     m_cells += count;
 }
 
@@ -367,8 +375,11 @@ void TableStore::ColumnWriter::finish()
     t.m_columnCount = std::max(t.m_columnCount, m_column + 1);
     t.m_rowCount = std::max(t.m_rowCount, cells);
     m_offsets.resize(m_cells + 1);
-    while (m_offsets.size() > 1 && m_offsets[m_offsets.size() - 1] == m_offsets[m_offsets.size() - 2])
-        m_offsets.pop_back();
+    // The trailing empty cells are not stored: the offsets never fall, so
+    // they are the run of ends equal to the last one, found by halving.
+    const std::uint32_t *ends = m_offsets.data();
+    const std::size_t keep = std::size_t(std::lower_bound(ends, ends + m_cells + 1, ends[m_cells]) - ends) + 1;
+    m_offsets.resize(keep);
     if (m_offsets.size() == 1)
         m_offsets.clear();
     if (t.m_columns.size() <= m_column) {
