@@ -128,24 +128,22 @@ private slots:
         QTest::newRow("line ends mixed") << "2\n3\nA\r\n" + values(3000, "\n") + "B\r" + values(3000, "\r", 5) +
                                                 "C\r\n" + values(3000, "\r\n", 9)
                                          << '.' << true;
-        QTest::newRow("one column, one value a line")
-            << "1\r\n1\r\nA\r\n" + values(20000, "\r\n") << '.' << true;
+        QTest::newRow("one column, one value a line") << "1\r\n1\r\nA\r\n" + values(20000, "\r\n") << '.' << true;
         QTest::newRow("a name for every few values") << [] {
             std::string t = "1\n1\nfirst\n";
             for (int c = 0; c < 3000; ++c)
                 t += "name " + std::to_string(c) + "\n" + values(c % 5, "\n", c);
             return t;
         }() << '.' << true;
-        QTest::newRow("empty lines name columns") << "2\n2\n\n" + values(4000, "\n") + "\n\n\n" +
-                                                          values(4000, "\n", 7) + "\n"
-                                                  << '.' << true;
-        QTest::newRow("line 2 is a number, still a name") << "1\n1\n5.5\n" + values(12000, "\n") << '.' << true;
-        QTest::newRow("decimal commas under a comma") << "2\r\n2\r\nA\r\n" + values(6000, "\r\n", 0, ',') +
-                                                             "B\r\n" + values(6000, "\r\n", 3, ',')
-                                                      << ',' << true;
-        QTest::newRow("decimal commas under a point are names")
-            << "2\r\n2\r\nA\r\n" + values(3000, "\r\n") + values(300, "\r\n", 0, ',') + values(3000, "\r\n", 1)
+        QTest::newRow("empty lines name columns")
+            << "2\n2\n\n" + values(4000, "\n") + "\n\n\n" + values(4000, "\n", 7) + "\n"
             << '.' << true;
+        QTest::newRow("line 2 is a number, still a name") << "1\n1\n5.5\n" + values(12000, "\n") << '.' << true;
+        QTest::newRow("decimal commas under a comma")
+            << "2\r\n2\r\nA\r\n" + values(6000, "\r\n", 0, ',') + "B\r\n" + values(6000, "\r\n", 3, ',') << ',' << true;
+        QTest::newRow("decimal commas under a point are names")
+            << "2\r\n2\r\nA\r\n" + values(3000, "\r\n") + values(300, "\r\n", 0, ',') + values(3000, "\r\n", 1) << '.'
+            << true;
         QTest::newRow("decimal points under a comma are names, with the hint")
             << "2\n2\nA\n" + values(8000, "\n") << ',' << true;
         QTest::newRow("blanks, signs, exponents and long digits") << "1\n1\nA\n" + [] {
@@ -168,8 +166,8 @@ private slots:
 
         // What one thread must refuse, late in the text: the same message at
         // the same line.
-        QTest::newRow("an over-long line late") << crlf + std::string(40000, 'w') + "\r\n" + values(3000, "\r\n")
-                                                << '.' << false;
+        QTest::newRow("an over-long line late")
+            << crlf + std::string(40000, 'w') + "\r\n" + values(3000, "\r\n") << '.' << false;
         QTest::newRow("two-byte letters over a cell's bound late") << crlf + [] {
             std::string t;
             for (int i = 0; i < 32768; ++i)
