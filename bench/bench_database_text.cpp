@@ -11,6 +11,7 @@
 #include "database/data_base.h"
 #include "database/number_syntax.h"
 #include "database/text_lines.h"
+#include "database/text_table_read.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,8 @@ constexpr int kValuesPerColumn = 1000000 / kColumns - 1; // with the names: 1 00
 
 std::filesystem::path g_file;
 std::filesystem::path g_csv;
-unsigned g_csvThreads = 0; // --csv_threads=N; 0: as the program chooses
+unsigned g_csvThreads = 0;  // --csv_threads=N; 0: as the program chooses
+unsigned g_ksdbThreads = 0; // --ksdb_threads=N; 0: as the program chooses
 
 constexpr int kCsvColumns = 10;
 constexpr int kCsvRecords = 1000000; // below the names
@@ -116,18 +118,32 @@ void measureMemory()
         riseMb <= 2 * textMb + 60 ? "within" : "OVER");
 }
 
-void BM_readKsdb(benchmark::State &state)
+// The .ksdb reader as the program runs it, reading a long file on several
+// threads (its CPU time is that of the whole process, all threads summed),
+// and held to one thread, like the line count.
+void readKsdbOn(benchmark::State &state, unsigned threads)
 {
+    KsdbThreadedReading reading = ksdbThreadedReading();
+    const KsdbThreadedReading before = reading;
+    reading.threads = threads;
+    setKsdbThreadedReading(reading);
     std::size_t rows = 0;
+    unsigned parts = 1;
     for (auto _ : state) {
         const LoadedTable t = readKsdb(g_file);
+        parts = lastKsdbReadParts();
         rows = t.TableRows;
         benchmark::DoNotOptimize(rows);
     }
+    setKsdbThreadedReading(before);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(g_file)));
     state.counters["rows"] = double(rows);
+    state.counters["parts"] = double(parts); // each read on a thread of its own
 }
-BENCHMARK(BM_readKsdb)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void BM_readKsdb(benchmark::State &state) { readKsdbOn(state, g_ksdbThreads); }
+BENCHMARK(BM_readKsdb)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime()->UseRealTime();
+void BM_readKsdbOneThread(benchmark::State &state) { readKsdbOn(state, 1); }
+BENCHMARK(BM_readKsdbOneThread)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same lines as a one-column .txt (no number test).
 void BM_readTxt(benchmark::State &state)
@@ -201,6 +217,8 @@ int main(int argc, char **argv)
             g_csv = argv[i] + 6;
         else if (std::strncmp(argv[i], "--csv_threads=", 14) == 0)
             g_csvThreads = unsigned(std::strtoul(argv[i] + 14, nullptr, 10));
+        else if (std::strncmp(argv[i], "--ksdb_threads=", 15) == 0)
+            g_ksdbThreads = unsigned(std::strtoul(argv[i] + 15, nullptr, 10));
         else if (std::strcmp(argv[i], "--write_only") == 0)
             writeOnly = true;
         else

@@ -4,10 +4,10 @@
 # in one run, and prints the ratios (goal: within 3x).  Like is set against
 # like: each reader's warm in-process median against the same count done in
 # the same process (BM_countLines, BM_countCsvLines), and `wc -l` as a whole
-# process beside them for reference only.  The line counts, readKsdb and
-# readTxt run on one thread; readCsv reads a long table on several threads,
-# so it is shown both ways: as the program runs it (wall time, and the CPU
-# time of all its threads summed) and held to one thread.
+# process beside them for reference only.  The line counts and readTxt run
+# on one thread; readKsdb and readCsv read a long file on several threads,
+# so they are shown both ways: as the program runs them (wall time, and the
+# CPU time of all their threads summed) and held to one thread.
 #   bench/run_database_text.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,7 +51,7 @@ def median(name):
             scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
             return b["real_time"] * scale
     raise SystemExit("no result for " + name)
-ksdb = median("BM_readKsdb")
+ksdb = median("BM_readKsdb/")
 txt = median("BM_readTxt")
 def cpu(name):
     for b in data["benchmarks"]:
@@ -59,20 +59,25 @@ def cpu(name):
             scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
             return b["cpu_time"] * scale, int(b["parts"])
     raise SystemExit("no result for " + name)
+ksdb_cpu, ksdb_parts = cpu("BM_readKsdb/")
+ksdb1 = median("BM_readKsdbOneThread")
 csv = median("BM_readCsv/")
 csv_cpu, csv_parts = cpu("BM_readCsv/")
 csv1 = median("BM_readCsvOneThread")
 count = median("BM_countLines")
 count_csv = median("BM_countCsvLines")
-print("in-process figures: warm, median of 5 repetitions; all on one thread but readCsv")
+print("in-process figures: warm, median of 5 repetitions; all on one thread but readKsdb and readCsv")
 print(f"line count in process (BM_countLines): {count:.1f} ms")
-print(f"readKsdb: {ksdb:.1f} ms -> {ksdb / count:.2f}x the line count in process (goal <= 3x)")
+print(f"readKsdb on {ksdb_parts} threads: {ksdb:.1f} ms wall -> {ksdb / count:.2f}x the line count in process "
+      f"(goal <= 3x); CPU time of all threads {ksdb_cpu:.1f} ms -> {ksdb_cpu / count:.2f}x")
+print(f"readKsdb on one thread: {ksdb1:.1f} ms -> {ksdb1 / count:.2f}x the line count in process")
 print(f"readTxt:  {txt:.1f} ms -> {txt / count:.2f}x the line count in process")
 print(f"line count of the CSV in process (BM_countCsvLines): {count_csv:.1f} ms")
 print(f"readCsv on {csv_parts} threads: {csv:.1f} ms wall -> {csv / count_csv:.2f}x the line count in process "
       f"(goal <= 3x); CPU time of all threads {csv_cpu:.1f} ms -> {csv_cpu / count_csv:.2f}x")
 print(f"readCsv on one thread: {csv1:.1f} ms -> {csv1 / count_csv:.2f}x the line count in process")
 print(f"for reference, wc -l as a whole process: {wc_ms:.1f} ms on the .ksdb, {wc_csv_ms:.1f} ms on the CSV "
-      f"(median of 21, process start included; readKsdb is {ksdb / wc_ms:.2f}x, readCsv {csv / wc_csv_ms:.2f}x "
+      f"(median of 21, process start included; readKsdb is {ksdb / wc_ms:.2f}x that on {ksdb_parts} threads, "
+      f"{ksdb1 / wc_ms:.2f}x on one, readCsv {csv / wc_csv_ms:.2f}x "
       f"that on {csv_parts} threads, {csv1 / wc_csv_ms:.2f}x on one)")
 PY

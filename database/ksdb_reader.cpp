@@ -9,9 +9,15 @@
 #include "database/text_table_read.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace velmora {
 
@@ -109,10 +115,269 @@ bool readsAsOtherSeparator(const TableStore &table, std::size_t declared, const 
     return 2 * numbers > read;
 }
 
+KsdbThreadedReading g_threadedReading;
+thread_local unsigned t_lastParts = 1;
+
+// Runs part(t) for the parts from 1 on, each on a thread of its own, and
+// first() on this thread; then waits for them all.  When first() throws,
+// the others are told to stop before the exception goes on.
+template <class Part, class First>
+void onThreads(std::size_t parts, std::atomic<bool> &stop, Part &&part, First &&first)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(parts - 1);
+    struct Joiner {
+        std::vector<std::thread> &threads;
+        std::atomic<bool> &stop;
+        bool done = false;
+        ~Joiner()
+        {
+            if (!done)
+                stop.store(true);
+            for (std::thread &t : threads)
+                t.join();
+        }
+    } joiner{threads, stop};
+    std::vector<std::size_t> here; // parts no thread could be started for
+    for (std::size_t t = 1; t < parts; ++t) {
+        try {
+            threads.emplace_back([&part, t] { part(t); });
+        } catch (const std::system_error &) {
+            here.push_back(t);
+        }
+    }
+    first();
+    for (const std::size_t t : here)
+        part(t);
+    joiner.done = true;
+}
+
+// Where a part may start: after the first line end at or after `at`.
+std::size_t partStart(std::string_view text, std::size_t at)
+{
+    const std::size_t n = text.size();
+    while (at < n && text[at] != '\n' && text[at] != '\r')
+        ++at;
+    if (at >= n)
+        return n;
+    return at + (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n' ? 2 : 1);
+}
+
+// The lines of a part that belong to one column: the first run of a part
+// continues the column the part starts in, every other one begins with the
+// line naming its column.
+struct Run {
+    std::size_t from = 0; // where its first line starts
+    std::size_t cells = 0;
+    std::size_t bytes = 0;
+    // Where its share lies in its column's room, once all parts are scanned.
+    std::size_t column = 0;
+    std::size_t cellsBefore = 0;
+    std::size_t bytesBefore = 0;
+};
+
+// Reads the cells after the first one on several threads when the text is
+// long: each part is scanned for its lines and their kinds, the parts'
+// columns are stitched in order, then every part writes its cells where
+// they go.  Returns whether it read the rest; when it did not (a line too
+// long for a cell, too many columns or cells: the one-thread reader tells
+// which and where), nothing has changed.
+class ThreadedKsdbRead {
+public:
+    ThreadedKsdbRead(std::string_view text, std::size_t from, TableStore &table,
+                     std::unique_ptr<TableStore::ColumnWriter> &first, detail::TextTableProgress &report)
+        : m_text(text), m_from(from), m_table(table), m_first(first), m_report(report)
+    {
+    }
+
+    bool read()
+    {
+        const KsdbThreadedReading settings = ksdbThreadedReading();
+        const std::size_t n = m_text.size();
+        if (n < settings.minimumBytes || m_from >= n)
+            return false;
+        const unsigned wanted =
+            settings.threads ? settings.threads : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+        const std::size_t rest = n - m_from;
+        const std::size_t parts =
+            std::min<std::size_t>(wanted, rest / std::max<std::size_t>(settings.minimumPartBytes, 1));
+        if (parts < 2)
+            return false;
+        std::vector<std::size_t> bounds(parts + 1);
+        bounds[0] = m_from;
+        for (std::size_t t = 1; t < parts; ++t)
+            bounds[t] = std::max(bounds[t - 1], partStart(m_text, m_from + rest / parts * t));
+        bounds[parts] = n;
+
+        std::vector<std::vector<Run>> runs(parts);
+        std::vector<char> ok(parts, 0);
+        std::atomic<bool> stop{false};
+        const auto measure = [&](std::size_t t) {
+            try {
+                ok[t] = scan(bounds[t], bounds[t + 1], stop, runs[t]);
+            } catch (...) { // out of memory: one thread reads it
+                ok[t] = false;
+            }
+            if (!ok[t])
+                stop.store(true); // the others need not go on
+        };
+        onThreads(parts, stop, measure, [&] { measure(0); });
+        for (std::size_t t = 0; t < parts; ++t)
+            if (!ok[t])
+                return false;
+
+        // Stitched in order: each run's column and its place there.
+        std::vector<std::size_t> columnCells{m_first->cells()}, columnBytes{m_first->bytes()};
+        for (auto &part : runs) {
+            for (std::size_t r = 0; r < part.size(); ++r) {
+                Run &run = part[r];
+                if (r > 0) {
+                    if (columnCells.size() >= detail::kMaxTableColumns)
+                        return false;
+                    columnCells.push_back(0);
+                    columnBytes.push_back(0);
+                }
+                run.column = columnCells.size() - 1;
+                run.cellsBefore = columnCells.back();
+                run.bytesBefore = columnBytes.back();
+                columnCells.back() += run.cells;
+                columnBytes.back() += run.bytes;
+                if (columnCells.back() > detail::kMaxTableRows ||
+                    columnBytes.back() > std::numeric_limits<std::uint32_t>::max())
+                    return false;
+            }
+        }
+
+        const std::size_t columns = columnCells.size();
+        std::vector<std::unique_ptr<TableStore::ColumnWriter>> writers(columns);
+        writers[0] = std::move(m_first);
+        for (std::size_t c = 1; c < columns; ++c)
+            writers[c] = std::make_unique<TableStore::ColumnWriter>(m_table, c);
+        // Room for what each column gains; the first column holds its cells so far.
+        std::vector<Target> targets(columns);
+        for (std::size_t c = 0; c < columns; ++c) {
+            TableStore::ColumnWriter &w = *writers[c];
+            const std::size_t had = c == 0 ? w.bytes() : 0, hadCells = c == 0 ? w.cells() : 0;
+            w.makeRoom(columnBytes[c] - had, columnCells[c] - hadCells);
+            targets[c] = Target{w.text(), w.offsets() + 1};
+        }
+
+        const std::size_t firstFrom = bounds[0], firstLength = std::max<std::size_t>(bounds[1] - bounds[0], 1);
+        onThreads(
+            parts, stop, [&](std::size_t t) { write(bounds[t], bounds[t + 1], runs[t], targets, stop, nullptr); },
+            [&] {
+                // The first part's progress stands for all of them.
+                const std::function<void(std::size_t)> progress = [&](std::size_t pos) {
+                    m_report.filled(firstFrom +
+                                    std::size_t(double(pos - firstFrom) / double(firstLength) * double(rest)));
+                };
+                write(bounds[0], bounds[1], runs[0], targets, stop, &progress);
+            });
+        for (std::size_t c = 0; c < columns; ++c) {
+            TableStore::ColumnWriter &w = *writers[c];
+            w.commit(columnBytes[c] - w.bytes(), columnCells[c] - w.cells());
+            w.finish();
+        }
+        m_report.filled(n);
+        m_parts = unsigned(parts);
+        return true;
+    }
+
+    unsigned parts() const { return m_parts; }
+
+private:
+    // Where a column's cells go: its text and its cells' end offsets.
+    struct Target {
+        char *text;
+        std::uint32_t *offsets;
+    };
+
+    static constexpr std::size_t kStopEvery = 1024; // lines between looks at the stop flag
+
+    // The runs of lines in [from, to); false when a line is too long for a
+    // cell or the part names more columns than a table may hold.
+    bool scan(std::size_t from, std::size_t to, const std::atomic<bool> &stop, std::vector<Run> &runs) const
+    {
+        const NumberSyntax &syntax = currentNumberSyntax();
+        LineReader lines(m_text.substr(from, to - from));
+        std::string_view line;
+        Run run;
+        run.from = from;
+        std::size_t count = 0;
+        while (lines.next(line)) {
+            if (++count % kStopEvery == 0 && stop.load(std::memory_order_relaxed))
+                return false;
+            if (line.size() > kMaxCellCharacters && exceedsCellLength(line))
+                return false;
+            if (!syntax.isNumberIn(line, m_text)) {
+                runs.push_back(run);
+                if (runs.size() > detail::kMaxTableColumns)
+                    return false;
+                run = Run{};
+                run.from = std::size_t(line.data() - m_text.data());
+            }
+            ++run.cells;
+            run.bytes += line.size();
+        }
+        runs.push_back(run);
+        return true;
+    }
+
+    void write(std::size_t from, std::size_t to, const std::vector<Run> &runs, const std::vector<Target> &targets,
+               const std::atomic<bool> &stop, const std::function<void(std::size_t)> *progress) const
+    {
+        const char *const data = m_text.data();
+        const std::size_t n = m_text.size();
+        LineReader lines(m_text.substr(from, to - from));
+        std::string_view line;
+        std::size_t count = 0;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const Run &run = runs[r];
+            const Target &target = targets[run.column];
+            char *out = target.text + run.bytesBefore;
+            char *const end = target.text + run.bytesBefore + run.bytes;
+            std::uint32_t *offsets = target.offsets + run.cellsBefore;
+            std::uint32_t used = std::uint32_t(run.bytesBefore);
+            for (std::size_t k = 0; k < run.cells; ++k) {
+                lines.next(line);
+                const std::size_t length = line.size();
+                const std::size_t pos = std::size_t(line.data() - data);
+                // Sixteen bytes in one move where both sides have them: the
+                // bytes past the cell are written over by the next.
+                if (length <= 16 && std::size_t(end - out) >= 16 && n - pos >= 16)
+                    std::memcpy(out, line.data(), 16);
+                else if (length)
+                    std::memcpy(out, line.data(), length);
+                out += length;
+                used += std::uint32_t(length);
+                *offsets++ = used;
+                if (++count % kStopEvery == 0) {
+                    if (stop.load(std::memory_order_relaxed))
+                        return;
+                    if (progress)
+                        (*progress)(from + lines.position());
+                }
+            }
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_from;
+    TableStore &m_table;
+    std::unique_ptr<TableStore::ColumnWriter> &m_first;
+    detail::TextTableProgress &m_report;
+    unsigned m_parts = 1;
+};
+
 } // namespace
+
+KsdbThreadedReading ksdbThreadedReading() { return g_threadedReading; }
+void setKsdbThreadedReading(const KsdbThreadedReading &reading) { g_threadedReading = reading; }
+unsigned lastKsdbReadParts() { return t_lastParts; }
 
 LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &progress)
 {
+    t_lastParts = 1;
     detail::TextTableProgress report(progress);
     const std::string text = report.read(file);
     detail::requireText(text, file);
@@ -138,10 +403,20 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
     const NumberSyntax &syntax = currentNumberSyntax();
     std::size_t col = 0;
     auto writer = std::make_unique<TableStore::ColumnWriter>(table, col);
-    bool first = true;
     std::size_t k = 2;
-    for (; lines.next(line); ++k) {
-        if (!first && !syntax.isNumberIn(line, text)) {
+    bool threaded = false;
+    if (lines.next(line)) {
+        // Line 2 names column 0, whatever it holds.
+        detail::requireCellLength(line, file, k);
+        writer->appendWithin(line, text);
+        report.filled(lines.position());
+        ++k;
+        ThreadedKsdbRead rest(text, lines.position(), table, writer, report);
+        threaded = rest.read();
+        t_lastParts = rest.parts();
+    }
+    for (; !threaded && lines.next(line); ++k) {
+        if (!syntax.isNumberIn(line, text)) {
             if (++col >= detail::kMaxTableColumns) {
                 if (isOtherSeparatorNumber(line, syntax))
                     throw ReadError(Message(msg::KsdbOtherSeparator, *detail::tooManyAt(file, k, true).message(),
@@ -156,14 +431,14 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
             writer = std::make_unique<TableStore::ColumnWriter>(table, col);
             writer->reserve(lastBytes + lastBytes / 16, lastCells + lastCells / 16);
         }
-        first = false;
         if (writer->cells() >= detail::kMaxTableRows)
             throw detail::tooManyAt(file, k, false);
         detail::requireCellLength(line, file, k);
         writer->appendWithin(line, text);
         report.filled(lines.position());
     }
-    writer->finish();
+    if (writer)
+        writer->finish();
     report.finished();
     result.TableCols = table.columnCount();
     result.TableRows = table.rowCount();

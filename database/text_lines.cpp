@@ -267,7 +267,22 @@ public:
     // current line is too long.
     bool tooLong(std::string_view bytes) { return m_wide ? scanWide(bytes) : scanNarrow(bytes); }
 
-    std::size_t lineIndex() const { return m_lineIndex; }
+    // The index of the long line, from 0.
+    std::size_t lineIndex(std::string_view bytes) const
+    {
+        if (m_wide)
+            return m_lineIndex;
+        // Counted only now: a file with no long line never needs it.  CR LF,
+        // LF and CR each end a line.
+        std::size_t lines = 0;
+        for (std::size_t i = 0; i < m_lineStart; ++i) {
+            if (bytes[i] == '\n')
+                ++lines;
+            else if (bytes[i] == '\r' && !(i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+                ++lines;
+        }
+        return lines;
+    }
 
     // The start of the long line, decoded as the bytes read so far decode,
     // for the message.
@@ -302,30 +317,43 @@ private:
         m_afterCr = afterCr;
     }
 
+    // Only the line ends matter, not which kind they are: a line is looked
+    // at more closely once it holds more bytes than a cell may characters.
     bool scanNarrow(std::string_view bytes)
     {
         const std::size_t n = bytes.size();
+        const char *const data = bytes.data();
         std::size_t i = m_scanned;
-        while (i < n) {
-            const void *lf = std::memchr(bytes.data() + i, '\n', n - i);
-            const void *cr = std::memchr(bytes.data() + i, '\r',
-                                         (lf ? static_cast<const char *>(lf) : bytes.data() + n) - (bytes.data() + i));
-            const char *end = static_cast<const char *>(cr ? cr : lf);
-            if (!end)
-                break;
-            const std::size_t at = std::size_t(end - bytes.data());
-            if (*end == '\n' && m_afterCr && at == m_lineStart) {
-                m_lineStart = m_counted = at + 1; // the LF of a CR LF
-                m_afterCr = false;
-            } else {
-                if (countNarrow(bytes, at))
-                    return true;
-                newLine(at + 1, *end == '\r');
-            }
-            i = at + 1;
+#ifdef __SSE2__
+        // Sixteen bytes at a time; a line starts after the last line end.
+        const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+        for (; i + 16 <= n; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            const unsigned mask =
+                unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+            if (!mask)
+                continue;
+            const std::size_t first = i + unsigned(__builtin_ctz(mask));
+            if (first - m_lineStart > kMaxCellCharacters && countNarrow(bytes, first))
+                return true;
+            nextLine(i + unsigned(31 - __builtin_clz(mask)) + 1);
+        }
+#endif
+        for (; i < n; ++i) {
+            if (data[i] != '\n' && data[i] != '\r')
+                continue;
+            if (i - m_lineStart > kMaxCellCharacters && countNarrow(bytes, i))
+                return true;
+            nextLine(i + 1);
         }
         m_scanned = n;
         return countNarrow(bytes, n);
+    }
+
+    void nextLine(std::size_t at)
+    {
+        m_lineStart = m_counted = at;
+        m_units = 0;
     }
 
     // Counts the line's characters up to `to`; true past the most.
@@ -441,7 +469,7 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
         if (!watch)
             watch.emplace(read);
         if (watch->tooLong(read))
-            throw ReadError(Message(msg::AtLine, file.filename().string(), watch->lineIndex() + 1,
+            throw ReadError(Message(msg::AtLine, file.filename().string(), watch->lineIndex(read) + 1,
                                     Message(msg::LineTooLong, quotedStart(watch->lineStart(read)))));
     };
     if (refuseBinary) {

@@ -10,6 +10,27 @@
 #include <limits>
 #include <string>
 
+namespace velmora {
+
+// When a .ksdb data base is read on several threads: a text of at least
+// minimumBytes is split after its first cell into up to `threads` parts (0:
+// as many as the machine runs at once, at most 8) of at least
+// minimumPartBytes each.  A text with a line too long for a cell, or more
+// columns or cells than a table may hold, is read on one thread; either way
+// the table and any error are the same.
+struct KsdbThreadedReading {
+    std::size_t minimumBytes = std::size_t(8) << 20;
+    std::size_t minimumPartBytes = std::size_t(1) << 20;
+    unsigned threads = 0;
+};
+KsdbThreadedReading ksdbThreadedReading();
+void setKsdbThreadedReading(const KsdbThreadedReading &reading);
+// Into how many parts, each on a thread of its own, the last .ksdb data base
+// read on the calling thread was split: 1 when it was read on one thread.
+unsigned lastKsdbReadParts();
+
+} // namespace velmora
+
 namespace velmora::detail {
 
 // The progress a text table reader reports: the file's bytes twice, once
@@ -91,7 +112,8 @@ inline ReadError tooManyAt(const std::filesystem::path &file, std::size_t lineIn
 // Refuses a line longer than one cell may be, quoting its start.
 inline void requireCellLength(std::string_view line, const std::filesystem::path &file, std::size_t lineIndex)
 {
-    if (exceedsCellLength(line))
+    // Most lines are far too short to count their characters.
+    if (line.size() > kMaxCellCharacters && exceedsCellLength(line))
         throw ReadError(
             Message(msg::AtLine, displayName(file), lineIndex + 1, Message(msg::LineTooLong, quotedStart(line))));
 }

@@ -1,6 +1,8 @@
 // The .ksdb reader on any bytes: it returns a table whose cells are UTF-8 or
-// throws ReadError, whatever the file holds.
+// throws ReadError, whatever the file holds.  Small inputs are read on
+// several threads too, so that the parts' stitching meets every input.
 #include "database/number_syntax.h"
+#include "database/text_table_read.h"
 #include "fuzz/fuzz_common.h"
 
 using namespace velmora;
@@ -8,6 +10,11 @@ using namespace velmora;
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     setCurrentNumberSyntax(NumberSyntax{'.'});
+    KsdbThreadedReading reading;
+    reading.minimumBytes = 0;
+    reading.minimumPartBytes = 64;
+    reading.threads = 3;
+    setKsdbThreadedReading(reading);
     return 0;
 }
 
