@@ -118,7 +118,10 @@ void writeWholeFile(const QString &fileName, const QByteArray &bytes);
 // results to `out` and messages to `err`.  render needs a QApplication.
 int run(const QStringList &arguments, std::ostream &out, std::ostream &err);
 
-// Whether the arguments ask for the render subcommand.
+// Whether the arguments ask for a render that can go ahead: its command
+// line good and its file not plainly something other than a project (the
+// project itself is read by render).  A render with bad usage, or help, is
+// not: run() reports it.
 bool wantsRender(const QStringList &arguments);
 // How render gets its GUI application when there is none yet: the program
 // starts one on the offscreen platform only once the command line and the

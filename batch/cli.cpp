@@ -377,7 +377,9 @@ Renderer &renderer()
     return current;
 }
 
-int runRenderCommand(const ParsedLine &line, std::ostream &out)
+// render's command line checked and turned into its request; throws
+// UsageError or BatchError (a file that plainly is no project).
+RenderRequest renderRequest(const ParsedLine &line)
 {
     RenderRequest request;
     request.project = onlyFile(line, "PROJECT");
@@ -421,6 +423,15 @@ int runRenderCommand(const ParsedLine &line, std::ostream &out)
                              size->toStdString());
         request.size = QSize(w, h);
     }
+    return request;
+}
+
+int runRenderCommand(const ParsedLine &line, std::ostream &out)
+{
+    RenderRequest request = renderRequest(line);
+    const QString suffix = request.format == RenderFormat::Pdf   ? QStringLiteral("pdf")
+                           : request.format == RenderFormat::Png ? QStringLiteral("png")
+                                                                 : QStringLiteral("bmp");
     if (!isStandardOutput(request.out))
         return renderer()(request);
     // The picture is made in a file of its own, then copied out whole.
@@ -459,9 +470,12 @@ bool wantsRender(const QStringList &arguments)
     try {
         ParsedLine line;
         parseLine(arguments, line);
-        return line.command == QLatin1String("render") && !line.help;
-    } catch (const UsageError &) {
-        return false;
+        if (line.command != QLatin1String("render") || line.help)
+            return false;
+        (void)renderRequest(line);
+        return true;
+    } catch (const std::exception &) {
+        return false; // run() reports it
     }
 }
 

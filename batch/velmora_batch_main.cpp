@@ -1,12 +1,17 @@
-// velmora-batch's entry point.  render opens the main window on the
-// offscreen platform, started only once its command line and project have
-// been found good; every other command needs no GUI at all.
+// The entry point of velmora-batch and of velmora-batch-render.
+// velmora-batch (Qt Core only) runs table, series, convert and every help;
+// for render it runs velmora-batch-render from its own folder in its place,
+// with the same arguments.  velmora-batch-render (VELMORA_BATCH_GUI, linked
+// with the window) opens the main window on the offscreen platform, started
+// only once its command line and project have been found good.
 #include "batch/batch_core.h"
 #include "batch/file_names.h"
 
 #ifdef VELMORA_BATCH_GUI
 #include "batch/render.h"
 #include "main/application.h"
+#elif defined(VELMORA_BATCH_RENDER_PROGRAM)
+#include "batch/render_program.h"
 #endif
 
 #include <QCoreApplication>
@@ -35,6 +40,15 @@ int main(int argc, char **argv)
         arguments << velmora::batch::decodeArgument(argv[i]); // file names as bytes, without loss
 
     std::unique_ptr<QCoreApplication> app;
+#if !defined(VELMORA_BATCH_GUI) && defined(VELMORA_BATCH_RENDER_PROGRAM)
+    if (velmora::batch::wantsRender(arguments)) {
+        std::string why;
+        const std::filesystem::path folder = velmora::batch::ownProgramFolder(&why);
+        if (!folder.empty())
+            why = velmora::batch::execRenderProgram(folder, argv); // returns only on failure
+        velmora::batch::setRenderProgramFailure(why);
+    }
+#endif
 #ifdef VELMORA_BATCH_GUI
     velmora::batch::setRenderer(&velmora::batch::renderProject);
     if (velmora::batch::wantsRender(arguments)) {

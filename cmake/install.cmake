@@ -26,9 +26,14 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
 file(CREATE_LINK ../${VELMORA_PROGRAM_DIR}/velmora ${VELMORA_LAUNCHER} SYMBOLIC)
 install(FILES ${VELMORA_LAUNCHER} DESTINATION bin COMPONENT velmora)
 
-# velmora-batch, the command-line tool, beside the program with its own link.
+# velmora-batch, the command-line tool, beside the program with its own link;
+# velmora-batch-render, which it runs for render from its own folder, beside
+# it without a link (it is no command of its own).
 if(TARGET velmora-batch)
   install(TARGETS velmora-batch RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR} COMPONENT velmora)
+  if(TARGET velmora-batch-render)
+    install(TARGETS velmora-batch-render RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR} COMPONENT velmora)
+  endif()
   set(VELMORA_BATCH_LAUNCHER ${CMAKE_BINARY_DIR}/launcher/velmora-batch)
   file(CREATE_LINK ../${VELMORA_PROGRAM_DIR}/velmora-batch ${VELMORA_BATCH_LAUNCHER} SYMBOLIC)
   install(FILES ${VELMORA_BATCH_LAUNCHER} DESTINATION bin COMPONENT velmora)
