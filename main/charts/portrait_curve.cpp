@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -105,6 +106,14 @@ public:
         lock.lock();
         m_done.wait(lock, [this] { return m_active == 0; });
         m_task = nullptr;
+        // A piece that threw (out of memory) ends the job for all; the
+        // first exception goes on to the caller once every thread is out.
+        if (m_error) {
+            std::exception_ptr error = std::move(m_error);
+            m_error = nullptr;
+            lock.unlock();
+            std::rethrow_exception(error);
+        }
     }
 
     ~WorkPool()
@@ -121,11 +130,18 @@ public:
 private:
     void drain(int worker)
     {
-        for (;;) {
-            const std::size_t p = m_next.fetch_add(1);
-            if (p >= m_pieces)
-                return;
-            (*m_task)(p, worker);
+        try {
+            for (;;) {
+                const std::size_t p = m_next.fetch_add(1);
+                if (p >= m_pieces)
+                    return;
+                (*m_task)(p, worker);
+            }
+        } catch (...) {
+            m_next = m_pieces;
+            std::lock_guard<std::mutex> lock(m_errorMutex);
+            if (!m_error)
+                m_error = std::current_exception();
         }
     }
     void work(int id)
@@ -158,6 +174,8 @@ private:
     int m_active = 0, m_wanted = 0; // helpers still at work; threads of the job
     std::uint64_t m_generation = 0;
     bool m_stop = false;
+    std::mutex m_errorMutex;
+    std::exception_ptr m_error;
 };
 
 thread_local bool WorkPool::t_inPool = false;
