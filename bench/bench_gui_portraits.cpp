@@ -1,6 +1,7 @@
 // Portrait speed and memory, side by side in one run (offscreen, in one
 // process, every figure a warm mean over repeated presses unless it says
-// "first"; one thread throughout): a pseudo-phase portrait of two
+// "first"; the portrait curve's boxes and raster on the thread count printed,
+// VELMORA_BENCH_THREADS=n for another, big and small alike): a pseudo-phase portrait of two
 // spline-smoothed columns of 65 535 values (3 276 700 points on the portrait
 // and on each strip curve) against one of two columns of 101 values (5 000
 // points):
@@ -23,6 +24,7 @@
 // The table at the end gives the figures and the ratios.
 #include "database/data_base.h"
 #include "main/charts/chart_view.h"
+#include "main/charts/portrait_curve.h"
 #include "main/dialog_service.h"
 #include "main/main_state.h"
 #include "main/main_window.h"
@@ -498,14 +500,16 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VELMORA_BENCH_THREADS"))
+        velmora::PortraitCurve::setWorkerThreads(qEnvironmentVariableIntValue("VELMORA_BENCH_THREADS"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     std::printf(
         "\nPortraits, one run, in process, warm means (big = two columns of %zu values, %zu points;"
-        " small = two of %zu values, %zu points):\n",
-        bigRows, 50 * (bigRows - 1), smallRows, 50 * (smallRows - 1));
+        " small = two of %zu values, %zu points; portrait boxes and raster on %d threads, both sizes):\n",
+        bigRows, 50 * (bigRows - 1), smallRows, 50 * (smallRows - 1), velmora::PortraitCurve::workerThreads());
     std::printf("  %-58s %12s %12s %9s  goal\n", "case", "big", "small", "ratio");
     ratio("pseudo-phase construction (press to drawn charts)", "construction", 5);
     ratio("  the first one (fresh memory)", "first construction", 5);

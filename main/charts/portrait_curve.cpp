@@ -1,8 +1,14 @@
 #include "main/charts/portrait_curve.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace velmora {
 
@@ -53,7 +59,132 @@ bool clipSegment(const QRectF &r, QPointF &a, QPointF &b)
     return true;
 }
 
+// A few threads kept for the builds of long curves.  run() hands out the
+// pieces of a job one at a time to its threads and to the caller, and comes
+// back when all are done; a job started from one of its own threads, or while
+// another thread's job runs, is done by the caller alone.
+class WorkPool {
+public:
+    using Task = std::function<void(std::size_t piece, int worker)>;
+
+    static WorkPool &instance()
+    {
+        static WorkPool pool;
+        return pool;
+    }
+    static int defaultThreads()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return int(std::clamp<unsigned>(cores, 1, 8));
+    }
+    int threads() const { return m_limit.load() > 0 ? m_limit.load() : defaultThreads(); }
+    void setLimit(int count) { m_limit = std::max(0, count); }
+
+    void run(std::size_t pieces, const Task &task)
+    {
+        const int wanted = int(std::min<std::size_t>(std::size_t(threads()), pieces));
+        std::unique_lock<std::mutex> busy(m_busy, std::try_to_lock);
+        if (wanted <= 1 || t_inPool || !busy.owns_lock()) {
+            for (std::size_t p = 0; p < pieces; ++p)
+                task(p, 0);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (int(m_workers.size()) < wanted - 1) {
+            const int id = int(m_workers.size()) + 1;
+            m_workers.emplace_back([this, id] { work(id); });
+        }
+        m_task = &task;
+        m_pieces = pieces;
+        m_next = 0;
+        m_active = wanted - 1;
+        m_wanted = wanted;
+        ++m_generation;
+        lock.unlock();
+        m_wake.notify_all();
+        drain(0);
+        lock.lock();
+        m_done.wait(lock, [this] { return m_active == 0; });
+        m_task = nullptr;
+        // A piece that threw (out of memory) ends the job for all; the
+        // first exception goes on to the caller once every thread is out.
+        if (m_error) {
+            std::exception_ptr error = std::move(m_error);
+            m_error = nullptr;
+            lock.unlock();
+            std::rethrow_exception(error);
+        }
+    }
+
+    ~WorkPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_workers)
+            t.join();
+    }
+
+private:
+    void drain(int worker)
+    {
+        try {
+            for (;;) {
+                const std::size_t p = m_next.fetch_add(1);
+                if (p >= m_pieces)
+                    return;
+                (*m_task)(p, worker);
+            }
+        } catch (...) {
+            m_next = m_pieces;
+            std::lock_guard<std::mutex> lock(m_errorMutex);
+            if (!m_error)
+                m_error = std::current_exception();
+        }
+    }
+    void work(int id)
+    {
+        t_inPool = true;
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || (m_generation != seen && id < m_wanted); });
+            if (m_stop)
+                return;
+            seen = m_generation;
+            lock.unlock();
+            drain(id);
+            lock.lock();
+            if (--m_active == 0)
+                m_done.notify_all();
+        }
+    }
+
+    static thread_local bool t_inPool;
+    std::atomic<int> m_limit{0};
+    std::mutex m_busy;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::vector<std::thread> m_workers;
+    const Task *m_task = nullptr;
+    std::size_t m_pieces = 0;
+    std::atomic<std::size_t> m_next{0};
+    int m_active = 0, m_wanted = 0; // helpers still at work; threads of the job
+    std::uint64_t m_generation = 0;
+    bool m_stop = false;
+    std::mutex m_errorMutex;
+    std::exception_ptr m_error;
+};
+
+thread_local bool WorkPool::t_inPool = false;
+
 } // namespace
+
+int PortraitCurve::workerThreads() { return WorkPool::instance().threads(); }
+
+void PortraitCurve::setWorkerThreads(int count) { WorkPool::instance().setLimit(count); }
 
 PortraitCurve::PortraitCurve(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPAbstractPlottable(keyAxis, valueAxis)
 {
@@ -97,18 +228,24 @@ void PortraitCurve::readPoints(std::size_t from, std::size_t count, double *xs, 
 
 void PortraitCurve::pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys) const
 {
+    pointRun(first, count, xs, ys, m_runX, m_runY);
+}
+
+void PortraitCurve::pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys,
+                             std::vector<double> &bx, std::vector<double> &by) const
+{
     if (!m_source) {
         xs = m_x.data() + first;
         ys = m_y.data() + first;
         return;
     }
-    if (m_runX.size() < count) {
-        m_runX.resize(count);
-        m_runY.resize(count);
+    if (bx.size() < count) {
+        bx.resize(count);
+        by.resize(count);
     }
-    m_source->read(first, count, m_runX.data(), m_runY.data());
-    xs = m_runX.data();
-    ys = m_runY.data();
+    m_source->read(first, count, bx.data(), by.data());
+    xs = bx.data();
+    ys = by.data();
 }
 
 void PortraitCurve::addPoints(const double *xs, const double *ys, std::size_t n)
@@ -164,36 +301,52 @@ void PortraitCurve::showPoints(std::size_t count)
 void PortraitCurve::growBoxes(std::size_t from, std::size_t to)
 {
     const std::size_t leaf = std::size_t(1) << m_leafShift;
-    while (from < to) {
-        // Up to the end of the block `from` lies in.
+    // The rest of a block begun before, point by point.
+    if (from < to && (from & (leaf - 1)) != 0) {
         const std::size_t end = std::min(to, (from | (leaf - 1)) + 1);
         const double *xs = nullptr, *ys = nullptr;
         pointRun(from, end - from, xs, ys);
-        if ((from & (leaf - 1)) == 0) {
-            // A new block: its box in one sweep, unless a point is not a
-            // number (growBox leaves such a point out of both ranges).
-            Box b{inf, -inf, inf, -inf, false};
-            bool nan = false;
-            for (std::size_t k = 0; k < end - from; ++k) {
-                const double x = xs[k], y = ys[k];
-                nan |= (x != x) | (y != y);
-                b.x0 = x < b.x0 ? x : b.x0;
-                b.x1 = x > b.x1 ? x : b.x1;
-                b.y0 = y < b.y0 ? y : b.y0;
-                b.y1 = y > b.y1 ? y : b.y1;
-            }
-            if (!nan) {
-                m_boxes[0].push_back(b);
-                m_ends.push_back(Ends{xs[0], ys[0], xs[end - from - 1], ys[end - from - 1]});
-                m_dirtyFrom = std::min(m_dirtyFrom, from);
-                from = end;
-                continue;
-            }
-        }
         for (std::size_t k = from; k < end; ++k)
             growBox(k, xs[k - from], ys[k - from]);
         from = end;
     }
+    if (from >= to)
+        return;
+    // New blocks, each on its own: their boxes are built a piece at a time
+    // on the pool's threads.
+    const std::size_t first = from >> m_leafShift;
+    const std::size_t blocks = (to - from + leaf - 1) >> m_leafShift;
+    m_boxes[0].resize(first + blocks);
+    m_ends.resize(first + blocks);
+    m_dirtyFrom = std::min(m_dirtyFrom, from);
+    const std::size_t perPiece = std::max<std::size_t>(1, (std::size_t(1) << 16) >> m_leafShift);
+    const std::size_t pieces = (blocks + perPiece - 1) / perPiece;
+    if (m_scratch.size() < std::size_t(workerThreads()))
+        m_scratch.resize(std::size_t(workerThreads()));
+    WorkPool::instance().run(pieces, [&](std::size_t piece, int worker) {
+        Scratch &scratch = m_scratch[std::size_t(worker)];
+        const std::size_t b1 = std::min(blocks, (piece + 1) * perPiece);
+        for (std::size_t b = piece * perPiece; b < b1; ++b) {
+            const std::size_t start = from + b * leaf, end = std::min(to, start + leaf);
+            const double *xs = nullptr, *ys = nullptr;
+            pointRun(start, end - start, xs, ys, scratch.runX, scratch.runY);
+            // A point that is not a number is left out of both ranges.
+            Box box{inf, -inf, inf, -inf, false};
+            for (std::size_t k = 0; k < end - start; ++k) {
+                const double x = xs[k], y = ys[k];
+                if (x != x || y != y) {
+                    box.hasNaN = true;
+                    continue;
+                }
+                box.x0 = x < box.x0 ? x : box.x0;
+                box.x1 = x > box.x1 ? x : box.x1;
+                box.y0 = y < box.y0 ? y : box.y0;
+                box.y1 = y > box.y1 ? y : box.y1;
+            }
+            m_boxes[0][first + b] = box;
+            m_ends[first + b] = Ends{xs[0], ys[0], xs[end - start - 1], ys[end - start - 1]};
+        }
+    });
 }
 
 void PortraitCurve::resetBoxes()
@@ -713,11 +866,14 @@ void PortraitCurve::RasterEmitter::jump(double px, double py)
     hasCur = true;
 }
 
-void PortraitCurve::walkRaster(int level, std::size_t block, RasterEmitter &em) const
+void PortraitCurve::walkRasterRange(int level, std::size_t block, RasterEmitter &em, std::size_t lo,
+                                    std::size_t hi) const
 {
     const std::size_t shift = shiftOf(level);
     const std::size_t first = block << shift;
     const std::size_t last = std::min(first + (std::size_t(1) << shift), m_n) - 1;
+    if (last < lo || first >= hi)
+        return;
     const Box &b = m_boxes[level][block];
     const ScaleRaster &r = *em.raster;
     if (!b.hasNaN) {
@@ -734,10 +890,13 @@ void PortraitCurve::walkRaster(int level, std::size_t block, RasterEmitter &em) 
         if (outside || (i0 == i1 && j0 == j1)) {
             // Every segment of the block lies in its box: outside, it shows
             // nothing; in one pixel, that pixel, which its first point lights.
+            // The range that holds the block's first point feeds it.
             double fx, fy, lx, ly;
-            firstPoint(first, fx, fy);
+            if (first >= lo) {
+                firstPoint(first, fx, fy);
+                em.feed(r.ax + r.bx * fx, r.ay + r.by * fy);
+            }
             lastPoint(last, lx, ly);
-            em.feed(r.ax + r.bx * fx, r.ay + r.by * fy);
             em.jump(r.ax + r.bx * lx, r.ay + r.by * ly);
             return;
         }
@@ -745,14 +904,14 @@ void PortraitCurve::walkRaster(int level, std::size_t block, RasterEmitter &em) 
     if (level == 0) {
         const double ax = r.ax, bx = r.bx, ay = r.ay, by = r.by;
         const double *xs = nullptr, *ys = nullptr;
-        pointRun(first, last - first + 1, xs, ys);
+        pointRun(first, last - first + 1, xs, ys, *em.runX, *em.runY);
         for (std::size_t k = 0; k <= last - first; ++k)
             em.feed(ax + bx * xs[k], ay + by * ys[k]);
         return;
     }
     const std::size_t c1 = std::min(m_boxes[level - 1].size(), (block + 1) * fanOut);
     for (std::size_t c = block * fanOut; c < c1; ++c)
-        walkRaster(level - 1, c, em);
+        walkRasterRange(level - 1, c, em, lo, hi);
 }
 
 // The tiles of tileRect (in tiles, inclusive) that are missing, built from
@@ -785,18 +944,73 @@ void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
     em.color = r.color;
     em.setWindow(missing);
     em.planeW = std::size_t(em.window.x1 - em.window.x0 + 1);
-    m_plane.assign(em.planeW * std::size_t(em.window.y1 - em.window.y0 + 1), 0);
-    em.plane = &m_plane;
+    const std::size_t planeSize = em.planeW * std::size_t(em.window.y1 - em.window.y0 + 1);
+    const std::vector<Tile *> grid = std::move(em.grid); // the plane takes the pixels
+    em.grid.clear();
     updateUpperBoxes();
+    // The points in ranges of whole blocks of level 1, walked on the pool's
+    // threads, each into its own plane: a range starts from its previous
+    // point as the walk of all before it leaves it, so the planes together
+    // hold the pixels one walk of every point gives.
+    const std::size_t rangeSize = std::size_t(1) << shiftOf(1);
+    const std::size_t units = (m_n + rangeSize - 1) / rangeSize;
+    const std::size_t threads = std::size_t(workerThreads());
+    const std::size_t pieces = std::min(units, threads * 8);
+    if (m_scratch.size() < threads)
+        m_scratch.resize(threads);
+    for (Scratch &s : m_scratch)
+        s.used = false;
+    std::vector<std::size_t> vertices(m_scratch.size(), 0);
     const auto &top = m_boxes[levels - 1];
-    for (std::size_t b = 0; b < top.size(); ++b)
-        walkRaster(levels - 1, b, em);
-    r.vertices += em.vertices;
+    WorkPool::instance().run(pieces, [&](std::size_t piece, int worker) {
+        Scratch &scratch = m_scratch[std::size_t(worker)];
+        if (!scratch.used) {
+            scratch.plane.assign(planeSize, 0);
+            scratch.used = true;
+        }
+        const std::size_t lo = std::min(m_n, units * piece / pieces * rangeSize);
+        const std::size_t hi = std::min(m_n, units * (piece + 1) / pieces * rangeSize);
+        if (lo >= hi)
+            return;
+        RasterEmitter part = em;
+        part.plane = &scratch.plane;
+        part.runX = &scratch.runX;
+        part.runY = &scratch.runY;
+        part.vertices = 0;
+        if (lo > 0) {
+            double x, y;
+            lastPoint(lo - 1, x, y);
+            part.jump(r.ax + r.bx * x, r.ay + r.by * y);
+        }
+        for (std::size_t b = lo >> shiftOf(levels - 1); b < top.size() && (b << shiftOf(levels - 1)) < hi; ++b)
+            walkRasterRange(levels - 1, b, part, lo, hi);
+        vertices[std::size_t(worker)] += part.vertices;
+    });
+    for (std::size_t v : vertices)
+        r.vertices += v;
+    // The planes in one.
+    std::vector<quint8> *plane = nullptr;
+    for (Scratch &s : m_scratch) {
+        if (!s.used)
+            continue;
+        if (!plane) {
+            plane = &s.plane;
+            continue;
+        }
+        quint8 *to = plane->data();
+        const quint8 *from = s.plane.data();
+        for (std::size_t k = 0; k < planeSize; ++k)
+            to[k] |= from[k];
+    }
+    if (!plane) {
+        m_scratch[0].plane.assign(planeSize, 0);
+        plane = &m_scratch[0].plane;
+    }
     // The window's pixels into its tiles.
     for (std::int64_t ty = missing.y0; ty <= missing.y1; ++ty)
         for (std::int64_t tx = missing.x0; tx <= missing.x1; ++tx) {
-            Tile *t = em.grid[std::size_t((ty - em.gridY) * em.gridW + (tx - em.gridX))];
-            const quint8 *from = m_plane.data() + std::size_t((ty - missing.y0) * tileSize) * em.planeW +
+            Tile *t = grid[std::size_t((ty - em.gridY) * em.gridW + (tx - em.gridX))];
+            const quint8 *from = plane->data() + std::size_t((ty - missing.y0) * tileSize) * em.planeW +
                                  std::size_t((tx - missing.x0) * tileSize);
             bool any = false;
             for (int row = 0; row < tileSize; ++row, from += em.planeW) {

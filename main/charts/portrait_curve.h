@@ -130,6 +130,13 @@ public:
     // Vertices drawn by the last paint.
     std::size_t lastVertexCount() const { return m_lastVertexCount; }
 
+    // Threads that build the bounding boxes and the pixel raster of long
+    // curves (the calling thread among them): min(8, cores) unless limited
+    // by setWorkerThreads (0 goes back to that).  The pixels and the boxes
+    // are the same for any number of threads.
+    static int workerThreads();
+    static void setWorkerThreads(int count);
+
     double selectTest(const QPointF &pos, bool onlySelectable, QVariant *details = nullptr) const override;
     QCPRange getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
     QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
@@ -303,6 +310,8 @@ private:
         // tiles take at the end (fewer bytes for the caches than the tiles').
         std::vector<quint8> *plane = nullptr;
         std::size_t planeW = 0;
+        // Where a source's runs of points are read (one pair a thread).
+        std::vector<double> *runX = nullptr, *runY = nullptr;
 
         // The window: whole tiles, `tiles` in tile numbers (inclusive).
         void setWindow(const PixelWindow &tiles);
@@ -320,9 +329,20 @@ private:
     void resetBoxes();
     bool drawRaster(QCPPainter *painter, const View &view);
     void buildTiles(ScaleRaster &r, const PixelWindow &tileRect);
-    std::vector<quint8> m_plane; // the window of a build, kept for the next
+    // What a thread of a build works in, kept for the next build so its
+    // pages stay mapped: the window's plane and a run of points.
+    struct Scratch {
+        std::vector<quint8> plane;
+        bool used = false;
+        std::vector<double> runX, runY;
+    };
+    std::vector<Scratch> m_scratch;
     void catchUp(ScaleRaster &r);
-    void walkRaster(int level, std::size_t block, RasterEmitter &em) const;
+    // The walk over points [lo, hi) of the curve (lo and hi on block
+    // boundaries of level 1, or hi = m_n), starting from the state the walk
+    // of every point before lo leaves: the pixels and vertices of the whole
+    // walk are the union and the sum of those of its ranges.
+    void walkRasterRange(int level, std::size_t block, RasterEmitter &em, std::size_t lo, std::size_t hi) const;
     // Moves the vertices so far into a new mask; the rest of the paint and
     // the points appended later go straight into it.
     void startMask();
@@ -347,6 +367,9 @@ private:
     // Points [first, first + count) as two arrays: the curve's own in
     // place, a source's read into a buffer (valid until the next call).
     void pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys) const;
+    // The same into the given buffers (one pair a thread).
+    void pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys, std::vector<double> &bx,
+                  std::vector<double> &by) const;
     // The boxes of the source's points [from, to), read a block at a time.
     void growBoxes(std::size_t from, std::size_t to);
 

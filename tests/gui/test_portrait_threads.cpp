@@ -1,0 +1,141 @@
+// A long portrait built on several threads: its bounding boxes and its pixel
+// raster must be those one thread builds, pixel for pixel and vertex for
+// vertex, whatever the pen, the view, the gaps in the points (a value that is
+// not a number breaks the line) and whether the points are the curve's own or
+// read from a source.
+#include "common/test_registry.h"
+
+#include "main/charts/chart_view.h"
+#include "main/charts/portrait_curve.h"
+#include "main/charts/portrait_points.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// A wandering loop of n points with runs of not-a-number every `gapEvery`
+// points (none for 0) and a jump far out of the view now and then.  Every
+// 4096 points (where the threads' shares of the points meet) it leaves for
+// two points in the empty band above it, so the segments there show apart.
+void trajectory(std::size_t n, std::size_t gapEvery, std::vector<double> &xs, std::vector<double> &ys)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> noise(-0.004, 0.004);
+    xs.resize(n);
+    ys.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double t = double(k) * 0.0021;
+        const double amp = 0.55 + 0.25 * std::sin(t * 0.013);
+        xs[k] = amp * std::sin(t) + noise(rng);
+        ys[k] = amp * std::cos(t * 1.01) * (0.9 + 0.1 * std::sin(3 * t)) + noise(rng);
+        if (k % 77'777 == 500)
+            xs[k] = 40.0; // far out: a long segment across the view
+        if (k % 4096 < 2) {
+            const double u = double(k / 4096) * 0.618034;
+            xs[k] = -0.9 + 1.8 * (u - std::floor(u)) + (k % 4096 == 1 ? 0.3 : 0.0);
+            ys[k] = k % 4096 == 0 ? 0.97 : 0.9;
+        }
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (gapEvery > 0)
+        for (std::size_t k = gapEvery; k < n; k += gapEvery) {
+            for (std::size_t j = k; j < std::min(n, k + 3); ++j)
+                (j % 2 ? xs[j] : ys[j]) = nan;
+        }
+}
+
+struct Drawn {
+    QImage image;
+    std::size_t vertices = 0;
+};
+
+Drawn draw(int threads, bool source, int pen, bool zoomed, std::size_t gapEvery)
+{
+    PortraitCurve::setWorkerThreads(threads);
+    auto xs = std::make_shared<std::vector<double>>(), ys = std::make_shared<std::vector<double>>();
+    trajectory(300'000, gapEvery, *xs, *ys);
+    ChartView chart;
+    chart.resize(500, 460);
+    chart.setValueRange(-1.01, 1.01);
+    chart.setTimeRange(-1.01, 1.01);
+    chart.setZoomAnimationSteps(0);
+    chart.addCurveSeries(Qt::red);
+    chart.setLineWidth(0, pen);
+    if (source)
+        chart.setCurvePoints(0, std::make_shared<const ScaledPoints>(xs, ys), xs->size());
+    else
+        chart.addPoints(0, *xs, *ys);
+    if (zoomed)
+        chart.zoomTo(-0.45, 0.2, -0.3, 0.55);
+    Drawn d;
+    d.image = chart.renderImage();
+    d.vertices = chart.lastPaintVertexCount(0);
+    PortraitCurve::setWorkerThreads(0);
+    return d;
+}
+
+} // namespace
+
+class PortraitThreadsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { PortraitCurve::setWorkerThreads(0); }
+
+    void limit()
+    {
+        const int own = PortraitCurve::workerThreads();
+        QVERIFY(own >= 1 && own <= 8);
+        PortraitCurve::setWorkerThreads(3);
+        QCOMPARE(PortraitCurve::workerThreads(), 3);
+        PortraitCurve::setWorkerThreads(0);
+        QCOMPARE(PortraitCurve::workerThreads(), own);
+    }
+
+    void sameAsOneThread_data()
+    {
+        QTest::addColumn<bool>("source");
+        QTest::addColumn<int>("pen");
+        QTest::addColumn<bool>("zoomed");
+        QTest::addColumn<int>("gapEvery");
+        QTest::newRow("own points, thin") << false << 1 << false << 0;
+        QTest::newRow("source, thin, gaps") << true << 1 << false << 5'003;
+        QTest::newRow("source, fat, zoomed") << true << 2 << true << 0;
+        QTest::newRow("own points, fat, zoomed, gaps") << false << 2 << true << 4'099;
+        QTest::newRow("source, pen 3, gaps at block ends") << true << 3 << false << 4'096;
+    }
+    void sameAsOneThread()
+    {
+        QFETCH(bool, source);
+        QFETCH(int, pen);
+        QFETCH(bool, zoomed);
+        QFETCH(int, gapEvery);
+        const Drawn one = draw(1, source, pen, zoomed, std::size_t(gapEvery));
+        int red = 0;
+        for (int y = 0; y < one.image.height(); ++y)
+            for (int x = 0; x < one.image.width(); ++x)
+                red += qRed(one.image.pixel(x, y)) > 128 && qGreen(one.image.pixel(x, y)) < 128;
+        QVERIFY2(red > 2000, qPrintable(QString::number(red))); // the curve is there to compare
+        QVERIFY(one.vertices > PortraitCurve::rasterThreshold); // drawn by the raster
+        for (int threads : {2, 5, 8}) {
+            const Drawn many = draw(threads, source, pen, zoomed, std::size_t(gapEvery));
+            QCOMPARE(many.image.size(), one.image.size());
+            int differing = 0;
+            for (int y = 0; y < one.image.height(); ++y)
+                for (int x = 0; x < one.image.width(); ++x)
+                    differing += one.image.pixel(x, y) != many.image.pixel(x, y);
+            QCOMPARE(differing, 0);
+            QCOMPARE(many.vertices, one.vertices);
+        }
+    }
+};
+
+VELMORA_TEST(PortraitThreadsTest)
+#include "test_portrait_threads.moc"
