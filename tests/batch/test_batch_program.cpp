@@ -151,8 +151,7 @@ private slots:
         QTest::newRow("series") << std::vector<std::string>{"series", ksdb, "--column", "1", "--raw"} << 0;
         QTest::newRow("convert") << std::vector<std::string>{"convert", ksdb, "--to", "csv", "--out", "-"} << 0;
         QTest::newRow("bad input") << std::vector<std::string>{"table", local(data("no_such_file.ksdb"))} << 1;
-        QTest::newRow("render without --out")
-            << std::vector<std::string>{"render", project, "--page", "schedule"} << 2;
+        QTest::newRow("render without --out") << std::vector<std::string>{"render", project, "--page", "schedule"} << 2;
         QTest::newRow("render of a workbook")
             << std::vector<std::string>{"render", local(data("gui_small.xlsx")), "--page", "schedule", "--out", "x.png"}
             << 1;
@@ -205,12 +204,12 @@ private slots:
         const QString direct = dir.filePath("direct.png"), linked = dir.filePath("linked.png");
         const BatchRun a =
             runProgram(batch(), {"render", project, "--page", "phase", "--size", "300x200", "--out", local(direct)});
-        const BatchRun b = runProgram(local(link), {"render", project, "--page", "phase", "--size", "300x200", "--out",
-                                                    local(linked)},
-                                      {{"PATH", "/nonexistent"}});
-        const BatchRun c = runProgram(local(link), {"render", project, "--page", "phase", "--size", "300x200", "--out",
-                                                    "-", "--format", "png"},
-                                      {{"PATH", "/nonexistent"}});
+        const BatchRun b =
+            runProgram(local(link), {"render", project, "--page", "phase", "--size", "300x200", "--out", local(linked)},
+                       {{"PATH", "/nonexistent"}});
+        const BatchRun c = runProgram(
+            local(link), {"render", project, "--page", "phase", "--size", "300x200", "--out", "-", "--format", "png"},
+            {{"PATH", "/nonexistent"}});
         for (const BatchRun *run : {&a, &b, &c}) {
             QCOMPARE(run->exitCode, 0);
             QCOMPARE(run->err, QByteArray());
@@ -232,7 +231,8 @@ private slots:
         const std::filesystem::path folder(local(dir.path()));
         const std::filesystem::path project = folder / "vol \xC3\xA9 1.ksp", out = folder / "ca f\xC3\xA9.png";
         std::filesystem::copy_file(local(data("batch_render.ksp")), project);
-        const BatchRun run = runProgram(batch(), {"render", project.string(), "--page", "pseudo", "--out", out.string()});
+        const BatchRun run =
+            runProgram(batch(), {"render", project.string(), "--page", "pseudo", "--out", out.string()});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QByteArray());
         QVERIFY(readFile(QFile::decodeName(out.c_str())).startsWith("\x89PNG\r\n\x1A\n"));
@@ -250,19 +250,22 @@ private slots:
         const std::string project = local(data("batch_render.ksp"));
         QTest::newRow("render")
             << std::vector<std::string>{"render", project, "--page", "schedule", "--out", "<dir>/chart.png"} << 1
-            << QByteArray("render is not available: <dir>/velmora-batch-render cannot be run (No such file or "
-                          "directory)\n");
+            << QByteArray(
+                   "render is not available: <dir>/velmora-batch-render cannot be run (No such file or "
+                   "directory)\n");
         QTest::newRow("render to standard output")
             << std::vector<std::string>{"render", project, "--page", "five", "--out", "-"} << 1
-            << QByteArray("render is not available: <dir>/velmora-batch-render cannot be run (No such file or "
-                          "directory)\n");
+            << QByteArray(
+                   "render is not available: <dir>/velmora-batch-render cannot be run (No such file or "
+                   "directory)\n");
         QTest::newRow("bad usage") << std::vector<std::string>{"render", project, "--page", "six", "--out", "x.png"}
                                    << 2
-                                   << QByteArray("render: --page must be schedule, phase, pseudo or five, not six\n"
-                                                 "Try 'velmora-batch render --help'.\n");
-        QTest::newRow("no project")
-            << std::vector<std::string>{"render", "<dir>/none.ksp", "--page", "schedule", "--out", "<dir>/chart.png"}
-            << 1 << QByteArray();
+                                   << QByteArray(
+                                          "render: --page must be schedule, phase, pseudo or five, not six\n"
+                                          "Try 'velmora-batch render --help'.\n");
+        QTest::newRow("no project") << std::vector<std::string>{"render",   "<dir>/none.ksp", "--page",
+                                                                "schedule", "--out",          "<dir>/chart.png"}
+                                    << 1 << QByteArray();
         QTest::newRow("table") << std::vector<std::string>{"table", local(data("gui_flight.ksdb"))} << 0
                                << QByteArray();
     }
