@@ -8,6 +8,7 @@
 #include "database/csv_format.h"
 #include "database/data_base.h"
 #include "database/read_messages.h"
+#include "database/text_parts.h"
 #include "database/text_table_read.h"
 
 #include <algorithm>
@@ -463,18 +464,6 @@ private:
         return pos == to;
     }
 
-    // Where a part that should start near `at` starts: after the first line
-    // end from there on (CR LF counts once), or at the end of the text.
-    std::size_t partStart(std::size_t at) const
-    {
-        const std::size_t n = m_text.size();
-        while (at < n && m_text[at] != '\n' && m_text[at] != '\r')
-            ++at;
-        if (at >= n)
-            return n;
-        return at + (m_text[at] == '\r' && at + 1 < n && m_text[at + 1] == '\n' ? 2 : 1);
-    }
-
     // After the first `row` records: when the rest of a long text is records
     // like the first (no quotes, as many fields as there are columns, which
     // are all filled down to here), it is read in parts on several threads,
@@ -502,7 +491,7 @@ private:
         std::vector<std::size_t> bounds(parts + 1);
         bounds[0] = m_pos;
         for (std::size_t t = 1; t < parts; ++t)
-            bounds[t] = std::max(bounds[t - 1], partStart(m_pos + rest / parts * t));
+            bounds[t] = std::max(bounds[t - 1], detail::partStart(m_text, m_pos + rest / parts * t));
         bounds[parts] = n;
 
         // Each part's bytes per column and record count.
@@ -524,7 +513,7 @@ private:
             if (!ok[t])
                 stop.store(true); // the others need not go on
         };
-        onThreads(parts, stop, measure, [&] { measure(0); });
+        detail::onThreads(parts, stop, measure, [&] { measure(0); });
         std::size_t total = 0;
         for (std::size_t t = 0; t < parts; ++t) {
             if (!ok[t])
@@ -585,7 +574,7 @@ private:
                 onRecord);
         };
         const std::size_t firstFrom = bounds[0], firstLength = std::max<std::size_t>(bounds[1] - bounds[0], 1);
-        onThreads(
+        detail::onThreads(
             parts, stop, [&](std::size_t t) { write(t, [](std::size_t) {}); },
             [&] {
                 // The first part's progress stands for all of them.
@@ -607,40 +596,6 @@ private:
         m_blockAt = std::size_t(-1);
         t_lastParts = unsigned(parts);
         return true;
-    }
-
-    // Runs part(t) for the parts from 1 on, each on a thread of its own,
-    // and first() on this thread; then waits for them all.  When first()
-    // throws, the others are stopped before the exception goes on.
-    template <class Part, class First>
-    static void onThreads(std::size_t parts, std::atomic<bool> &stop, Part &&part, First &&first)
-    {
-        std::vector<std::thread> threads;
-        threads.reserve(parts - 1);
-        struct Joiner {
-            std::vector<std::thread> &threads;
-            std::atomic<bool> &stop;
-            bool done = false;
-            ~Joiner()
-            {
-                if (!done)
-                    stop.store(true);
-                for (std::thread &t : threads)
-                    t.join();
-            }
-        } joiner{threads, stop};
-        std::vector<std::size_t> here; // parts no thread could be started for
-        for (std::size_t t = 1; t < parts; ++t) {
-            try {
-                threads.emplace_back([&part, t] { part(t); });
-            } catch (const std::system_error &) {
-                here.push_back(t);
-            }
-        }
-        first();
-        for (const std::size_t t : here)
-            part(t);
-        joiner.done = true;
     }
 
     // After the first records, room for the whole column in one piece: a

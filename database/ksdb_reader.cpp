@@ -6,6 +6,7 @@
 #include "database/data_base.h"
 #include "database/read_messages.h"
 #include "database/number_syntax.h"
+#include "database/text_parts.h"
 #include "database/text_table_read.h"
 
 #include <algorithm>
@@ -118,51 +119,6 @@ bool readsAsOtherSeparator(const TableStore &table, std::size_t declared, const 
 KsdbThreadedReading g_threadedReading;
 thread_local unsigned t_lastParts = 1;
 
-// Runs part(t) for the parts from 1 on, each on a thread of its own, and
-// first() on this thread; then waits for them all.  When first() throws,
-// the others are told to stop before the exception goes on.
-template <class Part, class First>
-void onThreads(std::size_t parts, std::atomic<bool> &stop, Part &&part, First &&first)
-{
-    std::vector<std::thread> threads;
-    threads.reserve(parts - 1);
-    struct Joiner {
-        std::vector<std::thread> &threads;
-        std::atomic<bool> &stop;
-        bool done = false;
-        ~Joiner()
-        {
-            if (!done)
-                stop.store(true);
-            for (std::thread &t : threads)
-                t.join();
-        }
-    } joiner{threads, stop};
-    std::vector<std::size_t> here; // parts no thread could be started for
-    for (std::size_t t = 1; t < parts; ++t) {
-        try {
-            threads.emplace_back([&part, t] { part(t); });
-        } catch (const std::system_error &) {
-            here.push_back(t);
-        }
-    }
-    first();
-    for (const std::size_t t : here)
-        part(t);
-    joiner.done = true;
-}
-
-// Where a part may start: after the first line end at or after `at`.
-std::size_t partStart(std::string_view text, std::size_t at)
-{
-    const std::size_t n = text.size();
-    while (at < n && text[at] != '\n' && text[at] != '\r')
-        ++at;
-    if (at >= n)
-        return n;
-    return at + (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n' ? 2 : 1);
-}
-
 // The lines of a part that belong to one column: the first run of a part
 // continues the column the part starts in, every other one begins with the
 // line naming its column.
@@ -206,7 +162,7 @@ public:
         std::vector<std::size_t> bounds(parts + 1);
         bounds[0] = m_from;
         for (std::size_t t = 1; t < parts; ++t)
-            bounds[t] = std::max(bounds[t - 1], partStart(m_text, m_from + rest / parts * t));
+            bounds[t] = std::max(bounds[t - 1], detail::partStart(m_text, m_from + rest / parts * t));
         bounds[parts] = n;
 
         std::vector<std::vector<Run>> runs(parts);
@@ -221,7 +177,7 @@ public:
             if (!ok[t])
                 stop.store(true); // the others need not go on
         };
-        onThreads(parts, stop, measure, [&] { measure(0); });
+        detail::onThreads(parts, stop, measure, [&] { measure(0); });
         for (std::size_t t = 0; t < parts; ++t)
             if (!ok[t])
                 return false;
@@ -263,7 +219,7 @@ public:
         }
 
         const std::size_t firstFrom = bounds[0], firstLength = std::max<std::size_t>(bounds[1] - bounds[0], 1);
-        onThreads(
+        detail::onThreads(
             parts, stop, [&](std::size_t t) { write(bounds[t], bounds[t + 1], runs[t], targets, stop, nullptr); },
             [&] {
                 // The first part's progress stands for all of them.
