@@ -59,16 +59,16 @@ void BM_Spline(benchmark::State &state)
 }
 BENCHMARK(BM_Spline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One table column as the table store keeps it: a name, then kCells values
+// One table column as the table store keeps it: a name, then `cells` values
 // written with six decimals, with the given decimal separator.
 struct TextColumn {
     std::string bytes;
     std::vector<std::uint32_t> offsets;
 
-    explicit TextColumn(char separator)
+    explicit TextColumn(char separator, std::size_t cells = kCells)
     {
-        const std::vector<double> y = noisySine(kCells);
-        offsets.reserve(kCells + 2);
+        const std::vector<double> y = noisySine(cells);
+        offsets.reserve(cells + 2);
         offsets.push_back(0);
         bytes = "Altitude";
         offsets.push_back(std::uint32_t(bytes.size()));
@@ -138,6 +138,88 @@ void BM_FromChars(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(kCells));
 }
 BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One thread against the threads the machine gives (at most 8), side by
+// side: a column of 65 535 and one of 10 000 000 values, CM on its text and
+// spline() without stored samples (the extremes by blocks, as the portrait
+// and Schedule pages ask for) and with them.  Wall time and the CPU time of
+// all threads; "parts" is the thread count the call used.
+constexpr std::size_t kLongColumn = 10'000'000;
+
+const TextColumn &sizedColumn(std::size_t cells)
+{
+    static const TextColumn shortColumn(',', kColumnLength);
+    if (cells == kColumnLength)
+        return shortColumn;
+    static const TextColumn longColumn(',', kLongColumn);
+    return longColumn;
+}
+
+const std::vector<double> &sizedValues(std::size_t n)
+{
+    static const std::vector<double> shortValues = noisySine(kColumnLength);
+    if (n == kColumnLength)
+        return shortValues;
+    static const std::vector<double> longValues = noisySine(kLongColumn);
+    return longValues;
+}
+
+// Threads: 1 for one thread, 0 for the default.
+void BM_CM_Threads(benchmark::State &state)
+{
+    const std::size_t cells = std::size_t(state.range(0));
+    const velmora::ColumnView view = sizedColumn(cells).view();
+    const velmora::CmThreadedReading saved = velmora::cmThreadedReading();
+    velmora::CmThreadedReading how = saved;
+    how.threads = unsigned(state.range(1));
+    velmora::setCmThreadedReading(how);
+    for (auto _ : state) {
+        velmora::CmResult r = velmora::CM(view);
+        benchmark::DoNotOptimize(r.Values.data());
+    }
+    state.counters["parts"] = velmora::lastCmParts();
+    velmora::setCmThreadedReading(saved);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(cells));
+}
+BENCHMARK(BM_CM_Threads)
+    ->ArgNames({"cells", "threads"})
+    ->Args({std::int64_t(kColumnLength), 1})
+    ->Args({std::int64_t(kColumnLength), 0})
+    ->Args({std::int64_t(kLongColumn), 1})
+    ->Args({std::int64_t(kLongColumn), 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_Spline_Threads(benchmark::State &state)
+{
+    const std::size_t n = std::size_t(state.range(0));
+    const bool store = state.range(2) != 0;
+    const std::vector<double> &y = sizedValues(n);
+    const velmora::SplineThreading saved = velmora::splineThreading();
+    velmora::SplineThreading how = saved;
+    how.threads = unsigned(state.range(1));
+    velmora::setSplineThreading(how);
+    for (auto _ : state) {
+        velmora::SplineResult r = velmora::spline(y, store);
+        benchmark::DoNotOptimize(r.CoefA.data());
+        benchmark::DoNotOptimize(r.SplineValues.data());
+    }
+    state.counters["parts"] = velmora::lastSplineParts();
+    velmora::setSplineThreading(saved);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(n));
+}
+BENCHMARK(BM_Spline_Threads)
+    ->ArgNames({"values", "threads", "stored"})
+    ->Args({std::int64_t(kColumnLength), 1, 0})
+    ->Args({std::int64_t(kColumnLength), 0, 0})
+    ->Args({std::int64_t(kColumnLength), 1, 1})
+    ->Args({std::int64_t(kColumnLength), 0, 1})
+    ->Args({std::int64_t(kLongColumn), 1, 0})
+    ->Args({std::int64_t(kLongColumn), 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
 

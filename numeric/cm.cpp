@@ -1,11 +1,17 @@
 #include "numeric/cm.h"
 
 #include "kvt/kvt.h"
+#include "numeric/huge_pages.h"
 #include "numeric/numeric_messages.h"
+#include "numeric/threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <string>
 
 namespace velmora {
@@ -133,7 +139,76 @@ bool parseNumber(std::string_view text, double &value, char separator1, char sep
     return true;
 }
 
-CmResult CM(const ColumnView &column)
+namespace {
+
+std::mutex g_readingMutex;
+CmThreadedReading g_reading;
+thread_local unsigned t_lastParts = 1;
+
+// Where a run of rows stopped: at an empty cell, or at a cell that is not a
+// number (its text with the spaces removed).
+struct RowsEnd {
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::size_t row = kNone; // kNone: every row of the run is a number
+    bool bad = false;
+    std::string text;
+};
+
+// Reads rows [from, to) into out[r - 1] until the first empty or bad cell;
+// returns how many it read.  `abandon` is looked at now and then: when it
+// says so the run ends early (its rows are not wanted).
+template <class Abandon>
+std::size_t readRows(const ColumnView &column, std::size_t from, std::size_t to, double *out, RowsEnd &end,
+                     Abandon &&abandon)
+{
+    constexpr std::size_t kLookEvery = 4096;
+    std::string cleaned;
+    for (std::size_t r = from; r < to; ++r) {
+        if ((r - from) % kLookEvery == kLookEvery - 1 && abandon())
+            return r - from;
+        std::string_view text = column.cell(r);
+        double v;
+        // Most cells are numbers as they stand (blanks around are allowed);
+        // only the others need their spaces removed first.
+        if (!parseNumber(text, v)) {
+            cleaned = kvt::ProbelDel(text);
+            end.row = r;
+            if (cleaned.empty())
+                return r - from;
+            if (!parseNumber(cleaned, v)) {
+                end.bad = true;
+                end.text = std::move(cleaned);
+                return r - from;
+            }
+            end.row = RowsEnd::kNone;
+        }
+        out[r - from] = v;
+    }
+    return to - from;
+}
+
+// The largest magnitude, as Maxa finds it (0 when nothing is larger).
+double largestMagnitude(const double *p, std::size_t n)
+{
+    double m = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = std::fabs(p[i]);
+        m = a > m ? a : m;
+    }
+    return m;
+}
+
+CmResult finish(CmResult result)
+{
+    if (result.Values.empty()) {
+        result.NoNumber = true;
+        return result;
+    }
+    result.ValuesMax = kvt::Maxa(result.Values, result.Values.size());
+    return result;
+}
+
+CmResult readOnOneThread(const ColumnView &column)
 {
     CmResult result;
     const std::size_t cells = column.cellCount();
@@ -143,8 +218,6 @@ CmResult CM(const ColumnView &column)
     for (std::size_t r = 1; r < cells; ++r) {
         std::string_view text = column.cell(r);
         double v;
-        // Most cells are numbers as they stand (blanks around are allowed);
-        // only the others need their spaces removed first.
         if (!parseNumber(text, v)) {
             cleaned = kvt::ProbelDel(text);
             if (cleaned.empty())
@@ -154,11 +227,90 @@ CmResult CM(const ColumnView &column)
         }
         result.Values.push_back(v);
     }
-    if (result.Values.empty()) {
+    return finish(std::move(result));
+}
+
+} // namespace
+
+CmThreadedReading cmThreadedReading()
+{
+    const std::lock_guard lock(g_readingMutex);
+    return g_reading;
+}
+
+void setCmThreadedReading(const CmThreadedReading &reading)
+{
+    const std::lock_guard lock(g_readingMutex);
+    g_reading = reading;
+}
+
+unsigned lastCmParts() { return t_lastParts; }
+
+CmResult CM(const ColumnView &column)
+{
+    const CmThreadedReading how = cmThreadedReading();
+    const std::size_t cells = column.cellCount();
+    const std::size_t rows = cells > 1 ? cells - 1 : 0;
+    const std::size_t partRows = std::max<std::size_t>(how.minimumPartCells, 1);
+    const std::size_t parts = std::min<std::size_t>(numericThreads(how.threads), rows / partRows);
+    t_lastParts = 1;
+    if (rows < how.minimumCells || parts < 2)
+        return readOnOneThread(column);
+    t_lastParts = unsigned(parts);
+
+    CmResult result;
+    result.Values.reserve(rows);
+    adviseHugePages(result.Values.data(), rows * sizeof(double));
+    result.Values.resize(rows);
+    double *out = result.Values.data();
+
+    struct Part {
+        std::size_t from = 0, to = 0, read = 0;
+        double largest = 0.0;
+        RowsEnd end;
+    };
+    std::vector<Part> part(parts);
+    for (std::size_t k = 0; k < parts; ++k) {
+        part[k].from = 1 + rows * k / parts;
+        part[k].to = 1 + rows * (k + 1) / parts;
+    }
+    // The lowest row at which a part has stopped so far: a part wholly past
+    // it is not wanted.
+    std::atomic<std::size_t> firstEnd{RowsEnd::kNone};
+    std::atomic<bool> stop{false};
+    runParts(parts, stop, [&](std::size_t k) {
+        Part &p = part[k];
+        const auto abandon = [&] {
+            return stop.load(std::memory_order_relaxed) || firstEnd.load(std::memory_order_relaxed) < p.from;
+        };
+        if (abandon())
+            return;
+        p.read = readRows(column, p.from, p.to, out + (p.from - 1), p.end, abandon);
+        p.largest = largestMagnitude(out + (p.from - 1), p.read);
+        if (p.end.row != RowsEnd::kNone) {
+            std::size_t seen = firstEnd.load(std::memory_order_relaxed);
+            while (p.end.row < seen && !firstEnd.compare_exchange_weak(seen, p.end.row, std::memory_order_relaxed)) {}
+        }
+    });
+    // The parts in order up to the first that stopped: every part before it
+    // read all its rows (none is left unread while no earlier part stopped).
+    std::size_t count = 0;
+    double largest = 0.0;
+    for (const Part &p : part) {
+        count += p.read;
+        largest = p.largest > largest ? p.largest : largest;
+        if (p.end.row != RowsEnd::kNone) {
+            if (p.end.bad)
+                throw InvalidNumberError(p.end.text, std::string(column.cell(0)), p.end.row);
+            break;
+        }
+    }
+    result.Values.resize(count);
+    if (count == 0) {
         result.NoNumber = true;
         return result;
     }
-    result.ValuesMax = kvt::Maxa(result.Values, result.Values.size());
+    result.ValuesMax = largest;
     return result;
 }
 

@@ -41,7 +41,26 @@ struct CmResult {
 // Reads rows 1, 2, ... of the column until the first cell that is empty once
 // its spaces are removed.  Both '.' and ',' are accepted as the decimal
 // separator.  Throws InvalidNumberError for a cell that is not a number.
+// A long column is read in parts on several threads (see CmThreadedReading);
+// the result, or the error, is the same as on one thread.  Safe to call from
+// several threads at once.
 CmResult CM(const ColumnView &column);
+
+// When CM reads a column on several threads: a column of at least
+// minimumCells rows is split into up to `threads` parts (0: as many as the
+// machine runs at once, at most 8) of at least minimumPartCells rows each.
+// A part that meets an empty or a bad cell stops there; parts after the
+// first such cell are left unread.
+struct CmThreadedReading {
+    std::size_t minimumCells = std::size_t(1) << 16;
+    std::size_t minimumPartCells = std::size_t(1) << 14;
+    unsigned threads = 0;
+};
+CmThreadedReading cmThreadedReading();
+void setCmThreadedReading(const CmThreadedReading &reading);
+// Into how many parts the last column CM read on the calling thread was
+// split: 1 when it was read on one thread.
+unsigned lastCmParts();
 
 // The byte-level number syntax shared by CM and the table readers: optional
 // sign, digits with at most one decimal separator (either of the two given),

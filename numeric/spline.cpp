@@ -1,6 +1,8 @@
 #include "numeric/spline.h"
 
 #include "kvt/kvt.h"
+#include "numeric/huge_pages.h"
+#include "numeric/threads.h"
 
 #include <algorithm>
 #include <array>
@@ -8,38 +10,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace velmora {
-
-namespace {
-
-// The sample arrays of a long column run to tens of megabytes, written once;
-// backing them with huge pages saves most of the page faults of the first
-// write.  Only a hint: where it is refused nothing changes.
-void adviseHugePages(void *data, std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    if (bytes < 2 * kHuge)
-        return;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-} // namespace
 
 void System_3D(const TArray &a, TArray &b, const TArray &c, TArray &d)
 {
@@ -433,6 +410,24 @@ const std::vector<FoldPieces> &availableFolds()
     return ways;
 }
 
+// The largest magnitude among samples, as Maxa finds it: a NaN never
+// replaces it, 0 when nothing is larger.
+double largestSampleMagnitude(const double *p, std::size_t n)
+{
+    double m0 = 0.0, m1 = 0.0;
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const double a0 = std::fabs(p[i]), a1 = std::fabs(p[i + 1]);
+        m0 = a0 > m0 ? a0 : m0;
+        m1 = a1 > m1 ? a1 : m1;
+    }
+    for (; i < n; ++i) {
+        const double a = std::fabs(p[i]);
+        m0 = a > m0 ? a : m0;
+    }
+    return m1 > m0 ? m1 : m0;
+}
+
 // The largest magnitude among blocks' extremes, as Maxa finds it among the
 // samples themselves: |x| is x or -x, so it is the largest of the highs and
 // the negated lows (0 when nothing is larger).
@@ -483,13 +478,84 @@ void splineExtremes(std::size_t way, const SplineResult &coefs, std::size_t firs
     availableFolds().at(way)(coefs, first, last, values, derivs);
 }
 
+namespace {
+
+std::mutex g_threadingMutex;
+SplineThreading g_threading;
+thread_local unsigned t_lastParts = 1;
+
+constexpr std::size_t kReportEvery = std::size_t(1) << 16;
+
+// Works `job(first, last)` over the pieces [1, n) in chunks of `chunk`
+// pieces taken in turn by `parts` threads, this one among them.  Progress
+// is reported on this thread only, with the same numbers in the same order
+// as one thread going through the pieces reports them: `reportPiece(i)` for
+// every i that is a whole multiple of the report step, once the pieces
+// before it are worked out.  A report that throws ends the job (the other
+// threads stop at their next chunk) and goes on.
+template <class Job, class ReportPiece>
+void overPieces(std::size_t n, std::size_t chunk, std::size_t parts, ReportPiece &&reportPiece, Job &&job)
+{
+    const std::size_t pieces = n - 1;
+    const std::size_t chunks = (pieces + chunk - 1) / chunk;
+    std::atomic<std::size_t> next{0}, finished{0};
+    std::atomic<bool> stop{false};
+    std::size_t nextReport = kReportEvery; // the next piece to report
+    const auto reportUpTo = [&](std::size_t done) {
+        for (; nextReport < n && nextReport <= done; nextReport += kReportEvery)
+            reportPiece(nextReport);
+    };
+    runParts(parts, stop, [&](std::size_t t) {
+        for (;;) {
+            if (stop.load(std::memory_order_relaxed))
+                return;
+            const std::size_t c = next.fetch_add(1, std::memory_order_relaxed);
+            if (c >= chunks)
+                return;
+            const std::size_t first = 1 + c * chunk;
+            const std::size_t last = std::min(n, first + chunk);
+            job(t, first, last);
+            finished.fetch_add(last - first, std::memory_order_relaxed);
+            if (t == 0)
+                reportUpTo(finished.load(std::memory_order_relaxed));
+        }
+    });
+    reportUpTo(n);
+}
+
+// Into how many parts a spline of n values is worked out.
+std::size_t splineParts(std::size_t n, const SplineThreading &how, std::size_t chunk)
+{
+    if (n < 2 || n - 1 < how.minimumPieces)
+        return 1;
+    const std::size_t chunks = (n - 1 + chunk - 1) / chunk;
+    return std::min<std::size_t>(numericThreads(how.threads), chunks);
+}
+
+} // namespace
+
+SplineThreading splineThreading()
+{
+    const std::lock_guard lock(g_threadingMutex);
+    return g_threading;
+}
+
+void setSplineThreading(const SplineThreading &threading)
+{
+    const std::lock_guard lock(g_threadingMutex);
+    g_threading = threading;
+}
+
+unsigned lastSplineParts() { return t_lastParts; }
+
 SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProgress &progress)
 {
     SplineResult result;
     const std::size_t n = Values.size();
     // The coefficients count as the first tenth of the work, the samples as
     // the rest; the report comes every 64 Ki pieces.
-    constexpr std::size_t kReportEvery = std::size_t(1) << 16;
+    const SplineThreading how = splineThreading();
+    t_lastParts = 1;
     const std::uint64_t total = std::uint64_t(n) * 10;
     const auto report = [&](std::uint64_t done) {
         if (progress && !progress(done, total))
@@ -517,6 +583,23 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
         result.ValueBlocks.resize(blocks);
         result.DerivBlocks.resize(blocks);
         const FoldPieces fold = availableFolds().front();
+        // Every block on its own: on several threads the blocks are the
+        // same numbers.
+        const std::size_t chunk = std::max<std::size_t>(how.chunkPieces / kSplineBlockPieces, 1) * kSplineBlockPieces;
+        const std::size_t parts = splineParts(n, how, chunk);
+        if (parts > 1) {
+            t_lastParts = unsigned(parts);
+            overPieces(n, chunk, parts, reportPiece, [&](std::size_t, std::size_t first, std::size_t last) {
+                for (std::size_t blk = (first - 1) / kSplineBlockPieces; first < last; ++blk) {
+                    const std::size_t end = std::min(last, first + kSplineBlockPieces);
+                    fold(result, first, end, result.ValueBlocks[blk], result.DerivBlocks[blk]);
+                    first = end;
+                }
+            });
+            result.SplineMax = largestMagnitude(result.ValueBlocks);
+            result.SplineDerivMax = largestMagnitude(result.DerivBlocks);
+            return result;
+        }
         for (std::size_t blk = 0; blk < blocks; ++blk) {
             const std::size_t first = blk * kSplineBlockPieces + 1;
             const std::size_t last = std::min(n, first + kSplineBlockPieces);
@@ -537,6 +620,34 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
     adviseHugePages(derivs.data(), result.SplineCount * sizeof(double));
     values.resize(result.SplineCount);
     derivs.resize(result.SplineCount);
+    const std::size_t chunk = std::max<std::size_t>(how.chunkPieces, 1);
+    const std::size_t parts = splineParts(n, how, chunk);
+    if (parts > 1) {
+        // Each chunk's samples into their own place; the largest magnitudes
+        // of the chunks are those of all the samples (a maximum does not
+        // depend on the order it is found in).
+        t_lastParts = unsigned(parts);
+        std::vector<double> largestValue(parts, 0.0), largestDeriv(parts, 0.0);
+        overPieces(n, chunk, parts, reportPiece, [&](std::size_t t, std::size_t first, std::size_t last) {
+            Offsets spare;
+            double *v = values.data() + (first - 1) * kSplineSubPoints;
+            double *dv = derivs.data() + (first - 1) * kSplineSubPoints;
+            for (std::size_t i = first; i < last; ++i) {
+                const Offsets &o = steps.piece(i, spare);
+                const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
+                wholePieceValues(o, A, B, C, D, v);
+                wholePieceDerivs(o, B, C, D, dv);
+                v += kSplineSubPoints;
+                dv += kSplineSubPoints;
+            }
+            const std::size_t from = (first - 1) * kSplineSubPoints, count = (last - first) * kSplineSubPoints;
+            largestValue[t] = std::max(largestValue[t], largestSampleMagnitude(values.data() + from, count));
+            largestDeriv[t] = std::max(largestDeriv[t], largestSampleMagnitude(derivs.data() + from, count));
+        });
+        result.SplineMax = *std::max_element(largestValue.begin(), largestValue.end());
+        result.SplineDerivMax = *std::max_element(largestDeriv.begin(), largestDeriv.end());
+        return result;
+    }
     double *v = values.data();
     double *dv = derivs.data();
     Offsets spare;

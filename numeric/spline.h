@@ -53,8 +53,27 @@ public:
 // empty arrays.  With storeSamples false, SplineValues and SplineDerivs stay
 // empty while SplineCount, SplineMax and SplineDerivMax are those of the
 // samples (a chart evaluates what it draws from the coefficients), and
-// ValueBlocks and DerivBlocks hold the samples' extremes by blocks.
+// ValueBlocks and DerivBlocks hold the samples' extremes by blocks.  Safe
+// to call from several threads at once.
 SplineResult spline(const TArray &Values, bool storeSamples = true, const SmoothingProgress &progress = {});
+
+// When spline() works out the samples (or their extremes) of a long column
+// on several threads: at least minimumPieces pieces, in chunks of
+// chunkPieces pieces (whole blocks of kSplineBlockPieces when the samples
+// are not stored) taken in turn by up to `threads` threads (0: as many as
+// the machine runs at once, at most 8).  Every number is the same as on one
+// thread, and progress is reported on the calling thread with the same
+// numbers.  The coefficients are worked out on the calling thread.
+struct SplineThreading {
+    std::size_t minimumPieces = std::size_t(1) << 15;
+    std::size_t chunkPieces = std::size_t(1) << 13;
+    unsigned threads = 0;
+};
+SplineThreading splineThreading();
+void setSplineThreading(const SplineThreading &threading);
+// On how many threads the last spline the calling thread made worked out
+// its samples: 1 when on one thread.
+unsigned lastSplineParts();
 
 // Sample s (0 .. SplineCount - 1) exactly as spline() stores it in
 // SplineValues, or in SplineDerivs for splineDerivSample.
