@@ -52,8 +52,8 @@ CmResult CM(const ColumnView &column);
 // A part that meets an empty or a bad cell stops there; parts after the
 // first such cell are left unread.
 struct CmThreadedReading {
-    std::size_t minimumCells = std::size_t(1) << 16;
-    std::size_t minimumPartCells = std::size_t(1) << 14;
+    std::size_t minimumCells = std::size_t(1) << 14;
+    std::size_t minimumPartCells = std::size_t(1) << 12;
     unsigned threads = 0;
 };
 CmThreadedReading cmThreadedReading();

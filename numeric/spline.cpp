@@ -34,79 +34,104 @@ void System_3D(const TArray &a, TArray &b, const TArray &c, TArray &d)
         d[i] = (d[i] - d[i + 1] * c[i]) / b[i];
 }
 
+namespace {
+
+// The nodes are evenly spaced: the signed step from node i back to node
+// i - 1 is -1 everywhere, so row j (1 .. N-2) of the system
+//   a C_{j-1} + b C_j + c C_{j+1} = d,  C_0 = C_{N-1} = 0 (natural ends)
+// has the same a = h / 3, b = 2 h * 2 / 3 and c = h / 3 in every row.
+constexpr double kStep = -1.0;
+constexpr double kRowA = kStep / 3, kRowC = kStep / 3, kRowB = (kStep + kStep) * 2 / 3;
+
+// The eliminated diagonal of the sweep depends on the row alone, not on the
+// values: diag[1] = b, diag[i] = b - (c a) / diag[i - 1].  It settles on one
+// number after a few rows; from the row where it repeats on, every row has
+// that number.  `rows` holds rows 0 .. settled (row 0 unused).
+struct SweepDiagonal {
+    std::vector<double> rows;
+    bool settles = false;
+
+    SweepDiagonal()
+    {
+        rows.push_back(0.0);
+        rows.push_back(kRowB);
+        for (int i = 2; i < 4096; ++i) {
+            const double di = kRowB - (kRowC * kRowA) / rows.back();
+            if (di == rows.back() && std::signbit(di) == std::signbit(rows.back())) {
+                settles = true;
+                return;
+            }
+            rows.push_back(di);
+        }
+    }
+    double at(std::size_t i) const { return i < rows.size() ? rows[i] : rows.back(); }
+};
+
+const SweepDiagonal &sweepDiagonal()
+{
+    static const SweepDiagonal diagonal;
+    return diagonal;
+}
+
+} // namespace
+
 void SetSystem3D(const TArray &Values, SplineResult &result)
 {
     const std::size_t n = Values.size();
     if (n < 2)
         return;
     const TArray &y = Values;
-    TArray &A = result.CoefA, &B = result.CoefB, &C = result.CoefC, &D = result.CoefD;
-    A.assign(n, 0.0);
-    B.assign(n, 0.0);
+    const double h = kStep;
+    const double a = kRowA, c = kRowC;
+    // The values at the nodes (node 0 too: piece 1's CoefB reads it); the
+    // sweep's right-hand side, then its solution, in CoefC.  The diagonal is
+    // the same for every column (SweepDiagonal), so no array beyond these.
+    result.CoefA.assign(y.begin(), y.end());
+    TArray &C = result.CoefC;
     C.assign(n, 0.0);
-    D.assign(n, 0.0);
-    // The nodes are evenly spaced: the signed step from node i back to node
-    // i - 1 is -1 everywhere, so row j (1 .. N-2) of the system
-    //   a C_{j-1} + b C_j + c C_{j+1} = d,  C_0 = C_{N-1} = 0 (natural ends)
-    // has the same a = h / 3, b = 2 h * 2 / 3 and c = h / 3 in every row.  The
-    // sweep is System_3D's, step for step, with its diagonal kept in D and
-    // its right-hand side (then the solution) in C: no arrays beyond the
-    // coefficients.
-    const double h = -1.0;
-    const double a = h / 3, c = h / 3, b0 = (h + h) * 2 / 3;
-    TArray &diag = D, &rhs = C;
-    for (std::size_t j = 1; j + 1 < n; ++j) {
+    TArray &rhs = C;
+    for (std::size_t j = 1; j + 1 < n; ++j)
         rhs[j] = (y[j + 1] - y[j]) / h + (y[j - 1] - y[j]) / h;
-        diag[j] = b0;
-    }
-    // Piece l from the solution at its two nodes.
-    const auto piece = [&](std::size_t l, double left, double right) {
-        A[l] = y[l];
-        D[l] = (left - right) / (3 * h);
-        B[l] = (y[l - 1] - y[l]) / h - h * left / 3 - 2 * h * right / 3;
-    };
     C[n - 1] = 0.0;
-    if (n >= 3) {
-        // The sweep carries the row before in registers: each step waits on
-        // the last one's division, not on memory as well.
-        const std::size_t last = n - 2; // the last row
-        double diagBefore = diag[1], rhsBefore = rhs[1];
-        for (std::size_t i = 2; i <= last; ++i) {
-            const double di = diag[i] - (c * a) / diagBefore;
-            const double ri = rhs[i] - (rhsBefore * a) / diagBefore;
-            diag[i] = di;
-            rhs[i] = ri;
-            diagBefore = di;
-            rhsBefore = ri;
-        }
-        // Back from the last row; piece i + 1 is worked out as soon as both
-        // its nodes are solved (its diagonal entry is no longer needed), in
-        // the time the next division takes.
-        double after = rhs[last] / diag[last];
-        rhs[last] = after;
-        piece(last + 1, after, 0.0);
-        for (std::size_t i = last; i-- > 1;) {
-            const double ci = (rhs[i] - after * c) / diag[i];
-            rhs[i] = ci;
-            piece(i + 1, ci, after);
-            after = ci;
-        }
+    if (n < 3)
+        return;
+    const SweepDiagonal &diagonal = sweepDiagonal();
+    TArray unsettled; // the diagonal row by row, were it never to settle
+    if (!diagonal.settles) {
+        unsettled.assign(n, 0.0);
+        unsettled[1] = kRowB;
+        for (std::size_t i = 2; i + 1 < n; ++i)
+            unsettled[i] = kRowB - (c * a) / unsettled[i - 1];
     }
-    B[1] = (y[0] - y[1]) / h - (2 * C[1] * h) / 3;
-    D[1] = -C[1] / (3 * h);
-    A[1] = y[1];
+    const auto diag = [&](std::size_t i) { return diagonal.settles ? diagonal.at(i) : unsettled[i]; };
+    // The sweep carries the row before in registers: each step waits on the
+    // last one's division, not on memory as well.
+    const std::size_t last = n - 2; // the last row
+    double rhsBefore = rhs[1];
+    for (std::size_t i = 2; i <= last; ++i) {
+        const double ri = rhs[i] - (rhsBefore * a) / diag(i - 1);
+        rhs[i] = ri;
+        rhsBefore = ri;
+    }
+    double after = rhs[last] / diag(last);
+    rhs[last] = after;
+    for (std::size_t i = last; i-- > 1;) {
+        const double ci = (rhs[i] - after * c) / diag(i);
+        rhs[i] = ci;
+        after = ci;
+    }
 }
 
 double F3(const SplineResult &coefs, std::size_t i, double u)
 {
     const double t = u - double(i);
-    return ((coefs.CoefD[i] * (t * t * t) + coefs.CoefC[i] * (t * t)) + coefs.CoefB[i] * t) + coefs.CoefA[i];
+    return ((coefs.CoefD(i) * (t * t * t) + coefs.CoefC[i] * (t * t)) + coefs.CoefB(i) * t) + coefs.CoefA[i];
 }
 
 double F3p(const SplineResult &coefs, std::size_t i, double u)
 {
     const double t = u - double(i);
-    return ((3 * coefs.CoefD[i]) * (t * t) + (2 * coefs.CoefC[i]) * t) + coefs.CoefB[i];
+    return ((3 * coefs.CoefD(i)) * (t * t) + (2 * coefs.CoefC[i]) * t) + coefs.CoefB(i);
 }
 
 namespace {
@@ -213,7 +238,7 @@ double splineSample(const SplineResult &c, std::size_t s)
     std::size_t i;
     const double t = sampleT(s, i);
     const double t2 = t * t;
-    return ((c.CoefD[i] * (t2 * t) + c.CoefC[i] * t2) + c.CoefB[i] * t) + c.CoefA[i];
+    return ((c.CoefD(i) * (t2 * t) + c.CoefC[i] * t2) + c.CoefB(i) * t) + c.CoefA[i];
 }
 
 double splineDerivSample(const SplineResult &c, std::size_t s)
@@ -221,7 +246,7 @@ double splineDerivSample(const SplineResult &c, std::size_t s)
     std::size_t i;
     const double t = sampleT(s, i);
     const double t2 = t * t;
-    return ((3 * c.CoefD[i]) * t2 + (2 * c.CoefC[i]) * t) + c.CoefB[i];
+    return ((3 * c.CoefD(i)) * t2 + (2 * c.CoefC[i]) * t) + c.CoefB(i);
 }
 
 namespace {
@@ -277,7 +302,7 @@ void foldPiecesPlain(const SplineResult &r, std::size_t first, std::size_t last,
     v = d = {HUGE_VAL, -HUGE_VAL};
     for (std::size_t i = first; i < last; ++i) {
         const Offsets &o = steps.piece(i, spare);
-        const double A = r.CoefA[i], B = r.CoefB[i], C = r.CoefC[i], D = r.CoefD[i];
+        const double A = r.CoefA[i], B = r.CoefB(i), C = r.CoefC[i], D = r.CoefD(i);
         const double B2 = 2 * C, B3 = 3 * D;
         for (std::size_t k = 0; k < kSplineSubPoints; ++k) {
             const double x = ((D * o.t3[k] + C * o.t2[k]) + B * o.t[k]) + A;
@@ -303,9 +328,9 @@ void foldPiecesSse2(const SplineResult &r, std::size_t first, std::size_t last, 
     __m128d vhi = _mm_set1_pd(-HUGE_VAL), dhi = vhi, vhi2 = vhi, dhi2 = vhi;
     for (std::size_t i = first; i < last; ++i) {
         const Offsets &o = steps.piece(i, spare);
-        const __m128d a = _mm_set1_pd(r.CoefA[i]), b = _mm_set1_pd(r.CoefB[i]);
-        const __m128d c = _mm_set1_pd(r.CoefC[i]), dd = _mm_set1_pd(r.CoefD[i]);
-        const __m128d b2 = _mm_set1_pd(2 * r.CoefC[i]), b3 = _mm_set1_pd(3 * r.CoefD[i]);
+        const __m128d a = _mm_set1_pd(r.CoefA[i]), b = _mm_set1_pd(r.CoefB(i));
+        const __m128d c = _mm_set1_pd(r.CoefC[i]), dd = _mm_set1_pd(r.CoefD(i));
+        const __m128d b2 = _mm_set1_pd(2 * r.CoefC[i]), b3 = _mm_set1_pd(3 * r.CoefD(i));
         const auto step = [&](std::size_t k, __m128d &lo, __m128d &hi, __m128d &dl, __m128d &dh) {
             const __m128d t = _mm_load_pd(o.t + k), t2 = _mm_load_pd(o.t2 + k), t3 = _mm_load_pd(o.t3 + k);
             const __m128d x =
@@ -349,9 +374,9 @@ __attribute__((target("avx"))) void foldPiecesAvx(const SplineResult &r, std::si
     __m256d vhi = _mm256_set1_pd(-HUGE_VAL), dhi = vhi, vhi2 = vhi, dhi2 = vhi;
     for (std::size_t i = first; i < last; ++i) {
         const Offsets &o = steps.piece(i, spare);
-        const __m256d a = _mm256_set1_pd(r.CoefA[i]), b = _mm256_set1_pd(r.CoefB[i]);
-        const __m256d c = _mm256_set1_pd(r.CoefC[i]), dd = _mm256_set1_pd(r.CoefD[i]);
-        const __m256d b2 = _mm256_set1_pd(2 * r.CoefC[i]), b3 = _mm256_set1_pd(3 * r.CoefD[i]);
+        const __m256d a = _mm256_set1_pd(r.CoefA[i]), b = _mm256_set1_pd(r.CoefB(i));
+        const __m256d c = _mm256_set1_pd(r.CoefC[i]), dd = _mm256_set1_pd(r.CoefD(i));
+        const __m256d b2 = _mm256_set1_pd(2 * r.CoefC[i]), b3 = _mm256_set1_pd(3 * r.CoefD(i));
 #define VELMORA_AVX_STEP(k, lo, hi, dl, dh)                                                                            \
     do {                                                                                                               \
         const __m256d t = _mm256_loadu_pd(o.t + (k)), t2 = _mm256_loadu_pd(o.t2 + (k));                                \
@@ -454,7 +479,7 @@ void splineSamples(const SplineResult &c, bool derivative, std::size_t from, std
         const std::size_t k0 = s % kSplineSubPoints;
         const std::size_t len = std::min(end - s, kSplineSubPoints - k0);
         const Offsets &o = steps.piece(i, spare);
-        const double A = c.CoefA[i], B = c.CoefB[i], C = c.CoefC[i], D = c.CoefD[i];
+        const double A = c.CoefA[i], B = c.CoefB(i), C = c.CoefC[i], D = c.CoefD(i);
         if (len == kSplineSubPoints) {
             if (derivative)
                 wholePieceDerivs(o, B, C, D, out);
@@ -634,7 +659,7 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
             double *dv = derivs.data() + (first - 1) * kSplineSubPoints;
             for (std::size_t i = first; i < last; ++i) {
                 const Offsets &o = steps.piece(i, spare);
-                const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
+                const double A = result.CoefA[i], B = result.CoefB(i), C = result.CoefC[i], D = result.CoefD(i);
                 wholePieceValues(o, A, B, C, D, v);
                 wholePieceDerivs(o, B, C, D, dv);
                 v += kSplineSubPoints;
@@ -654,7 +679,7 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
     for (std::size_t i = 1; i < n; ++i) {
         reportPiece(i);
         const Offsets &o = steps.piece(i, spare);
-        const double A = result.CoefA[i], B = result.CoefB[i], C = result.CoefC[i], D = result.CoefD[i];
+        const double A = result.CoefA[i], B = result.CoefB(i), C = result.CoefC[i], D = result.CoefD(i);
         wholePieceValues(o, A, B, C, D, v);
         wholePieceDerivs(o, B, C, D, dv);
         v += kSplineSubPoints;

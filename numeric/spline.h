@@ -23,14 +23,32 @@ struct SampleRange {
 };
 
 // Piece i (1 .. N-1) covers the abscissae i-1 .. i and is written about its
-// right-hand node: S_i(u) = CoefA[i] + CoefB[i] t + CoefC[i] t^2 + CoefD[i] t^3
+// right-hand node: S_i(u) = CoefA[i] + CoefB(i) t + CoefC[i] t^2 + CoefD(i) t^3
 // with t = u - i.  Sample s lies at u = (s + 1) / 50 on piece s / 50 + 1, so
 // node 0 is not sampled and every 50th sample is exactly its node's value.
+// Only CoefA (the values at the nodes, node 0 at [0]) and CoefC (half the
+// second derivative at the nodes, 0 at both ends) are kept: CoefB and CoefD
+// follow from them, the same numbers the sweep would have stored, so a long
+// column's spline costs two arrays of N, not four.
 struct SplineResult {
-    TArray CoefA, CoefB, CoefC, CoefD; // length N, index 0 unused
-    TArray SplineValues;               // SplineCount values at u = (s + 1) / 50
-    TArray SplineDerivs;               // first derivative per sample step
-    std::size_t SplineCount = 0;       // 50 * (N - 1), 0 for N < 2
+    TArray CoefA, CoefC; // length N
+    double CoefB(std::size_t i) const
+    {
+        constexpr double h = -1.0; // the signed step from a node back to the one before
+        if (i == 1)
+            return (CoefA[0] - CoefA[1]) / h - (2 * CoefC[1] * h) / 3;
+        return (CoefA[i - 1] - CoefA[i]) / h - h * CoefC[i - 1] / 3 - 2 * h * CoefC[i] / 3;
+    }
+    double CoefD(std::size_t i) const
+    {
+        constexpr double h = -1.0;
+        if (i == 1)
+            return -CoefC[1] / (3 * h);
+        return (CoefC[i - 1] - CoefC[i]) / (3 * h);
+    }
+    TArray SplineValues;         // SplineCount values at u = (s + 1) / 50
+    TArray SplineDerivs;         // first derivative per sample step
+    std::size_t SplineCount = 0; // 50 * (N - 1), 0 for N < 2
     double SplineMax = 0;
     double SplineDerivMax = 0;
     // Left by spline() when it does not store the samples: the extremes of
@@ -95,7 +113,7 @@ void splineExtremes(std::size_t way, const SplineResult &coefs, std::size_t firs
                     SampleRange &values, SampleRange &derivs);
 
 // The building blocks of spline, usable on their own.
-// Fills CoefA .. CoefD (length N) from at least two values.
+// Fills CoefA and CoefC (length N) from at least two values.
 void SetSystem3D(const TArray &Values, SplineResult &result);
 // Thomas sweep of rows 1 .. n-1 (n = a.size() - 1), row j being
 // a[j] x[j-1] + b[j] x[j] + c[j] x[j+1] = d[j] with x[0] = x[n] = 0.  On return

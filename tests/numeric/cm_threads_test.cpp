@@ -127,16 +127,14 @@ private slots:
             << 100 << 25 << QList<int>{90, 70} << QStringList{"b", "a"} << 0 << 70;
         QTest::newRow("spaces inside a number")
             << 100 << 25 << QList<int>{26, 75} << QStringList{" 1 000,5 ", "-2 5.25"} << 100 << 0;
-        QTest::newRow("bad cell with spaces")
-            << 100 << 25 << QList<int>{51} << QStringList{" 1 2 a "} << 0 << 51;
+        QTest::newRow("bad cell with spaces") << 100 << 25 << QList<int>{51} << QStringList{" 1 2 a "} << 0 << 51;
         QTest::newRow("empty at a part's first row") << 100 << 25 << QList<int>{26} << QStringList{""} << 25 << 0;
         QTest::newRow("empty at a part's last row") << 100 << 25 << QList<int>{50} << QStringList{""} << 49 << 0;
         QTest::newRow("bad at a part's first row") << 100 << 25 << QList<int>{76} << QStringList{"?"} << 0 << 76;
         QTest::newRow("bad at the last row") << 100 << 25 << QList<int>{100} << QStringList{"?"} << 0 << 100;
         QTest::newRow("empty first row: no number") << 100 << 25 << QList<int>{1} << QStringList{" "} << 0 << 0;
         QTest::newRow("bad first row") << 100 << 25 << QList<int>{1} << QStringList{"abc"} << 0 << 1;
-        QTest::newRow("rows not a multiple of the parts")
-            << 103 << 25 << QList<int>{77} << QStringList{""} << 76 << 0;
+        QTest::newRow("rows not a multiple of the parts") << 103 << 25 << QList<int>{77} << QStringList{""} << 76 << 0;
         // Long parts: the parts after an early stop give up reading.
         QTest::newRow("early bad cell, long parts")
             << 40000 << 10000 << QList<int>{5, 39000} << QStringList{"z", ""} << 0 << 5;

@@ -108,7 +108,8 @@ private slots:
         // The page keeps the whole smoothing result.
         QCOMPARE(p.lsm.CoefB, lsm.CoefB);
         QCOMPARE(p.lsm.LsmValues, lsm.LsmValues);
-        QCOMPARE(p.spline.CoefD, s.CoefD);
+        QCOMPARE(p.spline.CoefA, s.CoefA);
+        QCOMPARE(p.spline.CoefC, s.CoefC);
         QCOMPARE(p.spline.SplineDerivs, s.SplineDerivs);
         for (std::size_t i = 0; i < count; ++i) {
             const double x = smoothing == Smoothing::Spline ? double(i) / double(count) : double(i) / double(count - 1);

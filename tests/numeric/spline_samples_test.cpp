@@ -29,16 +29,18 @@ double abscissa(std::size_t k, std::size_t i)
 #endif
 }
 
-// Piece `piece` carries the coefficients; the others are 0.
+// Piece `piece` carries the coefficients (its own CoefA and CoefC and those
+// of the node before it, from which its CoefB and CoefD follow); the others
+// are 0.
 SplineResult onePiece(std::size_t piece)
 {
     SplineResult r;
     r.CoefA.assign(piece + 1, 0.0);
-    r.CoefB = r.CoefC = r.CoefD = r.CoefA;
+    r.CoefC = r.CoefA;
     r.CoefA[piece] = 0.3125;
-    r.CoefB[piece] = -1.7;
+    r.CoefA[piece - 1] = 1.9;
     r.CoefC[piece] = 2.9;
-    r.CoefD[piece] = -0.61;
+    r.CoefC[piece - 1] = -0.7;
     r.SplineCount = kSplineSubPoints * piece;
     return r;
 }
@@ -75,7 +77,8 @@ private slots:
         QFETCH(qulonglong, piece);
         const std::size_t i = std::size_t(piece);
         const SplineResult r = onePiece(i);
-        const double A = r.CoefA[i], B = r.CoefB[i], C = r.CoefC[i], D = r.CoefD[i];
+        const double A = r.CoefA[i], B = r.CoefB(i), C = r.CoefC[i], D = r.CoefD(i);
+        QVERIFY(B != 0 && D != 0);
         const std::size_t first = (i - 1) * kSplineSubPoints;
         std::vector<double> values(kSplineSubPoints), derivs(kSplineSubPoints), tail(kSplineSubPoints - 7);
         velmora::splineSamples(r, false, first, kSplineSubPoints, values.data());

@@ -6,6 +6,7 @@
 #include "kvt/kvt.h"
 
 #include <QtTest>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -25,26 +26,62 @@ namespace {
 void checkSplineConditions(const TArray &y, const SplineResult &r, double tol)
 {
     const std::size_t n = y.size();
-    const TArray &A = r.CoefA, &B = r.CoefB, &C = r.CoefC, &D = r.CoefD;
+    const TArray &A = r.CoefA, &C = r.CoefC;
+    const auto B = [&r](std::size_t i) { return r.CoefB(i); };
+    const auto D = [&r](std::size_t i) { return r.CoefD(i); };
     QCOMPARE(A.size(), n);
     for (std::size_t i = 1; i < n; ++i) {
         QCOMPARE(A[i], y[i]);
         // The left end of piece i (t = -1) is node i-1.
-        const double left = A[i] - B[i] + C[i] - D[i];
+        const double left = A[i] - B(i) + C[i] - D(i);
         QVERIFY2(std::fabs(left - y[i - 1]) <= tol,
                  qPrintable(QString("piece %1 starts at %2, not %3").arg(i).arg(left).arg(y[i - 1])));
     }
     for (std::size_t i = 1; i + 1 < n; ++i) {
         // Slope and curvature of piece i at its right end (t = 0) against
         // those of piece i+1 at its left end (t = -1).
-        const double slopeLeft = B[i], slopeRight = B[i + 1] - 2 * C[i + 1] + 3 * D[i + 1];
-        const double curvLeft = 2 * C[i], curvRight = 2 * C[i + 1] - 6 * D[i + 1];
+        const double slopeLeft = B(i), slopeRight = B(i + 1) - 2 * C[i + 1] + 3 * D(i + 1);
+        const double curvLeft = 2 * C[i], curvRight = 2 * C[i + 1] - 6 * D(i + 1);
         QVERIFY2(std::fabs(slopeLeft - slopeRight) <= tol, qPrintable(QString("slope at node %1").arg(i)));
         QVERIFY2(std::fabs(curvLeft - curvRight) <= tol, qPrintable(QString("curvature at node %1").arg(i)));
     }
     QCOMPARE(2 * C[n - 1], 0.0);
-    QVERIFY(std::fabs(2 * C[1] - 6 * D[1]) <= tol);
+    QVERIFY(std::fabs(2 * C[1] - 6 * D(1)) <= tol);
 }
+
+// The coefficients as the textbook sweep gives them: the whole tridiagonal
+// system through System_3D, then every piece's four coefficients from the
+// solution at its two nodes.
+struct Sweep {
+    TArray A, B, C, D;
+};
+Sweep textbookSweep(const TArray &y)
+{
+    const std::size_t n = y.size();
+    const double h = -1.0;
+    TArray a(n, h / 3), b(n, (h + h) * 2 / 3), c(n, h / 3), d(n, 0.0);
+    for (std::size_t j = 1; j + 1 < n; ++j)
+        d[j] = (y[j + 1] - y[j]) / h + (y[j - 1] - y[j]) / h;
+    velmora::System_3D(a, b, c, d);
+    Sweep s;
+    s.A = y;
+    s.C = d;
+    s.C[0] = s.C[n - 1] = 0.0;
+    s.B.assign(n, 0.0);
+    s.D.assign(n, 0.0);
+    for (std::size_t l = 2; l < n; ++l) {
+        const double left = s.C[l - 1], right = s.C[l];
+        s.D[l] = (left - right) / (3 * h);
+        s.B[l] = (y[l - 1] - y[l]) / h - h * left / 3 - 2 * h * right / 3;
+    }
+    s.B[1] = (y[0] - y[1]) / h - (2 * s.C[1] * h) / 3;
+    s.D[1] = -s.C[1] / (3 * h);
+    return s;
+}
+
+// Bit for bit, a NaN matching any NaN: which sign a NaN carries depends on
+// whether the compiler divides by the step -1 or negates, and means nothing.
+bool sameBits(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
 
 } // namespace
 
@@ -59,12 +96,12 @@ private slots:
         const double eps = 1e-15;
         QVERIFY(std::fabs(r.CoefC[1] + 1.5) <= eps);
         QCOMPARE(r.CoefA[1], 1.0);
-        QVERIFY(std::fabs(r.CoefB[1]) <= eps);
-        QVERIFY(std::fabs(r.CoefD[1] + 0.5) <= eps);
+        QVERIFY(std::fabs(r.CoefB(1)) <= eps);
+        QVERIFY(std::fabs(r.CoefD(1) + 0.5) <= eps);
         QCOMPARE(r.CoefA[2], 0.0);
-        QVERIFY(std::fabs(r.CoefB[2] + 1.5) <= eps);
+        QVERIFY(std::fabs(r.CoefB(2) + 1.5) <= eps);
         QCOMPARE(r.CoefC[2], 0.0);
-        QVERIFY(std::fabs(r.CoefD[2] - 0.5) <= eps);
+        QVERIFY(std::fabs(r.CoefD(2) - 0.5) <= eps);
         QCOMPARE(r.SplineCount, std::size_t(100));
         QCOMPARE(r.SplineValues.size(), std::size_t(100));
         QCOMPARE(r.SplineDerivs.size(), std::size_t(100));
@@ -89,8 +126,8 @@ private slots:
         const SplineResult r = spline(y);
         for (std::size_t i = 1; i < y.size(); ++i) {
             QCOMPARE(r.CoefC[i], 0.0);
-            QCOMPARE(r.CoefD[i], 0.0);
-            QCOMPARE(r.CoefB[i], 2.0);
+            QCOMPARE(r.CoefD(i), 0.0);
+            QCOMPARE(r.CoefB(i), 2.0);
         }
         QCOMPARE(r.SplineCount, std::size_t(350));
         for (std::size_t s = 0; s < r.SplineCount; ++s) {
@@ -107,9 +144,9 @@ private slots:
         const TArray y{3, -1};
         const SplineResult r = spline(y);
         QCOMPARE(r.CoefA[1], -1.0);
-        QCOMPARE(r.CoefB[1], -4.0);
+        QCOMPARE(r.CoefB(1), -4.0);
         QCOMPARE(r.CoefC[1], 0.0);
-        QCOMPARE(r.CoefD[1], 0.0);
+        QCOMPARE(r.CoefD(1), 0.0);
         QCOMPARE(r.SplineCount, std::size_t(50));
         QVERIFY(std::fabs(r.SplineValues[0] - (3 + 0.02 * -4)) <= 1e-14);
         QCOMPARE(r.SplineValues[49], -1.0);
@@ -194,6 +231,50 @@ private slots:
             QVERIFY(std::fabs(r.SplineValues[s] - F3(r, piece, u)) <= 1e-9);
         }
         QCOMPARE(r.SplineMax, kvt::Maxa(r.SplineValues, r.SplineCount));
+    }
+
+    // The two coefficients kept, and the two worked out from them, are bit
+    // for bit those of the whole sweep.
+    void coefficientsOfTheWholeSweep_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("shape");
+        for (int n : {2, 3, 4, 5, 17, 40, 1000, 70000})
+            for (int shape : {0, 1, 2})
+                QTest::addRow("N=%d, %s", n,
+                              shape == 0   ? "noisy"
+                              : shape == 1 ? "zeros and signs"
+                                           : "with a NaN")
+                    << n << shape;
+    }
+    void coefficientsOfTheWholeSweep()
+    {
+        QFETCH(int, n);
+        QFETCH(int, shape);
+        TArray y = velmora::test::noisySine(std::size_t(n), 5.0, 0.4, -0.2);
+        if (shape == 1)
+            for (std::size_t i = 0; i < y.size(); ++i)
+                y[i] = i % 3 == 0 ? 0.0 : i % 3 == 1 ? -0.0 : y[i] * 1e300;
+        if (shape == 2)
+            y[y.size() / 2] = std::nan("");
+        const SplineResult r = spline(y, false);
+        const Sweep s = textbookSweep(y);
+        QCOMPARE(r.CoefA.size(), y.size());
+        QCOMPARE(r.CoefC.size(), y.size());
+        for (std::size_t i = 1; i < y.size(); ++i) {
+            if (!sameBits(r.CoefA[i], s.A[i]) || !sameBits(r.CoefC[i], s.C[i]) || !sameBits(r.CoefB(i), s.B[i]) ||
+                !sameBits(r.CoefD(i), s.D[i]))
+                QFAIL(qPrintable(QString("piece %1: %2 %3 %4 %5 against %6 %7 %8 %9")
+                                     .arg(i)
+                                     .arg(r.CoefA[i], 0, 'g', 17)
+                                     .arg(r.CoefB(i), 0, 'g', 17)
+                                     .arg(r.CoefC[i], 0, 'g', 17)
+                                     .arg(r.CoefD(i), 0, 'g', 17)
+                                     .arg(s.A[i], 0, 'g', 17)
+                                     .arg(s.B[i], 0, 'g', 17)
+                                     .arg(s.C[i], 0, 'g', 17)
+                                     .arg(s.D[i], 0, 'g', 17)));
+        }
     }
 
     // The tridiagonal sweep on its own, against a system with a known answer.
