@@ -251,8 +251,11 @@ CmResult CM(const ColumnView &column)
     const CmThreadedReading how = cmThreadedReading();
     const std::size_t cells = column.cellCount();
     const std::size_t rows = cells > 1 ? cells - 1 : 0;
-    const std::size_t partRows = std::max<std::size_t>(how.minimumPartCells, 1);
-    const std::size_t parts = std::min<std::size_t>(numericThreads(how.threads), rows / partRows);
+    // The rows go in chunks of minimumPartCells, taken in turn by the
+    // threads: one that starts late finds less left to do.
+    const std::size_t chunkRows = std::max<std::size_t>(how.minimumPartCells, 1);
+    const std::size_t chunks = (rows + chunkRows - 1) / chunkRows;
+    const std::size_t parts = std::min<std::size_t>(numericThreads(how.threads), chunks);
     t_lastParts = 1;
     if (rows < how.minimumCells || parts < 2)
         return readOnOneThread(column);
@@ -269,31 +272,38 @@ CmResult CM(const ColumnView &column)
         double largest = 0.0;
         RowsEnd end;
     };
-    std::vector<Part> part(parts);
-    for (std::size_t k = 0; k < parts; ++k) {
-        part[k].from = 1 + rows * k / parts;
-        part[k].to = 1 + rows * (k + 1) / parts;
+    std::vector<Part> part(chunks);
+    for (std::size_t k = 0; k < chunks; ++k) {
+        part[k].from = 1 + k * chunkRows;
+        part[k].to = std::min(cells, part[k].from + chunkRows);
     }
-    // The lowest row at which a part has stopped so far: a part wholly past
-    // it is not wanted.
+    // The lowest row at which a chunk has stopped so far: a chunk wholly
+    // past it is not wanted.
     std::atomic<std::size_t> firstEnd{RowsEnd::kNone};
+    std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
-    runParts(parts, stop, [&](std::size_t k) {
-        Part &p = part[k];
-        const auto abandon = [&] {
-            return stop.load(std::memory_order_relaxed) || firstEnd.load(std::memory_order_relaxed) < p.from;
-        };
-        if (abandon())
-            return;
-        p.read = readRows(column, p.from, p.to, out + (p.from - 1), p.end, abandon);
-        p.largest = largestMagnitude(out + (p.from - 1), p.read);
-        if (p.end.row != RowsEnd::kNone) {
-            std::size_t seen = firstEnd.load(std::memory_order_relaxed);
-            while (p.end.row < seen && !firstEnd.compare_exchange_weak(seen, p.end.row, std::memory_order_relaxed)) {}
+    runParts(parts, stop, [&](std::size_t) {
+        for (;;) {
+            const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+            if (k >= chunks)
+                return;
+            Part &p = part[k];
+            const auto abandon = [&] {
+                return stop.load(std::memory_order_relaxed) || firstEnd.load(std::memory_order_relaxed) < p.from;
+            };
+            if (abandon())
+                return; // so is every later chunk
+            p.read = readRows(column, p.from, p.to, out + (p.from - 1), p.end, abandon);
+            p.largest = largestMagnitude(out + (p.from - 1), p.read);
+            if (p.end.row != RowsEnd::kNone) {
+                std::size_t seen = firstEnd.load(std::memory_order_relaxed);
+                while (p.end.row < seen &&
+                       !firstEnd.compare_exchange_weak(seen, p.end.row, std::memory_order_relaxed)) {}
+            }
         }
     });
-    // The parts in order up to the first that stopped: every part before it
-    // read all its rows (none is left unread while no earlier part stopped).
+    // The chunks in order up to the first that stopped: every chunk before
+    // it read all its rows (none is left unread while no earlier one stopped).
     std::size_t count = 0;
     double largest = 0.0;
     for (const Part &p : part) {

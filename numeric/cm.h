@@ -47,10 +47,11 @@ struct CmResult {
 CmResult CM(const ColumnView &column);
 
 // When CM reads a column on several threads: a column of at least
-// minimumCells rows is split into up to `threads` parts (0: as many as the
-// machine runs at once, at most 8) of at least minimumPartCells rows each.
-// A part that meets an empty or a bad cell stops there; parts after the
-// first such cell are left unread.
+// minimumCells rows is read in chunks of minimumPartCells rows, taken in
+// turn by up to `threads` threads (0: as many as the machine runs at once,
+// at most 8; never more than there are chunks).  A chunk that meets an empty
+// or a bad cell stops there; chunks after the first such cell are left
+// unread.
 struct CmThreadedReading {
     std::size_t minimumCells = std::size_t(1) << 14;
     std::size_t minimumPartCells = std::size_t(1) << 12;
@@ -58,8 +59,8 @@ struct CmThreadedReading {
 };
 CmThreadedReading cmThreadedReading();
 void setCmThreadedReading(const CmThreadedReading &reading);
-// Into how many parts the last column CM read on the calling thread was
-// split: 1 when it was read on one thread.
+// On how many threads the last column CM read on the calling thread was
+// read: 1 when on one.
 unsigned lastCmParts();
 
 // The byte-level number syntax shared by CM and the table readers: optional

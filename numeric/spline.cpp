@@ -86,6 +86,11 @@ void SetSystem3D(const TArray &Values, SplineResult &result)
     // The values at the nodes (node 0 too: piece 1's CoefB reads it); the
     // sweep's right-hand side, then its solution, in CoefC.  The diagonal is
     // the same for every column (SweepDiagonal), so no array beyond these.
+    // Huge pages advised before the first touch of a long column's arrays.
+    result.CoefA.reserve(n);
+    result.CoefC.reserve(n);
+    adviseHugePages(result.CoefA.data(), n * sizeof(double));
+    adviseHugePages(result.CoefC.data(), n * sizeof(double));
     result.CoefA.assign(y.begin(), y.end());
     TArray &C = result.CoefC;
     C.assign(n, 0.0);

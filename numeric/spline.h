@@ -84,7 +84,7 @@ SplineResult spline(const TArray &Values, bool storeSamples = true, const Smooth
 // numbers.  The coefficients are worked out on the calling thread.
 struct SplineThreading {
     std::size_t minimumPieces = std::size_t(1) << 15;
-    std::size_t chunkPieces = std::size_t(1) << 13;
+    std::size_t chunkPieces = std::size_t(1) << 11;
     unsigned threads = 0;
 };
 SplineThreading splineThreading();

@@ -135,6 +135,14 @@ private slots:
         QTest::newRow("empty first row: no number") << 100 << 25 << QList<int>{1} << QStringList{" "} << 0 << 0;
         QTest::newRow("bad first row") << 100 << 25 << QList<int>{1} << QStringList{"abc"} << 0 << 1;
         QTest::newRow("rows not a multiple of the parts") << 103 << 25 << QList<int>{77} << QStringList{""} << 76 << 0;
+        // More chunks than threads: 15 chunks of 7 rows (the last of 2).
+        QTest::newRow("small chunks, all numbers") << 100 << 7 << QList<int>{} << QStringList{} << 100 << 0;
+        QTest::newRow("small chunks, bad cell, empty later")
+            << 100 << 7 << QList<int>{43, 71} << QStringList{"4,4,4", ""} << 0 << 43;
+        QTest::newRow("small chunks, empty at a chunk edge")
+            << 100 << 7 << QList<int>{71} << QStringList{""} << 70 << 0;
+        QTest::newRow("small chunks, bad in the short last chunk")
+            << 100 << 7 << QList<int>{99} << QStringList{"-"} << 0 << 99;
         // Long parts: the parts after an early stop give up reading.
         QTest::newRow("early bad cell, long parts")
             << 40000 << 10000 << QList<int>{5, 39000} << QStringList{"z", ""} << 0 << 5;
