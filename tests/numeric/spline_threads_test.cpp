@@ -57,8 +57,8 @@ void compareResults(const SplineResult &a, const SplineResult &b)
     QVERIFY(sameBits(a.SplineDerivMax, b.SplineDerivMax));
     QCOMPARE(a.ValueBlocks.size(), b.ValueBlocks.size());
     QCOMPARE(a.DerivBlocks.size(), b.DerivBlocks.size());
-    QVERIFY(std::memcmp(a.ValueBlocks.data(), b.ValueBlocks.data(), a.ValueBlocks.size() * sizeof(SampleRange)) == 0);
-    QVERIFY(std::memcmp(a.DerivBlocks.data(), b.DerivBlocks.data(), a.DerivBlocks.size() * sizeof(SampleRange)) == 0);
+    QVERIFY(sameBytes(a.ValueBlocks, b.ValueBlocks));
+    QVERIFY(sameBytes(a.DerivBlocks, b.DerivBlocks));
 }
 
 } // namespace
