@@ -4,6 +4,7 @@
 // (an empty one too) is the name of the next column, except line 2, which
 // names column 0 whatever it holds.
 #include "database/data_base.h"
+#include "database/mapped_file.h"
 #include "database/read_messages.h"
 #include "database/number_syntax.h"
 #include "database/text_parts.h"
@@ -331,13 +332,11 @@ KsdbThreadedReading ksdbThreadedReading() { return g_threadedReading; }
 void setKsdbThreadedReading(const KsdbThreadedReading &reading) { g_threadedReading = reading; }
 unsigned lastKsdbReadParts() { return t_lastParts; }
 
-LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &progress)
-{
-    t_lastParts = 1;
-    detail::TextTableProgress report(progress);
-    const std::string text = report.read(file);
-    detail::requireText(text, file);
+namespace {
 
+// The table of a .ksdb text, already decoded and found to be text.
+LoadedTable readKsdbText(std::string_view text, const std::filesystem::path &file, detail::TextTableProgress &report)
+{
     LineReader lines(text);
     std::string_view line;
     const auto missing = [&](int index) {
@@ -403,6 +402,39 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
                                      table.columnCount(), separatorText(otherSyntax(syntax).decimalSeparator),
                                      separatorText(syntax.decimalSeparator));
     return result;
+}
+
+} // namespace
+
+LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &progress)
+{
+    t_lastParts = 1;
+    detail::TextTableProgress report(progress);
+    // Read in place when it can be, refused for what reading it in chunks
+    // would refuse it for, in the same order: its first 64 KB plainly not
+    // text, then its first line too long for a cell (before the rest of a
+    // huge file is looked at), then the rest.  UTF-16 and bytes that are
+    // not UTF-8 are read in chunks and decoded.
+    const detail::MappedText mapped(file, false);
+    const std::string_view bytes = mapped.bytes();
+    std::string_view text;
+    bool noNul = false;
+    if (mapped.isMapped() && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF")) {
+        if (!looksLikeText(bytes.substr(0, 64 * 1024)))
+            throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
+        refuseLongLines(bytes, file);
+    }
+    if (!mapped.utf8(text, noNul)) {
+        const std::string decoded = report.read(file);
+        detail::requireText(decoded, file);
+        return readKsdbText(decoded, file, report);
+    }
+    report.mapped(mapped.fileBytes());
+    // With no NUL in it, only the start of the text has more to say.
+    if (!looksLikeText(noNul ? text.substr(0, 64 * 1024) : text))
+        throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
+    report.textBytes(text.size());
+    return readKsdbText(text, file, report);
 }
 
 } // namespace velmora

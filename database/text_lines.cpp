@@ -1,6 +1,7 @@
 #include "database/text_lines.h"
 #include "database/read_messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -397,6 +398,12 @@ private:
     std::size_t m_lineIndex = 0;
 };
 
+ReadError longLineError(const LongLineWatch &watch, std::string_view read, const std::filesystem::path &file)
+{
+    return ReadError(Message(msg::AtLine, file.filename().string(), watch.lineIndex(read) + 1,
+                             Message(msg::LineTooLong, quotedStart(watch.lineStart(read)))));
+}
+
 } // namespace
 
 std::string decodeToUtf8(std::string_view bytes) { return decodeOwned(std::string(bytes)); }
@@ -469,8 +476,7 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
         if (!watch)
             watch.emplace(read);
         if (watch->tooLong(read))
-            throw ReadError(Message(msg::AtLine, file.filename().string(), watch->lineIndex(read) + 1,
-                                    Message(msg::LineTooLong, quotedStart(watch->lineStart(read)))));
+            throw longLineError(*watch, read, file);
     };
     if (refuseBinary) {
         // The first block tells a binary file: it is refused before the rest
@@ -528,6 +534,21 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
     if (progress && !progress(used, std::max<std::uint64_t>(size, used)))
         throw ReadCancelled();
     return decodeOwned(std::move(bytes));
+}
+
+void refuseLongLines(std::string_view fileBytes, const std::filesystem::path &file)
+{
+    // Looked at a megabyte at a time: a line is measured at its end or at
+    // the end of what is looked at, so a huge file of one line is refused
+    // after its first megabyte, not after all of it.
+    constexpr std::size_t kStep = std::size_t(1) << 20;
+    LongLineWatch watch(fileBytes);
+    for (std::size_t end = 0; end < fileBytes.size();) {
+        end = std::min(fileBytes.size(), end + kStep);
+        const std::string_view read = fileBytes.substr(0, end);
+        if (watch.tooLong(read))
+            throw longLineError(watch, read, file);
+    }
 }
 
 } // namespace velmora

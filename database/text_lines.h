@@ -36,6 +36,10 @@ std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgre
 // than ..." as soon as the bytes read show it, before the rest is read.
 std::string readTextFileUtf8(const std::filesystem::path &file, const ReadProgress &progress, bool refuseBinary,
                              bool refuseLongLines);
+// Refuses the first line of a file's bytes longer than a cell may be, with
+// the message readTextFileUtf8 gives under refuseLongLines; returns when
+// there is none.
+void refuseLongLines(std::string_view fileBytes, const std::filesystem::path &file);
 std::string decodeToUtf8(std::string_view bytes);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // code points above U+10FFFF).
