@@ -105,8 +105,11 @@ template <class Body> void inRuns(std::size_t count, bool threaded, const Body &
 
 // A spline's extremes piece by piece (its samples are evaluated, not
 // stored, so the ends of a column would otherwise evaluate up to a whole
-// block of the source's level each); left out where they would take more
-// memory than the levels are worth.
+// block of the source's level each).  Each piece is worked out the first
+// time a column's end needs it (a piece's lo NaN until then), so the
+// construction pays nothing for them and a redraw of the same view or a
+// pan reads them; left out where they would take more memory than the
+// levels are worth.
 void TimeSeriesGraph::buildPieceLevel()
 {
     if (!dynamic_cast<const SplineSamples *>(m_source.get()))
@@ -117,15 +120,7 @@ void TimeSeriesGraph::buildPieceLevel()
     const std::size_t pieces = (n + piece - 1) / piece;
     if (b0 % piece != 0 || b0 == piece || pieces > kMaxPieceLevel || n < 2 * b0)
         return;
-    std::vector<MinMax> level(pieces);
-    inRuns(pieces, n >= kThreadedValues, [&](std::size_t p0, std::size_t p1) {
-        for (std::size_t p = p0; p < p1; ++p) {
-            MinMax m{inf, -inf};
-            m_source->extremes(p * piece, std::min(piece, n - p * piece), m);
-            level[p] = m;
-        }
-    });
-    m_levels.push_back(std::move(level));
+    m_levels.emplace_back(pieces, MinMax{std::numeric_limits<double>::quiet_NaN(), -inf});
     m_blockSize.push_back(piece);
 }
 
@@ -146,20 +141,7 @@ void TimeSeriesGraph::buildSourcePyramid()
     if (m_sourceLevel0 && m_sourceLevel0->size() != (n + b0 - 1) / b0)
         m_sourceLevel0 = nullptr;
     std::vector<MinMax> level0;
-    if (!m_sourceLevel0 && !m_levels.empty() && b0 % m_blockSize.back() == 0) {
-        // From the pieces' level below.
-        const std::vector<MinMax> &below = m_levels.back();
-        const std::size_t per = b0 / m_blockSize.back();
-        level0.resize((n + b0 - 1) / b0);
-        for (std::size_t b = 0; b < level0.size(); ++b) {
-            MinMax m{inf, -inf};
-            for (std::size_t c = b * per, e = std::min(below.size(), c + per); c < e; ++c) {
-                m.lo = std::min(m.lo, below[c].lo);
-                m.hi = std::max(m.hi, below[c].hi);
-            }
-            level0[b] = m;
-        }
-    } else if (!m_sourceLevel0) {
+    if (!m_sourceLevel0) {
         level0.resize((n + b0 - 1) / b0);
         const std::size_t chunkSize = b0 * kFanOut;
         const std::size_t chunks = (n + chunkSize - 1) / chunkSize;
@@ -289,9 +271,16 @@ TimeSeriesGraph::MinMax TimeSeriesGraph::range(std::size_t a, std::size_t b) con
             best = l;
         }
         const std::size_t size = m_blockSize[best];
-        const MinMax &x = level(best)[a / size];
-        m.lo = std::min(m.lo, x.lo);
-        m.hi = std::max(m.hi, x.hi);
+        const MinMax *x = &level(best)[a / size];
+        if (best == 0 && m_sourceLevelAt != 0 && std::isnan(x->lo)) {
+            // A spline's piece not yet worked out: the graph's own cache,
+            // filled as the columns' ends come to it.
+            MinMax r{inf, -inf};
+            m_source->extremes(a, std::min(size, m_source->size() - a), r);
+            const_cast<MinMax &>(*x) = r;
+        }
+        m.lo = std::min(m.lo, x->lo);
+        m.hi = std::max(m.hi, x->hi);
         a += size;
     }
     return m;
