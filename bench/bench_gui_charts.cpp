@@ -8,6 +8,8 @@
 // The summary at the end gives the ratios.
 #include "main/charts/animation_clock.h"
 #include "main/charts/chart_view.h"
+#include "main/charts/series_values.h"
+#include "numeric/spline.h"
 
 #include <benchmark/benchmark.h>
 
@@ -395,6 +397,35 @@ BENCHMARK(BM_InPlaceSeries)
     ->Args({int64_t(bigCount), 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// The redraw of a strip chart 1600 pixels wide holding two splines of
+// 65 535 nodes (3 276 650 samples each, evaluated from the coefficients),
+// as the pseudo-phase page's strip shows them: whole view, the given pen.
+void BM_SplineStrip(benchmark::State &state)
+{
+    const int width = int(state.range(0));
+    const std::size_t nodes = 65'535;
+    auto chart = makeChart(QSize(1600, 200), true);
+    chart->setTimeRange(0, 1);
+    chart->setValueRange(-1.05, 1.05);
+    for (int c = 0; c < 2; ++c) {
+        std::vector<double> v(nodes);
+        for (std::size_t k = 0; k < nodes; ++k) {
+            const double t = double(k) / double(nodes - 1);
+            v[k] = std::sin((c ? 41 : 29) * std::numbers::pi * t) * std::cos(7 * t) +
+                   0.2 * std::sin(double(k) * (c ? 1.7 : 2.3));
+        }
+        auto coefs = std::make_shared<const velmora::SplineResult>(velmora::spline(v, false));
+        const int s = chart->addTimeSeries(c ? Qt::blue : Qt::red);
+        chart->setLineWidth(s, width);
+        chart->setSeriesValues(s, std::make_shared<velmora::SplineSamples>(coefs, false), coefs->SplineMax * 1.01, 0.0,
+                               double(coefs->SplineCount));
+    }
+    chart->replotNow();
+    timed(state, "spline strip replot " + std::to_string(width) + " px", [&] { chart->replotNow(); });
+    state.counters["vertices"] = double(chart->lastPaintVertexCount(0));
+}
+
+BENCHMARK(BM_SplineStrip)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FiveChartAnimation)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ratio(const char *what, const std::string &big, const std::string &small, double goal)
@@ -439,6 +470,10 @@ int main(int argc, char **argv)
         ratio(("time series in place, " + px + "zoom replot").c_str(), "in place zoom replot " + px + big,
               "in place zoom replot " + px + small, 3);
     }
+    for (const char *w : {"1 px", "2 px"})
+        if (g_ms.count(std::string("spline strip replot ") + w))
+            std::printf("  strip of two 3 276 650-sample splines, 1600 px, %s: replot %.2f ms\n", w,
+                        g_ms[std::string("spline strip replot ") + w]);
     if (g_ms.count("animation points/s")) {
         const double rate = g_ms["animation points/s"];
         std::printf(

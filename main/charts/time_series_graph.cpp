@@ -1,8 +1,12 @@
 #include "main/charts/time_series_graph.h"
 
+#include <QPaintEngine>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <thread>
 
 namespace velmora {
 
@@ -10,6 +14,11 @@ namespace {
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr std::size_t kFanOut = 64; // blocks of a level per block of the next
 constexpr std::size_t kOwnBlock = 64;
+// Sources this long build their first level on several threads.
+constexpr std::size_t kThreadedValues = std::size_t(1) << 21;
+constexpr std::size_t kMaxThreads = 8;
+// At most this many pieces of a spline get a level of their own (16 MB).
+constexpr std::size_t kMaxPieceLevel = std::size_t(1) << 20;
 } // namespace
 
 TimeSeriesGraph::TimeSeriesGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis) {}
@@ -36,6 +45,7 @@ void TimeSeriesGraph::clearSource()
 {
     m_source.reset();
     m_sourceLevel0 = nullptr;
+    m_sourceLevelAt = 0;
     m_levels.clear();
     m_blockSize.clear();
     m_validUpTo = 0;
@@ -72,6 +82,48 @@ double TimeSeriesGraph::valueAt(std::size_t k) const { return drawnY(rawAt(k)); 
 
 // --- the pyramid ---------------------------------------------------------------
 
+namespace {
+// Runs body(from, to) over [0, count) split in contiguous runs, on several
+// threads when `threaded`.
+template <class Body> void inRuns(std::size_t count, bool threaded, const Body &body)
+{
+    const std::size_t threads =
+        threaded ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads) : 1;
+    if (threads <= 1 || count < threads) {
+        body(std::size_t(0), count);
+        return;
+    }
+    std::vector<std::thread> workers;
+    const std::size_t per = (count + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads && t * per < count; ++t)
+        workers.emplace_back(body, t * per, std::min(count, (t + 1) * per));
+    body(std::size_t(0), std::min(count, per));
+    for (std::thread &w : workers)
+        w.join();
+}
+} // namespace
+
+// A spline's extremes piece by piece (its samples are evaluated, not
+// stored, so the ends of a column would otherwise evaluate up to a whole
+// block of the source's level each).  Each piece is worked out the first
+// time a column's end needs it (a piece's lo NaN until then), so the
+// construction pays nothing for them and a redraw of the same view or a
+// pan reads them; left out where they would take more memory than the
+// levels are worth.
+void TimeSeriesGraph::buildPieceLevel()
+{
+    if (!dynamic_cast<const SplineSamples *>(m_source.get()))
+        return;
+    const std::size_t n = m_source->size();
+    const std::size_t piece = kSplineSubPoints;
+    const std::size_t b0 = m_source->naturalBlock();
+    const std::size_t pieces = (n + piece - 1) / piece;
+    if (b0 % piece != 0 || b0 == piece || pieces > kMaxPieceLevel || n < 2 * b0)
+        return;
+    m_levels.emplace_back(pieces, MinMax{std::numeric_limits<double>::quiet_NaN(), -inf});
+    m_blockSize.push_back(piece);
+}
+
 // The first level as the source knows it, or from one pass over its values
 // (read a block at a time); every further level from the one below.
 void TimeSeriesGraph::buildSourcePyramid()
@@ -79,9 +131,11 @@ void TimeSeriesGraph::buildSourcePyramid()
     m_levels.clear();
     m_blockSize.clear();
     m_sourceLevel0 = nullptr;
+    m_sourceLevelAt = 0;
     if (!m_source)
         return;
     const std::size_t n = m_source->size();
+    buildPieceLevel();
     const std::size_t b0 = std::max<std::size_t>(1, m_source->naturalBlock());
     m_sourceLevel0 = m_source->blockExtremes();
     if (m_sourceLevel0 && m_sourceLevel0->size() != (n + b0 - 1) / b0)
@@ -89,22 +143,32 @@ void TimeSeriesGraph::buildSourcePyramid()
     std::vector<MinMax> level0;
     if (!m_sourceLevel0) {
         level0.resize((n + b0 - 1) / b0);
-        std::vector<double> buffer(b0 * kFanOut);
-        for (std::size_t chunk = 0; chunk < n; chunk += buffer.size()) {
-            const std::size_t len = std::min(buffer.size(), n - chunk);
-            m_source->read(chunk, len, buffer.data());
-            for (std::size_t off = 0; off < len; off += b0) {
-                MinMax m{inf, -inf};
-                const std::size_t e = std::min(len, off + b0);
-                for (std::size_t k = off; k < e; ++k) {
-                    const double v = buffer[k];
-                    m.lo = v < m.lo ? v : m.lo; // NaN gaps are left out of the extremes
-                    m.hi = v > m.hi ? v : m.hi;
+        const std::size_t chunkSize = b0 * kFanOut;
+        const std::size_t chunks = (n + chunkSize - 1) / chunkSize;
+        // Values [chunk * chunkSize, ...) of chunks [c0, c1), read a chunk
+        // at a time; the sources read from several threads at once.
+        const auto fold = [&, b0, n](std::size_t c0, std::size_t c1) {
+            std::vector<double> buffer(chunkSize);
+            for (std::size_t c = c0; c < c1; ++c) {
+                const std::size_t chunk = c * chunkSize;
+                const std::size_t len = std::min(chunkSize, n - chunk);
+                m_source->read(chunk, len, buffer.data());
+                for (std::size_t off = 0; off < len; off += b0) {
+                    MinMax m{inf, -inf};
+                    const std::size_t e = std::min(len, off + b0);
+                    for (std::size_t k = off; k < e; ++k) {
+                        const double v = buffer[k];
+                        m.lo = v < m.lo ? v : m.lo; // NaN gaps are left out of the extremes
+                        m.hi = v > m.hi ? v : m.hi;
+                    }
+                    level0[(chunk + off) / b0] = m;
                 }
-                level0[(chunk + off) / b0] = m;
             }
-        }
+        };
+        // A long series on several threads: each takes a run of chunks.
+        inRuns(chunks, n >= kThreadedValues, fold);
     }
+    m_sourceLevelAt = m_levels.size();
     m_levels.push_back(std::move(level0));
     m_blockSize.push_back(b0);
     while (level(m_levels.size() - 1).size() > kFanOut) {
@@ -207,9 +271,16 @@ TimeSeriesGraph::MinMax TimeSeriesGraph::range(std::size_t a, std::size_t b) con
             best = l;
         }
         const std::size_t size = m_blockSize[best];
-        const MinMax &x = level(best)[a / size];
-        m.lo = std::min(m.lo, x.lo);
-        m.hi = std::max(m.hi, x.hi);
+        const MinMax *x = &level(best)[a / size];
+        if (best == 0 && m_sourceLevelAt != 0 && std::isnan(x->lo)) {
+            // A spline's piece not yet worked out: the graph's own cache,
+            // filled as the columns' ends come to it.
+            MinMax r{inf, -inf};
+            m_source->extremes(a, std::min(size, m_source->size() - a), r);
+            const_cast<MinMax &>(*x) = r;
+        }
+        m.lo = std::min(m.lo, x->lo);
+        m.hi = std::max(m.hi, x->hi);
         a += size;
     }
     return m;
@@ -366,7 +437,9 @@ void TimeSeriesGraph::drawColumns(QCPPainter *painter, std::size_t first, std::s
     const double shift = thin ? 0.0 : (width % 2 == 0 ? -0.5 : 0.0);
     const int before = thin ? 0 : (width % 2 == 0 ? width / 2 - 1 : (width - 1) / 2);
     const auto column = [&](std::size_t k) { return std::floor(kx->coordToPixel(keyAt(k)) + shift); };
-    const auto pixel = [&](std::size_t k) { return QPointF(kx->coordToPixel(keyAt(k)), vy->coordToPixel(valueAt(k))); };
+    const auto pixel = [&](std::size_t k, double raw) {
+        return QPointF(kx->coordToPixel(keyAt(k)), vy->coordToPixel(drawnY(raw)));
+    };
 
     const std::size_t from = first > 0 ? first - 1 : 0;
     const std::size_t to = last < n ? last + 1 : n;
@@ -410,28 +483,77 @@ void TimeSeriesGraph::drawColumns(QCPPainter *painter, std::size_t first, std::s
             const double top = thin ? std::floor(lo + 0.5) : std::ceil(lo - 0.5);
             const double bottom = thin ? std::floor(hi) : std::floor(hi - 0.5);
             if (bottom >= top)
-                m_spans.emplace_back(c - before, top, width, bottom - top + 1);
+                m_spans.emplace_back(int(c) - before, int(top), width, int(bottom - top) + 1);
         }
         if (std::isnan(va))
             flush();
         else
-            m_line.push_back(pixel(a));
+            m_line.push_back(pixel(a, va));
         if (!thin && !oneWay)
             flush();
         if (b - a > 1) {
             if (std::isnan(vb))
                 flush();
             else
-                m_line.push_back(pixel(b - 1));
+                m_line.push_back(pixel(b - 1, vb));
         }
         a = b;
     }
     flush();
-    const QBrush brush = pen().brush();
-    for (const QRectF &r : m_spans)
-        painter->fillRect(r, brush);
+    fillSpans(painter);
     m_lastVertexCount = 2 * m_spans.size() + polylineVertices;
     m_lastUsedColumns = true;
+}
+
+void TimeSeriesGraph::fillSpans(QCPPainter *painter)
+{
+    if (m_spans.empty())
+        return;
+    const QBrush brush = pen().brush();
+    const QColor color = brush.color();
+    QPaintDevice *device = painter->device();
+    QPaintEngine *engine = painter->paintEngine();
+    const QTransform t = painter->deviceTransform();
+    QImage *image = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+    const bool direct =
+        image && engine && engine->type() == QPaintEngine::Raster && image->isDetached() &&
+        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied ||
+         image->format() == QImage::Format_ARGB32) &&
+        brush.style() == Qt::SolidPattern && color.alpha() == 255 && painter->opacity() == 1.0 &&
+        (painter->compositionMode() == QPainter::CompositionMode_SourceOver ||
+         painter->compositionMode() == QPainter::CompositionMode_Source) &&
+        t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    if (!direct) {
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(brush);
+        painter->drawRects(m_spans.data(), int(m_spans.size()));
+        painter->restore();
+        return;
+    }
+    // What the raster engine would fill: the spans within the clip and the
+    // image, in device pixels.
+    const QPoint offset(int(t.dx()), int(t.dy()));
+    const QRect bounds = image->rect();
+    QRegion clip;
+    if (painter->hasClipping())
+        clip = painter->clipRegion().translated(offset) & bounds;
+    else
+        clip = QRegion(bounds);
+    const std::uint32_t argb = color.rgba(); // opaque: premultiplied alike
+    uchar *bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    for (const QRect &area : clip) {
+        for (const QRect &span : m_spans) {
+            const QRect r = span.translated(offset) & area;
+            if (r.isEmpty())
+                continue;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                auto *row = reinterpret_cast<std::uint32_t *>(bits + qsizetype(y) * stride) + r.left();
+                std::fill(row, row + r.width(), argb);
+            }
+        }
+    }
 }
 
 } // namespace velmora

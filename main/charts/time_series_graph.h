@@ -67,24 +67,34 @@ private:
     double rawAt(std::size_t k) const; // undivided
     void updatePyramid();
     void buildSourcePyramid();
+    void buildPieceLevel();
     MinMax range(std::size_t a, std::size_t b) const; // raw values of [a, b)
     // The extremes of [a, b) read value by value (a source's as it finds them).
     void scan(std::size_t a, std::size_t b, MinMax &m) const;
     const std::vector<MinMax> &level(std::size_t l) const
     {
-        return l == 0 && m_sourceLevel0 ? *m_sourceLevel0 : m_levels[l];
+        return l == m_sourceLevelAt && m_sourceLevel0 ? *m_sourceLevel0 : m_levels[l];
     }
     // First index in [lo, hi) whose key is >= key (hi if none).
     std::size_t lowerBound(std::size_t lo, std::size_t hi, double key) const;
     double drawnY(double raw) const;
     void drawEveryPoint(QCPPainter *painter, std::size_t first, std::size_t last);
     void drawColumns(QCPPainter *painter, std::size_t first, std::size_t last);
+    // The spans in the pen's colour: written straight into the image the
+    // painter draws on where that gives what fillRect gives (a plain 32-bit
+    // image, an opaque colour, no transform beyond whole-pixel translation),
+    // else as one batch of rectangles.
+    void fillSpans(QCPPainter *painter);
 
     // Level l holds the extremes of blocks of m_blockSize[l] points; each
-    // level's block is 64 of the level below.  A source that knows its
-    // first level lends it (m_levels[0] then stays empty).
+    // level's block is a whole number of the level below's (64 above the
+    // source's block).  A source that knows the extremes by its block lends
+    // them (m_levels[m_sourceLevelAt] then stays empty).  A spline's own
+    // level is led by one of its pieces (50 samples), so the ends of a
+    // column evaluate less than a piece on each side.
     std::vector<std::vector<MinMax>> m_levels;
     const std::vector<MinMax> *m_sourceLevel0 = nullptr;
+    std::size_t m_sourceLevelAt = 0;
     std::vector<std::size_t> m_blockSize;
     std::size_t m_validUpTo = 0; // own points the pyramid covers
 
@@ -98,7 +108,7 @@ private:
     std::size_t m_lastVertexCount = 0;
     bool m_lastUsedColumns = false;
     std::vector<QPointF> m_line;
-    std::vector<QRectF> m_spans;
+    std::vector<QRect> m_spans;
     std::vector<QLineF> m_links;
 };
 

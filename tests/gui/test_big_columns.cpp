@@ -60,7 +60,7 @@ struct Window {
 };
 
 // The chart's picture drawn column by column and point by point.
-void verifySamePicture(ChartView *chart, QRgb color, bool fat)
+void verifySamePicture(ChartView *chart, QRgb color, bool fat, bool smooth)
 {
     chart->replotNow();
     const QImage drawn = chart->renderImage();
@@ -72,18 +72,22 @@ void verifySamePicture(ChartView *chart, QRgb color, bool fat)
     const int ink = test::inkPixels(every, color);
     QVERIFY2(ink > 150, qPrintable(QString::number(ink)));
     const test::PixelDifference d = test::comparePixels(drawn, every, color);
-    // Single pixels at the ends of a column's span may differ where the
-    // raster engine's end rules for a stroke decide (see
-    // test_time_series_pixels.cpp); nothing away from the line, and few.
-    // A 2-px smooth curve of thousands of sub-pixel segments is stroked
-    // about a pixel wider on its slopes than the one 2-px stroke of its
-    // column chords, and a thin one nearly level across many columns is
-    // drawn by its chords a pixel off where the sub-pixel segments turn:
-    // at most a fifth (fat) or a sixth (thin) of the line, all on its edge.
-    // The one pixel allowed away from the line is the square cap of the
-    // polyline's first point, which the column drawing does not draw.
+    // Single pixels at the ends of a column's span differ where the raster
+    // engine's stroke rules decide them from segments the column drawing
+    // does not keep (see test_time_series_pixels.cpp): the one-pixel pen
+    // skips every point whose segment from the last drawn point covers no
+    // pixel, so the segment that reaches a span's end row depends on all the
+    // points before it; the 2-px outline's corners depend on the slope of
+    // each segment at the span's ends.  Nothing away from the line, and
+    // few: on this machine at most 4.1 % of the line for raw and smoothed
+    // columns, 13.4 % for a thin spline, 18.8 % for a fat one (a spline's
+    // sub-pixel segments turn inside nearly every column), checked against
+    // 5 %, a seventh and a fifth.  The one pixel allowed away from the line
+    // is the square cap of the polyline's first point, which the column
+    // drawing does not draw.
     QVERIFY2(d.strays <= 1, qPrintable(QString::number(d.strays)));
-    QVERIFY2(d.pixels * (fat ? 5 : 6) <= ink, qPrintable(QStringLiteral("%1 of %2").arg(d.pixels).arg(ink)));
+    const int share = !smooth ? 20 : fat ? 5 : 7;
+    QVERIFY2(d.pixels * share <= ink, qPrintable(QStringLiteral("%1 of %2").arg(d.pixels).arg(ink)));
 }
 
 } // namespace
@@ -148,7 +152,7 @@ private slots:
             QVERIFY(st.Spline.SplineValues.empty()); // the samples are not stored
         if (zoom)
             chart->zoomTo(0.41, 0.47, -0.6, 0.4);
-        verifySamePicture(chart, QColor(Qt::red).rgb(), fat);
+        verifySamePicture(chart, QColor(Qt::red).rgb(), fat, smoothing == Smoothing::Spline);
         QVERIFY(chart->lastPaintVertexCount(0) < n / 4);
     }
 
@@ -189,12 +193,12 @@ private slots:
         QVERIFY(chart->isInPlaceSeries(FiveSchedulesPage::kFirstSeries));
         QCOMPARE(chart->pointCount(FiveSchedulesPage::kFirstSeries), page->cursor());
         QCOMPARE(chart->pointAt(FiveSchedulesPage::kFirstSeries, 5).x(), 5.0);
-        verifySamePicture(chart, QColor(Qt::yellow).rgb(), fat);
-        verifySamePicture(page->chart(3), QColor(Qt::yellow).rgb(), fat);
+        verifySamePicture(chart, QColor(Qt::yellow).rgb(), fat, smoothing == Smoothing::Spline);
+        verifySamePicture(page->chart(3), QColor(Qt::yellow).rgb(), fat, smoothing == Smoothing::Spline);
         while (page->runActive())
             smoothing == Smoothing::Spline ? page->Timer5Timer() : page->Timer4Timer();
         QCOMPARE(chart->pointCount(FiveSchedulesPage::kFirstSeries), n);
-        verifySamePicture(chart, QColor(Qt::yellow).rgb(), fat);
+        verifySamePicture(chart, QColor(Qt::yellow).rgb(), fat, smoothing == Smoothing::Spline);
     }
 
     void smoothingShowsProgressAndCancels_data()

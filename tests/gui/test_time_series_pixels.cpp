@@ -99,6 +99,42 @@ private slots:
         }
     }
 
+    // A long series in place builds its first level of extremes on several
+    // threads; the columns it draws are those the same points give as the
+    // graph's own (whose levels are built on one), whole and zoomed, across
+    // NaN gaps.
+    void longSourceLevelsMatchOwnPoints()
+    {
+        const QSize size(500, 200);
+        const std::size_t n = 3'000'017;
+        auto values = std::make_shared<std::vector<double>>(noisyValues(n, 6));
+        for (std::size_t k = 1'234'567; k < 1'240'000; ++k)
+            (*values)[k] = std::nan("");
+        (*values)[2'500'001] = std::nan("");
+        std::vector<double> xs(n), ys(n);
+        const double max = 3.1;
+        for (std::size_t i = 0; i < n; ++i) {
+            xs[i] = double(i) / double(n - 1);
+            ys[i] = (*values)[i] / max;
+        }
+        auto chart = plainChart(size);
+        auto own = plainChart(size);
+        const int s = chart->addTimeSeries(Qt::red);
+        const int o = own->addTimeSeries(Qt::red);
+        chart->setSeriesValues(s, std::shared_ptr<const std::vector<double>>(values), max, 0.0, double(n - 1));
+        own->addPoints(o, xs, ys);
+        for (const auto &[x0, x1] : {std::pair{0.0, 1.0}, std::pair{0.4, 0.43}, std::pair{0.8333, 0.8334}}) {
+            chart->zoomTo(x0, x1, -1.05, 1.05);
+            own->zoomTo(x0, x1, -1.05, 1.05);
+            chart->replotNow();
+            own->replotNow();
+            const QImage drawn = chart->renderImage();
+            const QImage expected = own->renderImage();
+            QVERIFY(velmora::test::inkPixels(expected, qRgb(255, 0, 0)) > 200);
+            QCOMPARE(velmora::test::comparePixels(drawn, expected, qRgb(255, 0, 0)).pixels, 0);
+        }
+    }
+
     void columnsMatchEveryPoint_data()
     {
         QTest::addColumn<int>("kind");
@@ -182,18 +218,33 @@ private slots:
         QVERIFY(velmora::test::inkPixels(expected, qRgb(255, 0, 0)) > 3000);
         const int ink = velmora::test::inkPixels(expected, qRgb(255, 0, 0));
         const velmora::test::PixelDifference d = velmora::test::comparePixels(drawn, expected, qRgb(255, 0, 0));
-        // The raster engine's own end rules for a stroke (a segment nearly
-        // level inside a column draws one pixel where the curve crosses the
-        // column, not its rows; a tilted 2-px stroke reaches a column
-        // further) decide single pixels at the end or side of a column's
-        // span, most where the curve is smooth.  Every other difference is a
+        // The raster engine decides single pixels at the end or side of a
+        // column's span from segments the column drawing does not keep: the
+        // one-pixel pen skips every point whose segment from the last drawn
+        // point covers no pixel (so the segment that reaches a span's end
+        // row depends on every point before it in the column), and a 2-px
+        // stroke's outline corners follow the slope of each segment at the
+        // span's ends.  Both are found only by visiting every point, which
+        // the column drawing is there to avoid.  Every other difference is a
         // fault: each differing pixel lies by the line in both pictures, and
-        // they are few (at most 0.5 % of the line for noisy values, where a
-        // 1-px pen gives a dozen at most; a smooth spline drawn thin has most,
-        // at most 8 %).
+        // they are few.  On this machine noisy values differ by at most 4
+        // pixels of 15 000 thin and 21 of 16 000 fat (checked against 1 in
+        // 2 000 and 1 in 600); a smooth spline, whose sub-pixel segments
+        // turn inside nearly every column, by at most 6.5 % thin and 5.4 %
+        // fat (checked against 1 in 14 and 1 in 16).
         QCOMPARE(d.strays, 0);
-        const int share = k == Kind::OwnPoints || k == Kind::InPlace ? 200 : 12;
+        const bool noisy = k == Kind::OwnPoints || k == Kind::InPlace;
+        const int share = noisy ? (width == 1 ? 2000 : 600) : (width == 1 ? 14 : 16);
         QVERIFY2(d.pixels * share <= ink, qPrintable(QStringLiteral("%1 of %2").arg(d.pixels).arg(ink)));
+
+        // On screen the spans go through the painter (the plot draws into
+        // its own buffers, not a plain image) and give the same picture as
+        // written straight into an image.
+        const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shownReference = reference->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), drawn.size());
+        QCOMPARE(velmora::test::comparePixels(shown, drawn, qRgb(255, 0, 0)).pixels, 0);
+        QCOMPARE(velmora::test::comparePixels(shownReference, expected, qRgb(255, 0, 0)).pixels, 0);
     }
 };
 
