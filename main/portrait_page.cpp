@@ -324,15 +324,27 @@ void PortraitPage::constructPortrait()
     // The splines of the X column and of the Y column (the same with one).
     std::shared_ptr<const SplineResult> splineX, splineY;
     try {
-        if (two) {
+        // A long table is read column after column: the state lets each
+        // column's old arrays go as it takes the new ones, and one column's
+        // working memory is held at a time.
+        if (two && st.TableRows >= m_parallelRows && st.TableRows < kQuickRows) {
             read = readBothColumns(columnX, nameX, columnY, nameY, lsm, cancelled, splineX, splineY, rows);
         } else {
             read = readColumn(columnX, nameX, m_c.redLabel, lsm, cancelled, splineX);
             if (read) {
+                if (two)
+                    keepColumn(splineX.get(), st.PseudoX, st.PseudoXMax);
                 show(m_c.timeLabel, timeLabelText(lsm ? elapsedSeconds(st.PointCount)
                                                       : elapsedSeconds(st.Spline.SplineCount, splineSamplesPerRow)));
                 rows = st.PointCount;
-                show(m_c.blueLabel, QStringLiteral("d(") + nameX + QStringLiteral(")"));
+                if (two)
+                    read = readColumn(columnY, nameY, m_c.blueLabel, lsm, cancelled, splineY);
+                else
+                    show(m_c.blueLabel, QStringLiteral("d(") + nameX + QStringLiteral(")"));
+            }
+            if (read && two) {
+                keepColumn(splineY.get(), st.PseudoY, st.PseudoYMax);
+                rows = std::min(rows, st.PointCount);
             }
         }
     } catch (const InvalidNumberError &e) {

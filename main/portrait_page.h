@@ -122,6 +122,13 @@ public:
     // this shows the progress dialog, whose Cancel leaves the page as it was
     // before the press; 333 ms unless set.
     void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
+    // The pseudo-phase page reads and smooths its two columns at the same
+    // time for tables of this many rows or more (a thread costs more than
+    // reading a short column) and fewer than 100 000 (a longer one is read
+    // column after column: the state lets each column's old arrays go as it
+    // takes the new ones, one column's working memory held at a time);
+    // 8192 unless set.
+    void setParallelRows(std::size_t rows) { m_parallelRows = rows; }
 
 protected:
     PortraitPage(TForm1 &form, RunControl::Page owner, const char *timerName, QWidget *parent);
@@ -198,6 +205,7 @@ private:
     std::vector<std::pair<QLabel *, QString>> m_pendingLabels;
     // The progress of the construction going on.
     int m_progressDelayMs = 333;
+    std::size_t m_parallelRows = 8192;
     QElapsedTimer m_progressClock;
     std::unique_ptr<ProgressDialog> m_progress;
     std::uint64_t m_progressStep = 0, m_progressSteps = 0;

@@ -205,6 +205,9 @@ private slots:
         form = std::make_unique<TForm1>();
         dialogs = test::installScriptedDialogs(*form);
         QVERIFY(form->openDataBase(QStringLiteral(VELMORA_TEST_DATA "/portrait_columns.ksdb"), DataBaseKind::Ksdb));
+        // The pseudo page's two columns on two threads, as a long table has
+        // them, however short the test's columns are.
+        form->pseudoPhasePage()->setParallelRows(0);
     }
     void cleanup() { form.reset(); }
 
@@ -544,14 +547,20 @@ private slots:
         QTest::addColumn<bool>("lsm");
         QTest::addColumn<bool>("progress"); // the progress dialog shows
         QTest::addColumn<bool>("cancel");   // its last update cancels
-        for (const bool progress : {false, true}) {
-            const char *how = progress ? "with progress" : "at once";
-            QTest::addRow("LSM, longer Y, %s", how) << int(L11) << int(C21) << true << progress << false;
-            QTest::addRow("LSM, shorter Y, %s", how) << int(W101) << int(S21) << true << progress << false;
-            QTest::addRow("spline, %s", how) << int(S21) << int(W101) << false << progress << false;
-        }
-        QTest::addRow("LSM, cancelled") << int(L11) << int(C21) << true << true << true;
-        QTest::addRow("spline, cancelled") << int(S21) << int(W101) << false << true << true;
+        QTest::addColumn<bool>("parallel"); // the two columns on two threads
+        for (const bool parallel : {true, false})
+            for (const bool progress : {false, true}) {
+                const char *how = progress ? "with progress" : "at once";
+                const char *threads = parallel ? "two threads" : "one thread";
+                QTest::addRow("LSM, longer Y, %s, %s", how, threads)
+                    << int(L11) << int(C21) << true << progress << false << parallel;
+                QTest::addRow("LSM, shorter Y, %s, %s", how, threads)
+                    << int(W101) << int(S21) << true << progress << false << parallel;
+                QTest::addRow("spline, %s, %s", how, threads)
+                    << int(S21) << int(W101) << false << progress << false << parallel;
+            }
+        QTest::addRow("LSM, cancelled") << int(L11) << int(C21) << true << true << true << true;
+        QTest::addRow("spline, cancelled") << int(S21) << int(W101) << false << true << true << true;
     }
     void pseudoStateAfterBothColumns()
     {
@@ -560,9 +569,11 @@ private slots:
         QFETCH(bool, lsm);
         QFETCH(bool, progress);
         QFETCH(bool, cancel);
+        QFETCH(bool, parallel);
         p = portraitOf(*form, Pseudo);
         MainState &st = form->state();
         construct(C21, L11, true, false); // another state stands from before
+        p.page->setParallelRows(parallel ? 0 : std::size_t(-1));
         const TArray valuesBefore = st.Values, pseudoXBefore = st.PseudoX, pseudoYBefore = st.PseudoY;
         const TArray lsmBefore = st.Lsm.LsmValues;
         const auto log = dialogs->log;
