@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <future>
+#include <optional>
 
 namespace velmora {
 
@@ -89,26 +91,38 @@ void PortraitPage::configure(const PortraitControls &controls, const PortraitRec
 
 void PortraitPage::show(QLabel *label, const QString &text) { m_pendingLabels.emplace_back(label, text); }
 
-bool PortraitPage::runLong(const std::function<void()> &work)
+bool PortraitPage::runLong(const std::function<void()> &work, const std::atomic<std::uint64_t> *parts)
 {
     // A short table is read and smoothed well within the delay: at once,
     // without a thread.
     if (m_progressDelayMs > 0 && state().TableRows < kQuickRows) {
         work();
-        ++m_progressStep;
+        m_progressStep += parts ? parts->load() : 1;
         return true;
     }
     auto done = std::async(std::launch::async, [&work] { work(); });
     bool cancelled = false;
+    bool finished = false;
+    std::uint64_t shown = 0; // parts shown as steps
     for (;;) {
         if (!m_progress && m_progressClock.elapsed() >= m_progressDelayMs)
             m_progress = form().dialogs().progress(this, tr("Construction"), tr("Reading and smoothing ..."));
-        if (m_progress && !cancelled && !m_progress->update(m_progressStep, m_progressSteps))
-            cancelled = true;
-        if (done.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready)
+        const std::uint64_t partsDone = parts ? parts->load() : 0;
+        if (m_progress && !cancelled) {
+            bool go = m_progress->update(m_progressStep + shown, m_progressSteps);
+            while (go && shown < partsDone)
+                go = m_progress->update(m_progressStep + ++shown, m_progressSteps);
+            cancelled = !go;
+        }
+        if (finished)
             break;
+        if (done.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) {
+            if (!parts)
+                break;
+            finished = true; // one more pass shows the last parts
+        }
     }
-    ++m_progressStep;
+    m_progressStep += parts ? parts->load() : 1;
     done.get(); // the work's exception, if any
     return !cancelled;
 }
@@ -150,6 +164,111 @@ bool PortraitPage::readColumn(int index, const QString &name, QLabel *maximumLab
     kept.SplineDerivMax = made->SplineDerivMax;
     storeSplineResult(st, std::move(kept));
     splined = std::move(made);
+    return true;
+}
+
+// What one column's reading and smoothing made off the window's thread; the
+// exceptions are thrown where reading the columns one after the other would
+// throw them.
+struct PortraitPage::ColumnWork {
+    CmResult column;
+    std::exception_ptr readError;
+    std::optional<LsmResult> fit;
+    std::shared_ptr<SplineResult> splined;
+    std::exception_ptr smoothError;
+
+    // Reads and smooths column `index` of the table (no widgets, no state
+    // written); counts its two parts in `parts`, however it ends.
+    void make(const MainState &st, int index, bool lsm, int degree, std::atomic<std::uint64_t> &parts)
+    {
+        struct Count {
+            std::atomic<std::uint64_t> &parts;
+            std::uint64_t left = 2;
+            void one()
+            {
+                ++parts;
+                --left;
+            }
+            ~Count() { parts += left; }
+        } count{parts};
+        try {
+            column = columnNumbers(st, index);
+        } catch (...) {
+            readError = std::current_exception();
+            return;
+        }
+        count.one();
+        if (column.NoNumber)
+            return;
+        try {
+            if (lsm)
+                fit = mnk(column.Values, degree);
+            else if (column.Values.size() >= 2)
+                splined = std::make_shared<SplineResult>(spline(column.Values, false));
+        } catch (...) {
+            smoothError = std::current_exception();
+        }
+    }
+};
+
+bool PortraitPage::takeColumnWork(ColumnWork &work, const QString &name, QLabel *maximumLabel, bool lsm,
+                                  std::shared_ptr<const SplineResult> &splined)
+{
+    MainState &st = state();
+    if (work.readError)
+        std::rethrow_exception(work.readError);
+    if (!takeColumn(*this, std::move(work.column)))
+        return false;
+    show(maximumLabel, maximumLabelText(name, kvt::Maxm(st.Values, st.PointCount)));
+    if (!lsm && st.Values.size() < 2) {
+        form().dialogs().error(this, singleValueSplineMessage(st.PointCount));
+        return false;
+    }
+    if (work.smoothError)
+        std::rethrow_exception(work.smoothError);
+    if (lsm) {
+        storeLsmResult(st, std::move(*work.fit));
+        return true;
+    }
+    SplineResult kept;
+    kept.SplineCount = work.splined->SplineCount;
+    kept.SplineMax = work.splined->SplineMax;
+    kept.SplineDerivMax = work.splined->SplineDerivMax;
+    storeSplineResult(st, std::move(kept));
+    splined = std::move(work.splined);
+    return true;
+}
+
+bool PortraitPage::readBothColumns(int columnX, const QString &nameX, int columnY, const QString &nameY, bool lsm,
+                                   bool &cancelled, std::shared_ptr<const SplineResult> &splineX,
+                                   std::shared_ptr<const SplineResult> &splineY, std::size_t &rows)
+{
+    MainState &st = state();
+    const int degree = m_c.degree->position();
+    ColumnWork x, y;
+    std::atomic<std::uint64_t> parts{0};
+    const bool ran = runLong(
+        [&] {
+            // X on a thread of its own while this one does Y.
+            auto other = std::async(std::launch::async, [&] { x.make(st, columnX, lsm, degree, parts); });
+            y.make(st, columnY, lsm, degree, parts);
+            other.wait();
+        },
+        &parts);
+    if (!ran) {
+        cancelled = true;
+        return false;
+    }
+    if (!takeColumnWork(x, nameX, m_c.redLabel, lsm, splineX))
+        return false;
+    keepColumn(splineX.get(), st.PseudoX, st.PseudoXMax);
+    show(m_c.timeLabel, timeLabelText(lsm ? elapsedSeconds(st.PointCount)
+                                          : elapsedSeconds(st.Spline.SplineCount, splineSamplesPerRow)));
+    rows = st.PointCount;
+    if (!takeColumnWork(y, nameY, m_c.blueLabel, lsm, splineY))
+        return false;
+    keepColumn(splineY.get(), st.PseudoY, st.PseudoYMax);
+    rows = std::min(rows, st.PointCount);
     return true;
 }
 
@@ -205,21 +324,28 @@ void PortraitPage::constructPortrait()
     // The splines of the X column and of the Y column (the same with one).
     std::shared_ptr<const SplineResult> splineX, splineY;
     try {
-        read = readColumn(columnX, nameX, m_c.redLabel, lsm, cancelled, splineX);
-        if (read) {
-            if (two)
-                keepColumn(splineX.get(), st.PseudoX, st.PseudoXMax);
-            show(m_c.timeLabel, timeLabelText(lsm ? elapsedSeconds(st.PointCount)
-                                                  : elapsedSeconds(st.Spline.SplineCount, splineSamplesPerRow)));
-            rows = st.PointCount;
-            if (two)
-                read = readColumn(columnY, nameY, m_c.blueLabel, lsm, cancelled, splineY);
-            else
-                show(m_c.blueLabel, QStringLiteral("d(") + nameX + QStringLiteral(")"));
-        }
-        if (read && two) {
-            keepColumn(splineY.get(), st.PseudoY, st.PseudoYMax);
-            rows = std::min(rows, st.PointCount);
+        // A long table is read column after column: the state lets each
+        // column's old arrays go as it takes the new ones, and one column's
+        // working memory is held at a time.
+        if (two && st.TableRows >= m_parallelRows && st.TableRows < kQuickRows) {
+            read = readBothColumns(columnX, nameX, columnY, nameY, lsm, cancelled, splineX, splineY, rows);
+        } else {
+            read = readColumn(columnX, nameX, m_c.redLabel, lsm, cancelled, splineX);
+            if (read) {
+                if (two)
+                    keepColumn(splineX.get(), st.PseudoX, st.PseudoXMax);
+                show(m_c.timeLabel, timeLabelText(lsm ? elapsedSeconds(st.PointCount)
+                                                      : elapsedSeconds(st.Spline.SplineCount, splineSamplesPerRow)));
+                rows = st.PointCount;
+                if (two)
+                    read = readColumn(columnY, nameY, m_c.blueLabel, lsm, cancelled, splineY);
+                else
+                    show(m_c.blueLabel, QStringLiteral("d(") + nameX + QStringLiteral(")"));
+            }
+            if (read && two) {
+                keepColumn(splineY.get(), st.PseudoY, st.PseudoYMax);
+                rows = std::min(rows, st.PointCount);
+            }
         }
     } catch (const InvalidNumberError &e) {
         form().dialogs().error(this, errorText(e));

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -121,6 +122,13 @@ public:
     // this shows the progress dialog, whose Cancel leaves the page as it was
     // before the press; 333 ms unless set.
     void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
+    // The pseudo-phase page reads and smooths its two columns at the same
+    // time for tables of this many rows or more (a thread costs more than
+    // reading a short column) and fewer than 100 000 (a longer one is read
+    // column after column: the state lets each column's old arrays go as it
+    // takes the new ones, one column's working memory held at a time);
+    // 8192 unless set.
+    void setParallelRows(std::size_t rows) { m_parallelRows = rows; }
 
 protected:
     PortraitPage(TForm1 &form, RunControl::Page owner, const char *timerName, QWidget *parent);
@@ -160,7 +168,22 @@ private:
     // the construction's steps.  False when Cancel was pressed: the work is
     // left to end and what it made is not used.  The work's exception is
     // thrown here.
-    bool runLong(const std::function<void()> &work);
+    // With `parts`, the work counts the parts it has finished there and
+    // every one of them is shown as a step of the progress (the last ones
+    // once the work has ended); they are added to the steps done.
+    bool runLong(const std::function<void()> &work, const std::atomic<std::uint64_t> *parts = nullptr);
+    // One column read and smoothed off the window's thread, and the
+    // window's thread taking it: its message, label and state fields as
+    // readColumn gives them.
+    struct ColumnWork;
+    bool takeColumnWork(ColumnWork &work, const QString &name, QLabel *maximumLabel, bool lsm,
+                        std::shared_ptr<const SplineResult> &splined);
+    // The two columns of the pseudo-phase portrait read and smoothed at the
+    // same time, then taken X first: false with `cancelled` or the message
+    // shown as when they are read one after the other.
+    bool readBothColumns(int columnX, const QString &nameX, int columnY, const QString &nameY, bool lsm,
+                         bool &cancelled, std::shared_ptr<const SplineResult> &splineX,
+                         std::shared_ptr<const SplineResult> &splineY, std::size_t &rows);
     // The smoothed values of the column just read, copied for the pseudo
     // portrait (PseudoX, PseudoY) with their normaliser; of a spline
     // (`splined`) only the normaliser, the array left empty.
@@ -182,6 +205,7 @@ private:
     std::vector<std::pair<QLabel *, QString>> m_pendingLabels;
     // The progress of the construction going on.
     int m_progressDelayMs = 333;
+    std::size_t m_parallelRows = 8192;
     QElapsedTimer m_progressClock;
     std::unique_ptr<ProgressDialog> m_progress;
     std::uint64_t m_progressStep = 0, m_progressSteps = 0;

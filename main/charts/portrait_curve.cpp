@@ -920,15 +920,17 @@ void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
 {
     PixelWindow missing{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
                         std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
+    std::vector<Tile *> madeNow;
     for (std::int64_t ty = tileRect.y0; ty <= tileRect.y1; ++ty)
         for (std::int64_t tx = tileRect.x0; tx <= tileRect.x1; ++tx) {
             const TileKey key{tx, ty};
             if (r.tiles.count(key))
                 continue;
             Tile &t = r.tiles[key];
+            // Written whole below, with the pixels of the curve.
             t.image = QImage(tileSize, tileSize, QImage::Format_ARGB32_Premultiplied);
-            t.image.fill(Qt::transparent);
             t.bits = reinterpret_cast<quint32 *>(t.image.bits());
+            madeNow.push_back(&t);
             missing.x0 = std::min(missing.x0, tx);
             missing.x1 = std::max(missing.x1, tx);
             missing.y0 = std::min(missing.y0, ty);
@@ -988,41 +990,62 @@ void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
     });
     for (std::size_t v : vertices)
         r.vertices += v;
-    // The planes in one.
-    std::vector<quint8> *plane = nullptr;
-    for (Scratch &s : m_scratch) {
-        if (!s.used)
-            continue;
-        if (!plane) {
-            plane = &s.plane;
-            continue;
-        }
-        quint8 *to = plane->data();
-        const quint8 *from = s.plane.data();
-        for (std::size_t k = 0; k < planeSize; ++k)
-            to[k] |= from[k];
-    }
-    if (!plane) {
+    // The planes in one and the window's pixels into its tiles, by bands of
+    // pixel rows on the pool's threads: a tile made now is written whole, one
+    // built before keeps the pixels it has.
+    std::vector<quint8 *> planes;
+    for (Scratch &s : m_scratch)
+        if (s.used)
+            planes.push_back(s.plane.data());
+    if (planes.empty()) {
         m_scratch[0].plane.assign(planeSize, 0);
-        plane = &m_scratch[0].plane;
+        planes.push_back(m_scratch[0].plane.data());
     }
-    // The window's pixels into its tiles.
-    for (std::int64_t ty = missing.y0; ty <= missing.y1; ++ty)
-        for (std::int64_t tx = missing.x0; tx <= missing.x1; ++tx) {
-            Tile *t = grid[std::size_t((ty - em.gridY) * em.gridW + (tx - em.gridX))];
-            const quint8 *from = plane->data() + std::size_t((ty - missing.y0) * tileSize) * em.planeW +
-                                 std::size_t((tx - missing.x0) * tileSize);
-            bool any = false;
-            for (int row = 0; row < tileSize; ++row, from += em.planeW) {
-                quint32 *to = t->bits + std::size_t(row) * tileSize;
-                for (int col = 0; col < tileSize; ++col)
-                    if (from[col]) {
-                        to[col] = em.color;
-                        any = true;
-                    }
+    std::sort(madeNow.begin(), madeNow.end());
+    std::vector<std::uint8_t> fresh(grid.size(), 0);
+    for (std::size_t g = 0; g < grid.size(); ++g)
+        fresh[g] = std::binary_search(madeNow.begin(), madeNow.end(), grid[g]) ? 1 : 0;
+    std::vector<std::atomic<bool>> anyPixel(grid.size());
+    const std::int64_t tileColumns = missing.x1 - missing.x0 + 1;
+    const std::size_t rows = std::size_t(missing.y1 - missing.y0 + 1) * std::size_t(tileSize);
+    const std::size_t bands = std::min<std::size_t>(rows, threads * 4);
+    const quint32 color = em.color;
+    WorkPool::instance().run(bands, [&](std::size_t band, int) {
+        const std::size_t row0 = rows * band / bands, row1 = rows * (band + 1) / bands;
+        for (std::size_t row = row0; row < row1; ++row) {
+            quint8 *line = planes[0] + row * em.planeW;
+            for (std::size_t p = 1; p < planes.size(); ++p) {
+                const quint8 *from = planes[p] + row * em.planeW;
+                for (std::size_t k = 0; k < em.planeW; ++k)
+                    line[k] |= from[k];
             }
-            t->any = t->any || any;
+            const std::int64_t ty = missing.y0 + std::int64_t(row / std::size_t(tileSize));
+            const std::size_t tileRow = row % std::size_t(tileSize);
+            for (std::int64_t c = 0; c < tileColumns; ++c) {
+                const std::size_t g = std::size_t((ty - em.gridY) * em.gridW + (missing.x0 + c - em.gridX));
+                quint32 *to = grid[g]->bits + tileRow * std::size_t(tileSize);
+                const quint8 *from = line + std::size_t(c) * std::size_t(tileSize);
+                quint8 any = 0;
+                if (fresh[g]) {
+                    for (int col = 0; col < tileSize; ++col) {
+                        any |= from[col];
+                        to[col] = from[col] ? color : 0u;
+                    }
+                } else {
+                    for (int col = 0; col < tileSize; ++col)
+                        if (from[col]) {
+                            to[col] = color;
+                            any = 1;
+                        }
+                }
+                if (any)
+                    anyPixel[g].store(true, std::memory_order_relaxed);
+            }
         }
+    });
+    for (std::size_t g = 0; g < grid.size(); ++g)
+        if (anyPixel[g].load(std::memory_order_relaxed))
+            grid[g]->any = true;
 }
 
 // Points appended since the raster was last drawn, into the tiles it has.

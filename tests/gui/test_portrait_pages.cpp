@@ -205,6 +205,9 @@ private slots:
         form = std::make_unique<TForm1>();
         dialogs = test::installScriptedDialogs(*form);
         QVERIFY(form->openDataBase(QStringLiteral(VELMORA_TEST_DATA "/portrait_columns.ksdb"), DataBaseKind::Ksdb));
+        // The pseudo page's two columns on two threads, as a long table has
+        // them, however short the test's columns are.
+        form->pseudoPhasePage()->setParallelRows(0);
     }
     void cleanup() { form.reset(); }
 
@@ -530,6 +533,102 @@ private slots:
         QCOMPARE((QStringList{p.portrait->seriesTitle(0), p.red->text(), p.blue->text(), p.time->text()}), labels);
         QCOMPARE(*p.smoothing, smoothing);
         QCOMPARE(*p.columnX, int(L11));
+    }
+
+    // The pseudo-phase page reads and smooths its two columns at the same
+    // time; what it leaves in the state is what reading X, then Y, leaves:
+    // the Y column's values, count and fit, X's and Y's smoothed values (a
+    // spline's only its maximum), with and without the progress dialog.  A
+    // Cancel leaves the state as it was.
+    void pseudoStateAfterBothColumns_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<bool>("lsm");
+        QTest::addColumn<bool>("progress"); // the progress dialog shows
+        QTest::addColumn<bool>("cancel");   // its last update cancels
+        QTest::addColumn<bool>("parallel"); // the two columns on two threads
+        for (const bool parallel : {true, false})
+            for (const bool progress : {false, true}) {
+                const char *how = progress ? "with progress" : "at once";
+                const char *threads = parallel ? "two threads" : "one thread";
+                QTest::addRow("LSM, longer Y, %s, %s", how, threads)
+                    << int(L11) << int(C21) << true << progress << false << parallel;
+                QTest::addRow("LSM, shorter Y, %s, %s", how, threads)
+                    << int(W101) << int(S21) << true << progress << false << parallel;
+                QTest::addRow("spline, %s, %s", how, threads)
+                    << int(S21) << int(W101) << false << progress << false << parallel;
+            }
+        QTest::addRow("LSM, cancelled") << int(L11) << int(C21) << true << true << true << true;
+        QTest::addRow("spline, cancelled") << int(S21) << int(W101) << false << true << true << true;
+    }
+    void pseudoStateAfterBothColumns()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(bool, lsm);
+        QFETCH(bool, progress);
+        QFETCH(bool, cancel);
+        QFETCH(bool, parallel);
+        p = portraitOf(*form, Pseudo);
+        MainState &st = form->state();
+        construct(C21, L11, true, false); // another state stands from before
+        p.page->setParallelRows(parallel ? 0 : std::size_t(-1));
+        const TArray valuesBefore = st.Values, pseudoXBefore = st.PseudoX, pseudoYBefore = st.PseudoY;
+        const TArray lsmBefore = st.Lsm.LsmValues;
+        const auto log = dialogs->log;
+        const int updatesBefore = log->progressUpdates;
+        if (progress)
+            p.page->setProgressDelay(0);
+        if (cancel)
+            dialogs->cancelAtUpdate = updatesBefore + 4;
+        const int degree = p.degree->position();
+        construct(x, y, lsm, false);
+        QVERIFY(log->errors.isEmpty());
+        if (progress)
+            QVERIFY(log->progressUpdates >= updatesBefore + 4); // every step shown
+        else
+            QCOMPARE(log->progressUpdates, updatesBefore);
+        if (cancel) {
+            QCOMPARE(st.Values, valuesBefore);
+            QCOMPARE(st.PseudoX, pseudoXBefore);
+            QCOMPARE(st.PseudoY, pseudoYBefore);
+            QCOMPARE(st.Lsm.LsmValues, lsmBefore);
+            QCOMPARE(*p.columnX, int(C21));
+            return;
+        }
+        const CmResult cx = CM(st.Table.column(std::size_t(x))), cy = CM(st.Table.column(std::size_t(y)));
+        QCOMPARE(st.Values, cy.Values);
+        QCOMPARE(st.PointCount, cy.Values.size());
+        QCOMPARE(st.ValuesMax, cy.ValuesMax);
+        QVERIFY(!st.NoNumber);
+        if (lsm) {
+            const LsmResult fx = mnk(cx.Values, degree), fy = mnk(cy.Values, degree);
+            QCOMPARE(st.Lsm.CoefB, fy.CoefB);
+            QCOMPARE(st.Lsm.LsmValues, fy.LsmValues);
+            QCOMPARE(st.Lsm.LsmDerivs, fy.LsmDerivs);
+            QCOMPARE(st.PseudoX, fx.LsmValues);
+            QCOMPARE(st.PseudoY, fy.LsmValues);
+            QCOMPARE(st.PseudoXMax, fx.LsmMax);
+            QCOMPARE(st.PseudoYMax, fy.LsmMax);
+        } else {
+            const SplineResult sx = spline(cx.Values, false), sy = spline(cy.Values, false);
+            QCOMPARE(st.Spline.SplineCount, sy.SplineCount);
+            QCOMPARE(st.Spline.SplineMax, sy.SplineMax);
+            QCOMPARE(st.Spline.SplineDerivMax, sy.SplineDerivMax);
+            QVERIFY(st.PseudoX.empty());
+            QVERIFY(st.PseudoY.empty());
+            QCOMPARE(st.PseudoXMax, sx.SplineMax);
+            QCOMPARE(st.PseudoYMax, sy.SplineMax);
+        }
+        QCOMPARE(*p.columnX, x);
+        QCOMPARE(*p.columnY, y);
+        // The portrait ends with the shorter column.
+        const auto e = expected(x, y, lsm);
+        std::vector<std::size_t> all(std::min(e.first.size(), e.second.size()));
+        for (std::size_t k = 0; k < all.size(); ++k)
+            all[k] = k;
+        compareDrawn(e, all);
     }
 };
 
