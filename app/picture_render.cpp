@@ -26,16 +26,31 @@ QImage renderSvgImage(const QString &fileName, const QSize &size, qreal ratio)
 
 namespace {
 
-// Ahead of the pixels: a mark, the width and height in device pixels and
-// the ratio in hundredths.
+// Ahead of the pixels: a mark, the width and height in device pixels, the
+// ratio in hundredths and the flags below.
 struct PictureHeader {
     char mark[8];
     std::int32_t width;
     std::int32_t height;
     std::int32_t ratioHundredths;
-    std::int32_t reserved;
+    std::int32_t flags;
 };
 constexpr char kMark[8] = {'V', 'E', 'L', 'M', 'P', 'I', 'C', '1'};
+// Every pixel is opaque: the picture is given back without an alpha
+// channel, so that a pixmap made of it neither searches it for transparent
+// pixels nor converts it first.  The pixels are the same.
+constexpr std::int32_t kOpaque = 1;
+
+bool everyPixelOpaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -47,6 +62,7 @@ QByteArray pictureBytes(const QImage &source)
     header.width = image.width();
     header.height = image.height();
     header.ratioHundredths = int(std::lround(image.devicePixelRatio() * 100));
+    header.flags = everyPixelOpaque(image) ? kOpaque : 0;
     const qsizetype row = qsizetype(image.width()) * 4;
     QByteArray bytes;
     bytes.reserve(qsizetype(sizeof header) + row * image.height());
@@ -63,12 +79,15 @@ QImage pictureFromBytes(const char *bytes, qsizetype length)
         return {};
     std::memcpy(&header, bytes, sizeof header);
     if (std::memcmp(header.mark, kMark, sizeof kMark) != 0 || header.width <= 0 || header.height <= 0 ||
-        header.width > 1 << 14 || header.height > 1 << 14 || header.ratioHundredths <= 0)
+        header.width > 1 << 14 || header.height > 1 << 14 || header.ratioHundredths <= 0 ||
+        (header.flags & ~kOpaque) != 0)
         return {};
     const qsizetype row = qsizetype(header.width) * 4;
     if (length != qsizetype(sizeof header) + row * header.height)
         return {};
-    QImage image(header.width, header.height, QImage::Format_ARGB32_Premultiplied);
+    // An opaque picture's alpha bytes are all 0xff, as RGB32 keeps them.
+    QImage image(header.width, header.height,
+                 header.flags & kOpaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     const char *pixels = bytes + sizeof header;

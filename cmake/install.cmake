@@ -58,11 +58,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the program links come from dpkg-shlibdeps (our own
 # kvt is found in the build's bin folder); the window system plug-ins Qt loads
-# at run time, and Qt Print Support (linked only once printing is used), are
-# named by hand.
+# at run time, Qt Print Support (linked only once printing is used) and
+# libzip (loaded when the first workbook is opened) are named by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6printsupport6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6printsupport6, libzip4")
 # Qt's own Russian texts for the standard dialogs, and the desktop's opener of
 # the help pages.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")

@@ -19,6 +19,7 @@
 #include "database/read_messages.h"
 #include "database/number_syntax.h"
 #include "database/xlsx_row_scan.h"
+#include "database/xlsx_zip_library.h"
 #include "database/zip_inflate.h"
 
 #include <expat.h>
@@ -52,9 +53,9 @@ constexpr int kChunk = 1 << 20;
 // other reason is kept as libzip's text.
 MessageArgument zipReason(zip_error_t *error)
 {
-    const int code = zip_error_code_zip(error);
-    const int system = zip_error_code_system(error);
-    const std::string text = zip_error_strerror(error);
+    const int code = xlsxzip::zip_error_code_zip(error);
+    const int system = xlsxzip::zip_error_code_system(error);
+    const std::string text = xlsxzip::zip_error_strerror(error);
     const MessageTemplate *phrase = nullptr;
     bool withSystem = false;
     switch (code) {
@@ -113,7 +114,7 @@ MessageArgument zipReason(zip_error_t *error)
                                       : system == Z_MEM_ERROR    ? &msg::ZlibMemoryError
                                       : system == Z_BUF_ERROR    ? &msg::ZlibBufferError
                                                                  : nullptr;
-        if (zlib && zip_error_system_type(error) == ZIP_ET_ZLIB) {
+        if (zlib && xlsxzip::zip_error_system_type(error) == ZIP_ET_ZLIB) {
             Message reason(msg::ZipZlibError, Message(*zlib));
             if (reason.english() == text)
                 return reason;
@@ -293,7 +294,7 @@ struct ZipArchive {
     ~ZipArchive()
     {
         if (zip)
-            zip_discard(zip);
+            xlsxzip::zip_discard(zip);
     }
 };
 
@@ -410,7 +411,7 @@ void XMLCALL onDoctype(void *data, const XML_Char *, const XML_Char *, const XML
 
 bool XlsxReader::hasEntry(const std::string &name) const
 {
-    return zip_name_locate(m_zip.zip, name.c_str(), ZIP_FL_NOCASE) >= 0;
+    return xlsxzip::zip_name_locate(m_zip.zip, name.c_str(), ZIP_FL_NOCASE) >= 0;
 }
 
 // One archive entry, read in chunks under the size limits: its declared size
@@ -419,13 +420,13 @@ class EntryStream {
 public:
     EntryStream(const XlsxReader &reader, zip_t *zip, const std::string &name) : m_reader(reader), m_name(name)
     {
-        const zip_int64_t index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
+        const zip_int64_t index = xlsxzip::zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
         if (index < 0)
             reader.fail(Message(msg::PartMissing, name));
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0)
-            reader.fail(Message(msg::PartCannotBeRead, name, zipReason(zip_get_error(zip))));
+        xlsxzip::zip_stat_init(&st);
+        if (xlsxzip::zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0)
+            reader.fail(Message(msg::PartCannotBeRead, name, zipReason(xlsxzip::zip_get_error(zip))));
         m_declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         m_packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
         checkSize(m_declared);
@@ -1455,12 +1456,12 @@ LoadedTable XlsxReader::readSheet(const std::string &name)
 LoadedTable XlsxReader::read()
 {
     int error = 0;
-    m_zip.zip = zip_open(m_file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    m_zip.zip = xlsxzip::zip_open(m_file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!m_zip.zip) {
         zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
+        xlsxzip::zip_error_init_with_code(&ze, error);
         MessageArgument why = zipReason(&ze);
-        zip_error_fini(&ze);
+        xlsxzip::zip_error_fini(&ze);
         if (error == ZIP_ER_OPEN || error == ZIP_ER_READ)
             throw ReadError(Message(msg::WorkbookCannotBeOpenedBecause, fileLabel(m_file), std::move(why)));
         throw ReadError(

@@ -1,5 +1,7 @@
 #include "database/zip_inflate.h"
 
+#include "database/xlsx_zip_library.h"
+
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ ZipEntryReader::ZipEntryReader() = default;
 ZipEntryReader::~ZipEntryReader()
 {
     if (m_file)
-        zip_fclose(m_file);
+        xlsxzip::zip_fclose(m_file);
 }
 
 bool ZipEntryReader::open(zip_t *zip, zip_uint64_t index, const zip_stat_t &st)
@@ -38,7 +40,7 @@ bool ZipEntryReader::open(zip_t *zip, zip_uint64_t index, const zip_stat_t &st)
         ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
     const bool here =
         (st.valid & kNeeded) == kNeeded && st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE;
-    m_file = zip_fopen_index(zip, index, here ? ZIP_FL_COMPRESSED : 0);
+    m_file = xlsxzip::zip_fopen_index(zip, index, here ? ZIP_FL_COMPRESSED : 0);
     if (!m_file) {
         m_fault = ZipReadFault::Archive;
         return false;
@@ -53,7 +55,10 @@ bool ZipEntryReader::open(zip_t *zip, zip_uint64_t index, const zip_stat_t &st)
     return true;
 }
 
-zip_error_t *ZipEntryReader::zipError() const { return m_file ? zip_file_get_error(m_file) : zip_get_error(m_zip); }
+zip_error_t *ZipEntryReader::zipError() const
+{
+    return m_file ? xlsxzip::zip_file_get_error(m_file) : xlsxzip::zip_get_error(m_zip);
+}
 
 std::int64_t ZipEntryReader::fail(ZipReadFault fault)
 {
@@ -68,7 +73,7 @@ std::int64_t ZipEntryReader::read(void *buf, std::size_t size)
     if (m_finished || size == 0)
         return 0;
     if (!m_inflater) {
-        const zip_int64_t n = zip_fread(m_file, buf, size);
+        const zip_int64_t n = xlsxzip::zip_fread(m_file, buf, size);
         return n < 0 ? fail(ZipReadFault::Archive) : std::int64_t(n);
     }
     return inflate(static_cast<unsigned char *>(buf), size);
@@ -77,7 +82,7 @@ std::int64_t ZipEntryReader::read(void *buf, std::size_t size)
 bool ZipEntryReader::refill()
 {
     Inflater &z = *m_inflater;
-    const zip_int64_t n = zip_fread(m_file, z.packed.data(), z.packed.size());
+    const zip_int64_t n = xlsxzip::zip_fread(m_file, z.packed.data(), z.packed.size());
     if (n < 0)
         return false;
     z.packedEnded = n == 0;

@@ -4,12 +4,59 @@
 #include "main/first_paint.h"
 #include "main/message_text.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <atomic>
 #include <exception>
 #include <new>
+#include <thread>
 
 namespace velmora {
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+namespace {
+
+// The helper thread reading the font configuration, and whether a paint
+// still has to wait for it.
+std::thread &fontConfigThread()
+{
+    static std::thread thread;
+    return thread;
+}
+
+std::atomic<bool> &fontConfigPending()
+{
+    static std::atomic<bool> pending{false};
+    return pending;
+}
+
+// Starts reading the font configuration; passes argc through so that it
+// can run before the QApplication base is constructed.
+int &startFontConfiguration(int &argc)
+{
+    std::thread &thread = fontConfigThread();
+    if (!thread.joinable()) {
+        // FcInit reads the configuration files and the font caches once per
+        // process; a later call from Qt's font database then finds them
+        // read.  Should Qt ask first, both reads are complete and one is
+        // dropped, so the result is the same either way.
+        thread = std::thread([] { FcInit(); });
+        fontConfigPending() = true;
+    }
+    return argc;
+}
+
+} // namespace
+
+void Application::awaitFontConfiguration()
+{
+    if (!fontConfigPending().exchange(false))
+        return;
+    std::thread &thread = fontConfigThread();
+    if (thread.joinable())
+        thread.join();
+}
+
+Application::Application(int &argc, char **argv) : QApplication(startFontConfiguration(argc), argv)
 {
     // The name serves as the display name too (message boxes' titles).  No
     // display name of its own is set: Qt would append it to every caption,
@@ -18,7 +65,12 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     FirstPaintExit::installIfAsked(this);
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // Qt's font database frees the configuration when it goes; the helper
+    // must be done with it by then.
+    awaitFontConfiguration();
+}
 
 Application *Application::instance() { return qobject_cast<Application *>(QCoreApplication::instance()); }
 
@@ -53,6 +105,9 @@ void Application::reportError(const QString &text)
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    // The first paint is the first use of the fonts.
+    if (event->type() == QEvent::Paint && fontConfigPending().load(std::memory_order_relaxed))
+        awaitFontConfiguration();
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc &) {

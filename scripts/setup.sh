@@ -22,7 +22,7 @@ RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-svg-dev qt6-qpa-plugins libgl-dev
   libqcustomplot-dev libqcustomplot2.1-qt6
-  libzip-dev libexpat1-dev libisal-dev
+  libzip-dev libexpat1-dev libisal-dev libfontconfig-dev
   qt6-translations-l10n
 )
 TEST_PACKAGES=(

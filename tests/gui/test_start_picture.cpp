@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QtTest>
 
@@ -112,26 +113,40 @@ private slots:
     // all; bytes that are cut short, too long or not such a picture give none.
     void pictureBytes_data()
     {
-        QTest::addColumn<int>("cut");   // bytes taken off the end
-        QTest::addColumn<int>("extra"); // bytes added at the end
-        QTest::addColumn<int>("spoil"); // index of a byte turned over, or -1
+        QTest::addColumn<bool>("opaque"); // the picture on a filled background
+        QTest::addColumn<int>("cut");     // bytes taken off the end
+        QTest::addColumn<int>("extra");   // bytes added at the end
+        QTest::addColumn<int>("spoil");   // index of a byte turned over, or -1
         QTest::addColumn<bool>("good");
-        QTest::newRow("whole") << 0 << 0 << -1 << true;
-        QTest::newRow("one byte short") << 1 << 0 << -1 << false;
-        QTest::newRow("half the pixels") << 40 * 21 * 4 << 0 << -1 << false;
-        QTest::newRow("one byte over") << 0 << 1 << -1 << false;
-        QTest::newRow("mark") << 0 << 0 << 0 << false;
-        QTest::newRow("width") << 0 << 0 << 8 << false;
-        QTest::newRow("a pixel") << 0 << 0 << 100 << true;
+        for (const bool opaque : {false, true}) {
+            const char *kind = opaque ? "opaque, " : "";
+            QTest::addRow("%swhole", kind) << opaque << 0 << 0 << -1 << true;
+            QTest::addRow("%sone byte short", kind) << opaque << 1 << 0 << -1 << false;
+            QTest::addRow("%shalf the pixels", kind) << opaque << 40 * 21 * 4 << 0 << -1 << false;
+            QTest::addRow("%sone byte over", kind) << opaque << 0 << 1 << -1 << false;
+            QTest::addRow("%smark", kind) << opaque << 0 << 0 << 0 << false;
+            QTest::addRow("%swidth", kind) << opaque << 0 << 0 << 8 << false;
+            QTest::addRow("%sflags", kind) << opaque << 0 << 0 << 20 << false;
+            QTest::addRow("%sa pixel", kind) << opaque << 0 << 0 << 100 << true;
+        }
     }
     void pictureBytes()
     {
+        QFETCH(bool, opaque);
         QFETCH(int, cut);
         QFETCH(int, extra);
         QFETCH(int, spoil);
         QFETCH(bool, good);
         QImage image = look::drawPicture(QStringLiteral(":/pictures/velmora_icon.svg"), QSize(20, 21), 2.0);
         QCOMPARE(image.size(), QSize(40, 42));
+        QVERIFY(image.hasAlphaChannel());
+        if (opaque) {
+            QImage filled(image.size(), image.format());
+            filled.setDevicePixelRatio(image.devicePixelRatio());
+            filled.fill(QColor(151, 189, 240));
+            QPainter(&filled).drawImage(0, 0, image);
+            image = filled;
+        }
         QByteArray bytes = look::pictureBytes(image);
         bytes.chop(cut);
         bytes.append(QByteArray(extra, '\0'));
@@ -143,7 +158,9 @@ private slots:
             return;
         QCOMPARE(back.devicePixelRatio(), 2.0);
         QCOMPARE(back.size(), image.size());
-        QCOMPARE(back == image, spoil < 0);
+        // An opaque picture comes back without an alpha channel to search.
+        QCOMPARE(back.hasAlphaChannel(), !opaque);
+        QCOMPARE(back.convertToFormat(image.format()) == image, spoil < 0);
     }
 
     // The window's own label is of the size the picture is prepared at, so
