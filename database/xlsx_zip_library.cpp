@@ -96,7 +96,10 @@ zip_file_t *zip_fopen_index(zip_t *archive, zip_uint64_t index, zip_flags_t flag
     return functions()->fopenIndex(archive, index, flags);
 }
 int zip_fclose(zip_file_t *file) { return functions()->fclose(file); }
-zip_int64_t zip_fread(zip_file_t *file, void *buf, zip_uint64_t length) { return functions()->fread(file, buf, length); }
+zip_int64_t zip_fread(zip_file_t *file, void *buf, zip_uint64_t length)
+{
+    return functions()->fread(file, buf, length);
+}
 zip_error_t *zip_file_get_error(zip_file_t *file) { return functions()->fileGetError(file); }
 
 // An error is described by libzip when it is there, and as "not loaded"
