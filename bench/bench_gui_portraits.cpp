@@ -40,7 +40,9 @@
 #include <QTimer>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -49,6 +51,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 using namespace velmora;
 
@@ -60,6 +63,21 @@ constexpr std::size_t smallRows = 101;
 std::map<std::string, double> g_ms; // mean milliseconds per iteration, by name
 
 // Messages would stop a benchmark run: any is reported and ends it.
+// The moments a press gave the window's thread back to its events: every
+// update of the progress dialog (a real one runs the event loop there).
+std::vector<std::chrono::steady_clock::time_point> g_eventMoments;
+bool g_recordEvents = false;
+
+class RecordedProgress : public ProgressDialog {
+public:
+    bool update(std::uint64_t, std::uint64_t) override
+    {
+        if (g_recordEvents)
+            g_eventMoments.push_back(std::chrono::steady_clock::now());
+        return true;
+    }
+};
+
 class NoDialogs : public DialogService {
 public:
     std::optional<FileDialogAnswer> openFile(QWidget *, const FileDialogRequest &) override { return {}; }
@@ -70,7 +88,10 @@ public:
         std::exit(1);
     }
     void information(QWidget *parent, const QString &text) override { error(parent, text); }
-    std::unique_ptr<ProgressDialog> progress(QWidget *, const QString &, const QString &) override { return {}; }
+    std::unique_ptr<ProgressDialog> progress(QWidget *, const QString &, const QString &) override
+    {
+        return std::make_unique<RecordedProgress>();
+    }
 };
 
 // Two columns of a long recording: an oscillation of 30 rows a period whose
@@ -333,6 +354,9 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct LongFigures {
     double constructionMs = -1, addedMb = -1, peakMb = -1;
+    // The longest stretch of the press and the redraws without an event
+    // (the first third of a second, before the progress shows, among them).
+    double longestStretchMs = -1;
 };
 
 // Presses Construct on a page with its smoothing and columns chosen, and
@@ -343,15 +367,30 @@ template <class Press> LongFigures measureLong(ChartView *portrait, ChartView *s
     strip->replotNow();
     resetPeak();
     const double before = statusMb("VmRSS");
+    g_eventMoments.clear();
+    g_recordEvents = true;
     const auto t0 = std::chrono::steady_clock::now();
+    g_eventMoments.push_back(t0);
     press();
     portrait->replotNow();
     strip->replotNow();
+    g_eventMoments.push_back(std::chrono::steady_clock::now());
+    g_recordEvents = false;
     LongFigures f;
     f.constructionMs = msSince(t0);
+    f.longestStretchMs = 0;
+    for (std::size_t k = 1; k < g_eventMoments.size(); ++k)
+        f.longestStretchMs =
+            std::max(f.longestStretchMs,
+                     std::chrono::duration<double, std::milli>(g_eventMoments[k] - g_eventMoments[k - 1]).count());
     f.peakMb = statusMb("VmHWM");
     f.addedMb = f.peakMb - before;
     return f;
+}
+
+void printStretch(const LongFigures &f)
+{
+    std::printf("    the window's longest stretch without events: %.0f ms\n", f.longestStretchMs);
 }
 
 void longColumn()
@@ -379,6 +418,7 @@ void longColumn()
         std::printf("  phase LSM construction%s %9.0f ms, peak %6.0f MB, added %6.0f MB of %4.0f MB %s\n",
                     run == 0 ? " (first): " : " (again): ", f.constructionMs, f.peakMb, f.addedMb, budgetMb,
                     f.addedMb <= budgetMb ? "met" : "NOT MET");
+        printStretch(f);
     }
 
     PseudoPhasePage *pseudo = form->pseudoPhasePage();
@@ -393,6 +433,7 @@ void longColumn()
         std::printf("  pseudo LSM construction%s %8.0f ms, peak %6.0f MB, added %6.0f MB of %4.0f MB %s\n",
                     run == 0 ? " (first): " : " (again): ", f.constructionMs, f.peakMb, f.addedMb, budgetMb,
                     f.addedMb <= budgetMb ? "met" : "NOT MET");
+        printStretch(f);
     }
 
     // Zoom, pan and redraw of the 10 M portrait.
@@ -455,6 +496,7 @@ void longColumn()
         std::printf("  phase spline construction%s %7.0f ms, peak %6.0f MB, added %6.0f MB of %4.0f MB %s\n",
                     run == 0 ? " (first): " : " (again): ", f.constructionMs, f.peakMb, f.addedMb, budgetMb,
                     f.addedMb <= budgetMb ? "met" : "NOT MET");
+        printStretch(f);
     }
     phase->clearCharts();
     form->PageControl1->setCurrentIndex(3);
@@ -467,6 +509,7 @@ void longColumn()
             " (two columns) %s\n",
             run == 0 ? " (first): " : " (again): ", f.constructionMs, f.peakMb, f.addedMb, budget2Mb,
             f.addedMb <= budget2Mb ? "met" : "NOT MET");
+        printStretch(f);
     }
     t0 = std::chrono::steady_clock::now();
     chart->zoomTo(-0.5, 0.0, -0.5, 0.0);

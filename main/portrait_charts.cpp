@@ -3,6 +3,7 @@
 #include "database/number_syntax.h"
 #include "kvt/kvt.h"
 #include "main/charts/chart_view.h"
+#include "main/charts/portrait_curve.h"
 #include "main/charts/portrait_points.h"
 #include "main/main_state.h"
 #include "main/main_window.h"
@@ -88,6 +89,7 @@ void PortraitPoints::clear()
 {
     count = 0;
     curve.reset();
+    prepared.reset();
     xValues.reset();
     yValues.reset();
 }
@@ -100,11 +102,16 @@ void PortraitPoints::setArrays(std::size_t n)
 void PortraitPoints::setSources(std::shared_ptr<const SeriesValues> xs, double xNorm,
                                 std::shared_ptr<const SeriesValues> ys, double yNorm, std::size_t n)
 {
-    xValues = std::move(xs);
-    yValues = std::move(ys);
-    xNormaliser = xNorm;
-    yNormaliser = yNorm;
-    auto points = std::make_shared<const ScaledPoints>(xValues, xNorm, yValues, yNorm, n);
+    setPoints(std::make_shared<const ScaledPoints>(std::move(xs), xNorm, std::move(ys), yNorm, n));
+}
+
+void PortraitPoints::setPoints(std::shared_ptr<const ScaledPoints> points)
+{
+    prepared.reset();
+    xValues = points->xValues();
+    yValues = points->yValues();
+    xNormaliser = points->xNormaliser();
+    yNormaliser = points->yNormaliser();
     count = points->size();
     curve = std::move(points);
 }
@@ -136,7 +143,11 @@ void drawPortraitPoints(ChartView *portrait, ChartView *strip, PortraitPoints &p
     const std::size_t n = points.size();
     if (n == 0)
         return;
-    portrait->setCurvePoints(0, points.curve, n);
+    if (points.prepared && points.prepared->points() == points.curve && points.prepared->count() == n)
+        portrait->setCurvePoints(0, std::move(*points.prepared));
+    else
+        portrait->setCurvePoints(0, points.curve, n);
+    points.prepared.reset();
     drawStripPoints(strip, points);
 }
 

@@ -16,6 +16,8 @@ namespace velmora {
 class ChartView;
 class CurvePoints;
 class Page;
+class PreparedCurve;
+class ScaledPoints;
 class SeriesValues;
 struct MainState;
 
@@ -62,6 +64,10 @@ struct PortraitPoints {
     std::shared_ptr<const CurvePoints> curve;
     std::size_t count = 0;
     std::vector<double> positions; // 0, 1, 2 ... for the strip chart
+    // The portrait's bounding boxes of `curve`, built beforehand (off the
+    // window's thread for a long construction); drawPortraitPoints hands
+    // them to the portrait instead of building them there.
+    std::shared_ptr<PreparedCurve> prepared;
     std::size_t size() const { return count; }
     // Point k (k < count) as the portrait draws it.
     void point(std::size_t k, double &px, double &py) const;
@@ -77,6 +83,8 @@ struct PortraitPoints {
     // The first n points (at most the shorter source) of the two sources.
     void setSources(std::shared_ptr<const SeriesValues> xs, double xNorm, std::shared_ptr<const SeriesValues> ys,
                     double yNorm, std::size_t n);
+    // The points of `points`, its sources and normalisers as they are.
+    void setPoints(std::shared_ptr<const ScaledPoints> points);
 };
 
 // Normir of the first n elements of `values` (at most its length) with the

@@ -4,6 +4,7 @@
 #include "kvt/kvt.h"
 #include "main/charts/chart_readout.h"
 #include "main/charts/chart_view.h"
+#include "main/charts/portrait_curve.h"
 #include "main/charts/series_values.h"
 #include "main/main_window.h"
 #include "main/message_text.h"
@@ -40,8 +41,6 @@ constexpr int kRed = 0, kBlue = 1; // the strip chart's two
 // passed over.
 constexpr int kAnimatedSplinePoints = 49;
 constexpr int kLabelPixels = 19;
-// Tables shorter than this are read and smoothed within the progress delay.
-constexpr std::size_t kQuickRows = 100'000;
 
 } // namespace
 
@@ -91,11 +90,13 @@ void PortraitPage::configure(const PortraitControls &controls, const PortraitRec
 
 void PortraitPage::show(QLabel *label, const QString &text) { m_pendingLabels.emplace_back(label, text); }
 
+bool PortraitPage::longConstruction() const { return m_progressDelayMs <= 0 || state().TableRows >= m_longRows; }
+
 bool PortraitPage::runLong(const std::function<void()> &work, const std::atomic<std::uint64_t> *parts)
 {
     // A short table is read and smoothed well within the delay: at once,
     // without a thread.
-    if (m_progressDelayMs > 0 && state().TableRows < kQuickRows) {
+    if (!longConstruction()) {
         work();
         m_progressStep += parts ? parts->load() : 1;
         return true;
@@ -312,7 +313,11 @@ void PortraitPage::constructPortrait()
     m_pendingLabels.clear();
     m_progressClock.start();
     m_progressStep = 0;
-    m_progressSteps = two ? 4 : 2;
+    // A long spline construction drawn at once prepares its portrait's
+    // curve off the window's thread as well, before the page changes: one
+    // more step.
+    const bool prepareCurve = !lsm && !m_c.animate->isChecked() && longConstruction();
+    m_progressSteps = (two ? 4 : 2) + (prepareCurve ? 1 : 0);
     struct ProgressEnd {
         std::unique_ptr<ProgressDialog> &dialog;
         ~ProgressEnd() { dialog.reset(); }
@@ -323,11 +328,14 @@ void PortraitPage::constructPortrait()
     bool cancelled = false;
     // The splines of the X column and of the Y column (the same with one).
     std::shared_ptr<const SplineResult> splineX, splineY;
+    // A spline's portrait points, and their curve prepared beforehand.
+    std::shared_ptr<const ScaledPoints> splinePoints;
+    PreparedCurve prepared;
     try {
         // A long table is read column after column: the state lets each
         // column's old arrays go as it takes the new ones, and one column's
         // working memory is held at a time.
-        if (two && st.TableRows >= m_parallelRows && st.TableRows < kQuickRows) {
+        if (two && st.TableRows >= m_parallelRows && st.TableRows < m_longRows) {
             read = readBothColumns(columnX, nameX, columnY, nameY, lsm, cancelled, splineX, splineY, rows);
         } else {
             read = readColumn(columnX, nameX, m_c.redLabel, lsm, cancelled, splineX);
@@ -345,6 +353,23 @@ void PortraitPage::constructPortrait()
             if (read && two) {
                 keepColumn(splineY.get(), st.PseudoY, st.PseudoYMax);
                 rows = std::min(rows, st.PointCount);
+            }
+        }
+        if (read && !lsm) {
+            // The two columns' splines, sampled where drawn (columns of
+            // different lengths end with the shorter one), or the column's
+            // spline against its derivative.
+            const auto samplesX = std::make_shared<const SplineSamples>(splineX, false);
+            splinePoints =
+                two ? std::make_shared<const ScaledPoints>(
+                          samplesX, st.PseudoXMax, std::make_shared<const SplineSamples>(splineY, false), st.PseudoYMax)
+                    : std::make_shared<const ScaledPoints>(samplesX, splineX->SplineMax,
+                                                           std::make_shared<const SplineSamples>(splineX, true),
+                                                           splineX->SplineDerivMax);
+            if (prepareCurve &&
+                !runLong([&] { prepared = PortraitCurve::prepare(splinePoints, splinePoints->size()); })) {
+                read = false;
+                cancelled = true;
             }
         }
     } catch (const InvalidNumberError &e) {
@@ -412,15 +437,10 @@ void PortraitPage::constructPortrait()
         normalise(*valuesX, count, maxX, *m_points.x);
         normalise(*valuesY, count, maxY, *m_points.y);
         m_points.setArrays(count);
-    } else if (two) {
-        // The two columns' splines, sampled where drawn; columns of
-        // different lengths end with the shorter one.
-        m_points.setSources(std::make_shared<const SplineSamples>(splineX, false), st.PseudoXMax,
-                            std::make_shared<const SplineSamples>(splineY, false), st.PseudoYMax, std::size_t(-1));
     } else {
-        m_points.setSources(std::make_shared<const SplineSamples>(splineX, false), splineX->SplineMax,
-                            std::make_shared<const SplineSamples>(splineX, true), splineX->SplineDerivMax,
-                            std::size_t(-1));
+        m_points.setPoints(splinePoints);
+        if (!prepared.empty())
+            m_points.prepared = std::make_shared<PreparedCurve>(std::move(prepared));
     }
     count = m_points.size();
     m_c.progress->setMaximum(progressValue(two ? rows : count));

@@ -129,6 +129,13 @@ public:
     // takes the new ones, one column's working memory held at a time);
     // 8192 unless set.
     void setParallelRows(std::size_t rows) { m_parallelRows = rows; }
+    // Tables of this many rows or more are long: read and smoothed off the
+    // window's thread (as is everything when the progress delay is 0), their
+    // columns one after the other, and a spline portrait drawn at once has
+    // its curve prepared there too before the page changes, one more step
+    // of the progress whose Cancel leaves the page as it was; 100 000
+    // unless set.
+    void setLongRows(std::size_t rows) { m_longRows = rows; }
 
 protected:
     PortraitPage(TForm1 &form, RunControl::Page owner, const char *timerName, QWidget *parent);
@@ -172,6 +179,9 @@ private:
     // every one of them is shown as a step of the progress (the last ones
     // once the work has ended); they are added to the steps done.
     bool runLong(const std::function<void()> &work, const std::atomic<std::uint64_t> *parts = nullptr);
+    // The table is long (see setLongRows) or the progress shows at once:
+    // runLong works off the window's thread.
+    bool longConstruction() const;
     // One column read and smoothed off the window's thread, and the
     // window's thread taking it: its message, label and state fields as
     // readColumn gives them.
@@ -206,6 +216,7 @@ private:
     // The progress of the construction going on.
     int m_progressDelayMs = 333;
     std::size_t m_parallelRows = 8192;
+    std::size_t m_longRows = 100'000;
     QElapsedTimer m_progressClock;
     std::unique_ptr<ProgressDialog> m_progress;
     std::uint64_t m_progressStep = 0, m_progressSteps = 0;

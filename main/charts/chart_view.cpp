@@ -322,6 +322,14 @@ void ChartView::setCurvePoints(int index, std::shared_ptr<const CurvePoints> poi
     s.portrait->setSource(std::move(points), count);
 }
 
+void ChartView::setCurvePoints(int index, PreparedCurve &&prepared)
+{
+    Series &s = series(index);
+    if (!s.curve)
+        throw std::invalid_argument("chart points: a source of points is for curve series");
+    s.portrait->setPrepared(std::move(prepared));
+}
+
 void ChartView::clearSeries(int index)
 {
     Series &s = series(index);

@@ -44,6 +44,7 @@ namespace velmora {
 
 class CurvePoints;
 class PortraitCurve;
+class PreparedCurve;
 class SeriesValues;
 
 class ChartView : public QWidget {
@@ -78,6 +79,9 @@ public:
     // The same for any source of points (a spline's samples computed where
     // they are drawn, say), which must not change while the chart holds it.
     void setCurvePoints(int series, std::shared_ptr<const CurvePoints> points, std::size_t count);
+    // The same with the curve's boxes already built (PortraitCurve::prepare,
+    // which may run on another thread): taken at once.
+    void setCurvePoints(int series, PreparedCurve &&prepared);
     // Empties a series and asks for a redraw.
     void clearSeries(int series);
     void clearAllSeries();

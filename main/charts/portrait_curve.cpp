@@ -271,17 +271,50 @@ void PortraitCurve::setPoints(SharedValues xs, SharedValues ys, std::size_t coun
     setSource(std::make_shared<const ScaledPoints>(std::move(xs), std::move(ys)), count);
 }
 
+std::size_t PortraitCurve::leafShiftFor(std::size_t n)
+{
+    // A source of billions of points keeps its boxes within maxLeafBoxes.
+    std::size_t shift = blockShift;
+    while ((n >> shift) > maxLeafBoxes)
+        ++shift;
+    return shift;
+}
+
 void PortraitCurve::setSource(std::shared_ptr<const CurvePoints> points, std::size_t count)
 {
     clear();
     if (!points)
         return;
     m_source = std::move(points);
-    // A source of billions of points keeps its boxes within maxLeafBoxes.
-    const std::size_t n = m_source->size();
-    while ((n >> m_leafShift) > maxLeafBoxes)
-        ++m_leafShift;
+    m_leafShift = leafShiftFor(m_source->size());
     showPoints(count);
+}
+
+PortraitCurve::Prepared PortraitCurve::prepare(std::shared_ptr<const CurvePoints> points, std::size_t count)
+{
+    Prepared p;
+    if (!points)
+        return p;
+    p.m_leafShift = leafShiftFor(points->size());
+    p.m_count = std::min(count, points->size());
+    std::vector<Scratch> scratch(static_cast<std::size_t>(workerThreads()));
+    buildLeaves(*points, p.m_leafShift, 0, p.m_count, p.m_boxes, p.m_ends, scratch);
+    p.m_points = std::move(points);
+    return p;
+}
+
+void PortraitCurve::setPrepared(Prepared &&prepared)
+{
+    clear();
+    if (prepared.empty())
+        return;
+    m_source = std::move(prepared.m_points);
+    m_leafShift = prepared.m_leafShift;
+    m_boxes[0] = std::move(prepared.m_boxes);
+    m_ends = std::move(prepared.m_ends);
+    m_n = prepared.m_count;
+    m_dirtyFrom = 0;
+    prepared = Prepared();
 }
 
 void PortraitCurve::showPoints(std::size_t count)
@@ -312,27 +345,41 @@ void PortraitCurve::growBoxes(std::size_t from, std::size_t to)
     }
     if (from >= to)
         return;
-    // New blocks, each on its own: their boxes are built a piece at a time
-    // on the pool's threads.
-    const std::size_t first = from >> m_leafShift;
-    const std::size_t blocks = (to - from + leaf - 1) >> m_leafShift;
-    m_boxes[0].resize(first + blocks);
-    m_ends.resize(first + blocks);
     m_dirtyFrom = std::min(m_dirtyFrom, from);
-    const std::size_t perPiece = std::max<std::size_t>(1, (std::size_t(1) << 16) >> m_leafShift);
-    const std::size_t pieces = (blocks + perPiece - 1) / perPiece;
     if (m_scratch.size() < std::size_t(workerThreads()))
         m_scratch.resize(std::size_t(workerThreads()));
+    buildLeaves(*m_source, m_leafShift, from, to, m_boxes[0], m_ends, m_scratch);
+}
+
+void PortraitCurve::buildLeaves(const CurvePoints &points, std::size_t leafShift, std::size_t from, std::size_t to,
+                                std::vector<Box> &boxes, std::vector<Ends> &ends, std::vector<Scratch> &scratchOf)
+{
+    if (from >= to)
+        return;
+    // New blocks, each on its own: their boxes are built a piece at a time
+    // on the pool's threads.
+    const std::size_t leaf = std::size_t(1) << leafShift;
+    const std::size_t first = from >> leafShift;
+    const std::size_t blocks = (to - from + leaf - 1) >> leafShift;
+    boxes.resize(first + blocks);
+    ends.resize(first + blocks);
+    const std::size_t perPiece = std::max<std::size_t>(1, (std::size_t(1) << 16) >> leafShift);
+    const std::size_t pieces = (blocks + perPiece - 1) / perPiece;
     WorkPool::instance().run(pieces, [&](std::size_t piece, int worker) {
-        Scratch &scratch = m_scratch[std::size_t(worker)];
+        Scratch &scratch = scratchOf[std::size_t(worker)];
         const std::size_t b1 = std::min(blocks, (piece + 1) * perPiece);
         for (std::size_t b = piece * perPiece; b < b1; ++b) {
             const std::size_t start = from + b * leaf, end = std::min(to, start + leaf);
-            const double *xs = nullptr, *ys = nullptr;
-            pointRun(start, end - start, xs, ys, scratch.runX, scratch.runY);
+            const std::size_t count = end - start;
+            if (scratch.runX.size() < count) {
+                scratch.runX.resize(count);
+                scratch.runY.resize(count);
+            }
+            points.read(start, count, scratch.runX.data(), scratch.runY.data());
+            const double *xs = scratch.runX.data(), *ys = scratch.runY.data();
             // A point that is not a number is left out of both ranges.
             Box box{inf, -inf, inf, -inf, false};
-            for (std::size_t k = 0; k < end - start; ++k) {
+            for (std::size_t k = 0; k < count; ++k) {
                 const double x = xs[k], y = ys[k];
                 if (x != x || y != y) {
                     box.hasNaN = true;
@@ -343,8 +390,8 @@ void PortraitCurve::growBoxes(std::size_t from, std::size_t to)
                 box.y0 = y < box.y0 ? y : box.y0;
                 box.y1 = y > box.y1 ? y : box.y1;
             }
-            m_boxes[0][first + b] = box;
-            m_ends[first + b] = Ends{xs[0], ys[0], xs[end - start - 1], ys[end - start - 1]};
+            boxes[first + b] = box;
+            ends[first + b] = Ends{xs[0], ys[0], xs[count - 1], ys[count - 1]};
         }
     });
 }

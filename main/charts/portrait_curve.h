@@ -45,6 +45,8 @@
 
 namespace velmora {
 
+class PreparedCurve;
+
 class PortraitCurve : public QCPAbstractPlottable {
     Q_OBJECT
 public:
@@ -75,6 +77,15 @@ public:
     // smaller count starts again from there.
     void showPoints(std::size_t count);
     bool sharesPoints() const { return bool(m_source); }
+    // What setSource(points, count) builds (the bounding boxes of the
+    // source's first `count` points), built on the calling thread and the
+    // pool's, touching no curve and no chart: a long source is prepared off
+    // the window's thread, and setPrepared then takes it at once.
+    using Prepared = PreparedCurve;
+    static Prepared prepare(std::shared_ptr<const CurvePoints> points, std::size_t count);
+    // The same as setSource(points, count) with the prepared boxes; an empty
+    // Prepared clears the curve.
+    void setPrepared(Prepared &&prepared);
     void clear();
     void reserve(std::size_t n);
 
@@ -160,6 +171,7 @@ protected:
     void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
 
 private:
+    friend class PreparedCurve;
     struct Box {
         double x0, x1, y0, y1;
         bool hasNaN;
@@ -372,6 +384,13 @@ private:
                   std::vector<double> &by) const;
     // The boxes of the source's points [from, to), read a block at a time.
     void growBoxes(std::size_t from, std::size_t to);
+    // The boxes and ends of level 0 of the whole blocks of `points` from
+    // point `from` (a block boundary) to `to`, into `boxes` and `ends`
+    // (grown to hold them), built on the pool's threads.
+    static void buildLeaves(const CurvePoints &points, std::size_t leafShift, std::size_t from, std::size_t to,
+                            std::vector<Box> &boxes, std::vector<Ends> &ends, std::vector<Scratch> &scratch);
+    // The leaf shift that keeps the boxes of n points within maxLeafBoxes.
+    static std::size_t leafShiftFor(std::size_t n);
 
     static constexpr std::size_t fanOut = std::size_t(1) << blockShift;
     static constexpr double inf = std::numeric_limits<double>::infinity();
@@ -423,6 +442,27 @@ private:
     ScaleRaster m_raster;
     ScaleRaster m_spareRaster;
     std::size_t m_lastVertexCount = 0;
+};
+
+// A curve's points and their bounding boxes, built by PortraitCurve::prepare
+// for a curve to take (PortraitCurve::setPrepared); nothing else reads it.
+class PreparedCurve {
+public:
+    PreparedCurve() = default;
+    PreparedCurve(PreparedCurve &&) = default;
+    PreparedCurve &operator=(PreparedCurve &&) = default;
+    bool empty() const { return !m_points; }
+    // The points shown once taken.
+    std::size_t count() const { return m_count; }
+    const std::shared_ptr<const CurvePoints> &points() const { return m_points; }
+
+private:
+    friend class PortraitCurve;
+    std::shared_ptr<const CurvePoints> m_points;
+    std::size_t m_count = 0;
+    std::size_t m_leafShift = PortraitCurve::blockShift;
+    std::vector<PortraitCurve::Box> m_boxes;
+    std::vector<PortraitCurve::Ends> m_ends;
 };
 
 template <class Plot>

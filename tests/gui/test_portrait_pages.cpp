@@ -509,7 +509,8 @@ private slots:
         const Smoothing smoothing = *p.smoothing;
 
         p.page->setProgressDelay(0);
-        const int steps = page == Phase ? 2 : 4;
+        // Reading and smoothing each column, then the curve prepared.
+        const int steps = (page == Phase ? 2 : 4) + 1;
         const auto log = dialogs->log;
         const int dialogsBefore = log->progressDialogs, updatesBefore = log->progressUpdates;
         dialogs->cancelAtUpdate = cancelAt == 0 ? 0 : updatesBefore + (cancelAt < 0 ? steps : cancelAt);
@@ -532,6 +533,77 @@ private slots:
         QCOMPARE(p.strip->seriesData(1), blue);
         QCOMPARE((QStringList{p.portrait->seriesTitle(0), p.red->text(), p.blue->text(), p.time->text()}), labels);
         QCOMPARE(*p.smoothing, smoothing);
+        QCOMPARE(*p.columnX, int(L11));
+    }
+
+    // A long table (here any: the switch set to 0 rows) has a spline
+    // portrait's curve prepared off the window's thread before the page
+    // changes.  A Cancel at that step, the columns read and smoothed, leaves
+    // the page as it was: the charts, the labels and the record.  One that
+    // completes draws what the short way draws: the same points, the same
+    // pixels from as many vertices.
+    void longConstruction_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("cancel");
+        addPageRows("completes", [](QTestData &row) { row << false; });
+        addPageRows("Cancel while the curve is prepared", [](QTestData &row) { row << true; });
+    }
+    void longConstruction()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, cancel);
+        p = portraitOf(*form, PageKind(page));
+        form->PageControl1->setCurrentIndex(page == Phase ? 2 : 3);
+        construct(W101, S21, false, false);
+        const std::vector<QPointF> shortPortrait = p.portrait->seriesData(0);
+        const std::vector<QPointF> shortRed = p.strip->seriesData(0), shortBlue = p.strip->seriesData(1);
+        const QImage shortImage = p.portrait->renderImage();
+        const std::size_t shortVertices = p.portrait->lastPaintVertexCount(0);
+        QVERIFY(shortPortrait.size() > 900);
+
+        // Another portrait stands when the long construction starts.
+        construct(L11, C21, true, false);
+        const std::vector<QPointF> portrait = p.portrait->seriesData(0);
+        const std::vector<QPointF> red = p.strip->seriesData(0), blue = p.strip->seriesData(1);
+        QVERIFY(!portrait.empty());
+        const QStringList labels{p.portrait->seriesTitle(0), p.red->text(), p.blue->text(), p.time->text()};
+
+        p.page->setLongRows(0);
+        const auto log = dialogs->log;
+        const int updatesBefore = log->progressUpdates;
+        const int steps = (page == Phase ? 2 : 4) + 1; // the last: the curve
+        if (cancel) {
+            p.page->setProgressDelay(0);
+            dialogs->cancelAtUpdate = updatesBefore + steps;
+        }
+        construct(W101, S21, false, false);
+        QVERIFY(log->errors.isEmpty());
+        verifyReady(false);
+        if (!cancel) {
+            QCOMPARE(p.portrait->seriesData(0), shortPortrait);
+            QCOMPARE(p.strip->seriesData(0), shortRed);
+            QCOMPARE(p.strip->seriesData(1), shortBlue);
+            const QImage image = p.portrait->renderImage();
+            QCOMPARE(image.size(), shortImage.size());
+            QVERIFY(image == shortImage);
+            QCOMPARE(p.portrait->lastPaintVertexCount(0), shortVertices);
+            QCOMPARE(*p.smoothing, Smoothing::Spline);
+            QCOMPARE(*p.columnX, int(W101));
+            return;
+        }
+        QVERIFY(log->progressUpdates >= updatesBefore + steps);
+        // The Cancel came after the smoothing: the last column read and its
+        // spline's figures are in the state.
+        const MainState &st = form->state();
+        const CmResult last = CM(st.Table.column(std::size_t(page == Phase ? W101 : S21)));
+        QCOMPARE(st.Values, last.Values);
+        QCOMPARE(st.Spline.SplineCount, spline(last.Values).SplineCount);
+        QCOMPARE(p.portrait->seriesData(0), portrait);
+        QCOMPARE(p.strip->seriesData(0), red);
+        QCOMPARE(p.strip->seriesData(1), blue);
+        QCOMPARE((QStringList{p.portrait->seriesTitle(0), p.red->text(), p.blue->text(), p.time->text()}), labels);
+        QCOMPARE(*p.smoothing, Smoothing::Lsm);
         QCOMPARE(*p.columnX, int(L11));
     }
 

@@ -7,6 +7,7 @@
 
 #include "main/charts/chart_readout.h"
 #include "main/charts/chart_view.h"
+#include "main/charts/portrait_curve.h"
 #include "main/charts/portrait_points.h"
 #include "main/charts/series_values.h"
 #include "numeric/spline.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
@@ -114,7 +116,8 @@ private slots:
 
     // A curve read from a spline's samples draws what the same points
     // copied into the curve draw: short curves as lines, long ones through
-    // the pixel raster, in the home view and zoomed.
+    // the pixel raster, in the home view and zoomed; and so does one whose
+    // boxes were prepared on another thread.
     void curveFromSource_data()
     {
         QTest::addColumn<int>("nodes");
@@ -135,8 +138,8 @@ private slots:
         std::vector<double> xs(points->size()), ys(points->size());
         points->read(0, xs.size(), xs.data(), ys.data());
 
-        ChartView fromSource, copied;
-        for (ChartView *chart : {&fromSource, &copied}) {
+        ChartView fromSource, copied, prepared;
+        for (ChartView *chart : {&fromSource, &copied, &prepared}) {
             chart->resize(420, 400);
             chart->setValueRange(-1.01, 1.01);
             chart->setTimeRange(-1.01, 1.01);
@@ -146,14 +149,21 @@ private slots:
         }
         fromSource.setCurvePoints(0, points, points->size());
         copied.addPoints(0, xs, ys);
+        PreparedCurve made =
+            std::async(std::launch::async, [&points] { return PortraitCurve::prepare(points, points->size()); }).get();
+        QCOMPARE(made.count(), points->size());
+        prepared.setCurvePoints(0, std::move(made));
+        QVERIFY(made.empty()); // taken
         QCOMPARE(fromSource.pointCount(0), copied.pointCount(0));
+        QCOMPARE(prepared.pointCount(0), copied.pointCount(0));
         QCOMPARE(fromSource.pointAt(0, 777 % xs.size()), copied.pointAt(0, 777 % xs.size()));
         if (zoomed) {
-            fromSource.zoomTo(-0.4, 0.3, -0.2, 0.6);
-            copied.zoomTo(-0.4, 0.3, -0.2, 0.6);
+            for (ChartView *chart : {&fromSource, &copied, &prepared})
+                chart->zoomTo(-0.4, 0.3, -0.2, 0.6);
         }
-        const QImage a = fromSource.renderImage(), b = copied.renderImage();
+        const QImage a = fromSource.renderImage(), b = copied.renderImage(), c = prepared.renderImage();
         QCOMPARE(a.size(), b.size());
+        QVERIFY(c == b);
         int red = 0;
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x) {
@@ -162,6 +172,7 @@ private slots:
             }
         QVERIFY2(red > 100, qPrintable(QString::number(red))); // the curve is there to compare
         QCOMPARE(fromSource.lastPaintVertexCount(0), copied.lastPaintVertexCount(0));
+        QCOMPARE(prepared.lastPaintVertexCount(0), copied.lastPaintVertexCount(0));
 
         // Points added to a curve that reads a source: the source's points
         // become the curve's own and the new one follows them.
