@@ -19,7 +19,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -392,19 +391,12 @@ private:
         for (const auto &writer : m_writers)
             if (writer->cells() != row)
                 return false;
-        const unsigned wanted =
-            settings.threads ? settings.threads : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
         const std::size_t rest = n - m_pos;
-        const std::size_t parts =
-            std::min<std::size_t>(wanted, rest / std::max<std::size_t>(settings.minimumPartBytes, 1));
-        if (parts < 2)
+        const std::vector<std::size_t> bounds =
+            detail::partBounds(m_text, m_pos, settings.threads, settings.minimumPartBytes);
+        if (bounds.empty())
             return false;
-
-        std::vector<std::size_t> bounds(parts + 1);
-        bounds[0] = m_pos;
-        for (std::size_t t = 1; t < parts; ++t)
-            bounds[t] = std::max(bounds[t - 1], detail::partStart(m_text, m_pos + rest / parts * t));
-        bounds[parts] = n;
+        const std::size_t parts = bounds.size() - 1;
 
         // Each part's bytes per column and record count.
         std::vector<std::size_t> bytes(parts * columns, 0), records(parts, 0);

@@ -18,7 +18,6 @@
 #include <limits>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -153,18 +152,12 @@ public:
         const std::size_t n = m_text.size();
         if (n < settings.minimumBytes || m_from >= n)
             return false;
-        const unsigned wanted =
-            settings.threads ? settings.threads : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
         const std::size_t rest = n - m_from;
-        const std::size_t parts =
-            std::min<std::size_t>(wanted, rest / std::max<std::size_t>(settings.minimumPartBytes, 1));
-        if (parts < 2)
+        const std::vector<std::size_t> bounds =
+            detail::partBounds(m_text, m_from, settings.threads, settings.minimumPartBytes);
+        if (bounds.empty())
             return false;
-        std::vector<std::size_t> bounds(parts + 1);
-        bounds[0] = m_from;
-        for (std::size_t t = 1; t < parts; ++t)
-            bounds[t] = std::max(bounds[t - 1], detail::partStart(m_text, m_from + rest / parts * t));
-        bounds[parts] = n;
+        const std::size_t parts = bounds.size() - 1;
 
         std::vector<std::vector<Run>> runs(parts);
         std::vector<char> ok(parts, 0);

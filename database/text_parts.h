@@ -1,6 +1,9 @@
 #pragma once
 // What the text readers that read a long file in parts on several threads
-// (CSV, .ksdb) share: where a part starts, and running the parts.
+// (CSV, .ksdb) share: where the parts start, and running them.
+#include "numeric/threads.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <string_view>
@@ -20,6 +23,27 @@ inline std::size_t partStart(std::string_view text, std::size_t at)
     if (at >= n)
         return n;
     return at + (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n' ? 2 : 1);
+}
+
+// The bounds of the parts the text from `from` on is read in: part t is
+// [bounds[t], bounds[t + 1]), each at least about `minimumPartBytes` long,
+// on `threads` threads (0: as many as numeric work takes).  Empty when the
+// text is too short for two parts.
+inline std::vector<std::size_t> partBounds(std::string_view text, std::size_t from, unsigned threads,
+                                           std::size_t minimumPartBytes)
+{
+    const std::size_t n = text.size();
+    const std::size_t rest = n - from;
+    const std::size_t parts =
+        std::min<std::size_t>(numericThreads(threads), rest / std::max<std::size_t>(minimumPartBytes, 1));
+    if (parts < 2)
+        return {};
+    std::vector<std::size_t> bounds(parts + 1);
+    bounds[0] = from;
+    for (std::size_t t = 1; t < parts; ++t)
+        bounds[t] = std::max(bounds[t - 1], partStart(text, from + rest / parts * t));
+    bounds[parts] = n;
+    return bounds;
 }
 
 // Runs part(t) for the parts from 1 on, each on a thread of its own, and
