@@ -1,28 +1,12 @@
 #include "app/picture_render.h"
 
 #include <QFileInfo>
-#include <QPainter>
-#include <QSvgRenderer>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace velmora::look {
-
-QImage renderSvgImage(const QString &fileName, const QSize &size, qreal ratio)
-{
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(fileName);
-    if (renderer.isValid()) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    }
-    return image;
-}
 
 namespace {
 

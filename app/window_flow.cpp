@@ -1,21 +1,13 @@
 #include "app/window_flow.h"
 
-#include "app/about_box.h"
-#include "app/demo_window.h"
-#include "app/management_window.h"
-#include "app/options_window.h"
 #include "app/start_window.h"
 #include "app/window_look.h"
-#include "database/data_base.h"
-#include "main/message_text.h"
-#include "main/main_window.h"
+#include "main/dialog_service.h"
 
-#include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QIcon>
-#include <QTabWidget>
+#include <QEvent>
 
 namespace velmora {
 
@@ -28,13 +20,13 @@ WindowFlow::WindowFlow(QObject *parent) : QObject(parent)
 WindowFlow::~WindowFlow()
 {
     freeSecondaryWindows();
-    m_form1.reset();
+    m_windows.reset();
 }
 
 TForm1 *WindowFlow::mainWindow() const
 {
     ensureCreated();
-    return m_form1.get();
+    return m_windows ? m_windows->mainWindow() : nullptr;
 }
 
 TForm5 *WindowFlow::startWindow() const { return m_form5; }
@@ -42,25 +34,25 @@ TForm5 *WindowFlow::startWindow() const { return m_form5; }
 TForm3 *WindowFlow::managementWindow() const
 {
     ensureCreated();
-    return m_form3;
+    return m_windows ? m_windows->managementWindow() : nullptr;
 }
 
 TForm2 *WindowFlow::demonstrationWindow() const
 {
     ensureCreated();
-    return m_form2;
+    return m_windows ? m_windows->demonstrationWindow() : nullptr;
 }
 
 TForm4 *WindowFlow::optionsWindow() const
 {
     ensureCreated();
-    return m_form4;
+    return m_windows ? m_windows->optionsWindow() : nullptr;
 }
 
 TAboutBox *WindowFlow::aboutBox() const
 {
     ensureCreated();
-    return m_aboutBox;
+    return m_windows ? m_windows->aboutBox() : nullptr;
 }
 
 void WindowFlow::setTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
@@ -78,8 +70,9 @@ bool WindowFlow::start()
     if (m_terminated)
         return false;
     createMainWindow();
-    m_form1->FormResize();
-    m_form1->showMaximized();
+    if (!m_windows)
+        return false;
+    m_windows->showMainWindow();
     return true;
 }
 
@@ -110,41 +103,30 @@ void WindowFlow::createMainWindow()
     m_created = true;
     if (m_form5)
         m_form5->removeEventFilter(this);
-    // Every window's icon, the start window's too; set once the start window
-    // is on screen, since reading the scalable icon takes a while.
-    if (QApplication::windowIcon().isNull())
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/velmora_icon.svg")));
-    m_form1 = std::make_unique<TForm1>();
-    FormCreate();
-    // Then the windows the start window's buttons bring: the demonstration
-    // window, then the management window.
-    m_form2 = new TForm2;
-    m_form3 = new TForm3;
-    m_form2->setMainWindow(m_form1.get());
-    m_form2->setStartWindow(m_form5);
-
-    connect(m_form3, &TForm3::pageRequested, this, &WindowFlow::selectPage);
-    connect(m_form3, &TForm3::openDataBaseRequested, this, &WindowFlow::openDataBase);
-    connect(m_form3, &TForm3::exitRequested, this, &WindowFlow::terminate);
-    // Closing the management window (a page button or its close box) closes
-    // the start window, which ends its run.
-    connect(m_form3, &TForm3::closed, this, [this] {
-        if (m_form5)
-            m_form5->close();
-    });
-
-    connect(m_form2, &TForm2::closed, this, &WindowFlow::demonstrationWindowClosed);
+    // The windows behind the start window are the window module's; the
+    // program loads it now, after the start window's first paint.
+    QString reason;
+    const WindowModule *module = m_moduleSource ? m_moduleSource(&reason) : windowModule(&reason);
+    if (!module) {
+        reportMissingWindows(reason);
+        return;
+    }
+    m_windows.reset(module->createWindowSet(*this));
     emit mainWindowCreated();
 }
 
-void WindowFlow::FormCreate()
+void WindowFlow::reportMissingWindows(const QString &reason)
 {
-    m_form4 = new TForm4;
-    m_aboutBox = new TAboutBox;
-    connect(m_form1.get(), &TForm1::managementWindowRequested, this, &WindowFlow::showStartWindow);
-    connect(m_form1.get(), &TForm1::optionsRequested, this, &WindowFlow::showOptions);
-    connect(m_form1.get(), &TForm1::aboutRequested, this, &WindowFlow::showAbout);
-    connect(m_form1.get(), &TForm1::closing, this, &WindowFlow::FormClose);
+    m_windowsMissing = true;
+    const QString text = tr("VELMORA cannot open its main window: a part of the program is damaged or missing.\n"
+                            "%1\nReinstall VELMORA.")
+                             .arg(reason);
+    // Also for whoever started the program from a terminal or reads its log.
+    qWarning().noquote() << text;
+    QtDialogService plain;
+    DialogService &dialogs = m_dialogs ? *m_dialogs : plain;
+    dialogs.error(m_form5, text);
+    terminate();
 }
 
 void WindowFlow::FormShow()
@@ -175,29 +157,8 @@ void WindowFlow::showStartWindow()
 void WindowFlow::showManagementWindow()
 {
     ensureCreated();
-    if (!m_form3)
-        return;
-    // The start window's run goes on while the management window stands in
-    // for it, so the main window keeps taking no input.
-    m_form3->setWindowModality(Qt::ApplicationModal);
-    look::centreOnDesktop(m_form3);
-    m_form3->show();
-    m_form3->raise();
-    m_form3->activateWindow();
-}
-
-void WindowFlow::selectPage(int pageIndex)
-{
-    if (m_form1 && m_form1->PageControl1)
-        m_form1->PageControl1->setCurrentIndex(pageIndex);
-}
-
-void WindowFlow::openDataBase()
-{
-    if (!m_form1)
-        return;
-    if (QAction *open = m_form1->OpenAction)
-        open->trigger();
+    if (m_windows)
+        m_windows->showManagementWindow();
 }
 
 QString WindowFlow::sampleFileName() const
@@ -209,58 +170,20 @@ QString WindowFlow::sampleFileName() const
 void WindowFlow::startDemonstration()
 {
     ensureCreated();
-    if (!m_form1 || !m_form5 || !m_form2)
-        return;
-    // The sample is read whole before anything changes: a missing or
-    // unreadable file leaves the table, the buttons and the start window
-    // as they were.
-    LoadedTable table;
-    try {
-        table = readExcel(std::filesystem::path(QFile::encodeName(sampleFileName()).toStdString()));
-    } catch (const std::exception &e) {
-        m_form1->dialogs().error(m_form5, errorText(e));
-        return;
-    }
-    m_form1->openDemonstrationTable(std::move(table));
-
-    m_form5->hide();
-    // Like the management window, the demonstration window stands in for the
-    // start window while its run goes on, so the main window takes no input.
-    m_form2->setWindowModality(Qt::ApplicationModal);
-    look::centreOnDesktop(m_form2);
-    m_form2->show();
-    m_form2->raise();
-    m_form2->activateWindow();
-}
-
-void WindowFlow::demonstrationWindowClosed()
-{
-    // The demonstration window has no caption bar and its three buttons are
-    // its designed exits.  Closed any other way while the start window's run
-    // goes on, it leads back to the start window, so the run never goes on
-    // without a window on screen.
-    if (m_form5 && m_form5->inModalRun() && !m_form5->isVisible()) {
-        look::centreOnDesktop(m_form5);
-        m_form5->show();
-        m_form5->raise();
-        m_form5->activateWindow();
-    }
+    if (m_windows)
+        m_windows->startDemonstration();
 }
 
 void WindowFlow::showOptions()
 {
-    if (!m_form4)
-        return;
-    look::centreOver(m_form4, m_form1.get());
-    m_form4->exec();
+    if (m_windows)
+        m_windows->showOptions();
 }
 
 void WindowFlow::showAbout()
 {
-    if (!m_aboutBox)
-        return;
-    look::centreOnDesktop(m_aboutBox);
-    m_aboutBox->exec();
+    if (m_windows)
+        m_windows->showAbout();
 }
 
 void WindowFlow::terminate()
@@ -270,13 +193,14 @@ void WindowFlow::terminate()
         m_terminate();
 }
 
+void WindowFlow::freeStartWindow() { delete m_form5.data(); }
+
 void WindowFlow::freeSecondaryWindows()
 {
-    delete m_form4.data();
-    delete m_form5.data();
-    delete m_form2.data();
-    delete m_form3.data();
-    delete m_aboutBox.data();
+    if (m_windows)
+        m_windows->freeSecondaryWindows();
+    else
+        freeStartWindow();
 }
 
 } // namespace velmora

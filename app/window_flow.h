@@ -4,6 +4,8 @@
 // creates the main window and the other secondary windows behind it, wires
 // the secondary windows' buttons to the main window, and frees them when the
 // main window closes.
+#include "app/window_set.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,6 +13,8 @@
 #include <memory>
 
 namespace velmora {
+
+class DialogService;
 
 class TForm1;
 class TForm2;
@@ -31,10 +35,23 @@ public:
     // created right after the start window's first paint, so that the
     // start window is on screen as early as it can be; any of the getters
     // below, or a button of the start window, creates them at once when
-    // they are asked for earlier.  When the run ends the main window is laid
-    // out and shown maximised.  Returns false when the program was
-    // terminated during the run; the main window then never appears.
+    // they are asked for earlier.  They come from the window module
+    // (windowModule()); when it cannot be loaded, the reason is shown over
+    // the start window and the program is terminated.  When the run ends
+    // the main window is laid out and shown maximised.  Returns false when
+    // the program was terminated during the run; the main window then never
+    // appears.
     bool start();
+
+    // Where the windows behind the start window come from: windowModule()
+    // unless set (tests put a failing one here).
+    using ModuleSource = std::function<const WindowModule *(QString *error)>;
+    void setModuleSource(ModuleSource source) { m_moduleSource = std::move(source); }
+    // The dialogs that report a module that cannot be loaded: Qt's message
+    // box unless set (tests put scripted ones here).
+    void setDialogs(DialogService *dialogs) { m_dialogs = dialogs; }
+    // True once the windows behind the start window could not be created.
+    bool windowsMissing() const { return m_windowsMissing; }
 
     // "Exit" in the start or management window ends the program at once.
     // By default that leaves every event loop (QCoreApplication::exit);
@@ -47,10 +64,11 @@ public:
     void setSampleDirectory(const QString &directory) { m_sampleDirectory = directory; }
     QString sampleFileName() const;
 
-    // The main window; null before start().
+    // The main window; null before start() and when the window module
+    // could not be loaded.
     TForm1 *mainWindow() const;
-    // The secondary windows; null before start() and after the main window
-    // has closed.
+    // The secondary windows; null before start(), after the main window has
+    // closed and when the window module could not be loaded.
     TForm5 *startWindow() const;
     TForm3 *managementWindow() const;
     TForm2 *demonstrationWindow() const;
@@ -74,9 +92,10 @@ public slots:
     void terminate();
 
 private:
-    void FormCreate(); // the main window's creation: options window, About box
-    void FormShow();   // the start-up run of the start window
-    void FormClose();  // the main window closes: the secondary windows go
+    friend class MainWindowSet; // the windows behind the start window
+
+    void FormShow();  // the start-up run of the start window
+    void FormClose(); // the main window closes: the secondary windows go
     void createStartWindow();
     // Creates the main window and the windows that come with it, once, from
     // start() on (a no-op before it and after they were made).
@@ -84,22 +103,20 @@ private:
     void ensureCreated() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showManagementWindow();
-    void selectPage(int pageIndex);
-    void openDataBase();
-    void demonstrationWindowClosed();
+    void reportMissingWindows(const QString &reason);
+    void freeStartWindow();
     void freeSecondaryWindows();
 
-    std::unique_ptr<TForm1> m_form1;
-    QPointer<TForm4> m_form4;
-    QPointer<TAboutBox> m_aboutBox;
+    std::unique_ptr<WindowSet> m_windows;
     QPointer<TForm5> m_form5;
-    QPointer<TForm2> m_form2;
-    QPointer<TForm3> m_form3;
     std::function<void()> m_terminate;
+    ModuleSource m_moduleSource;
+    DialogService *m_dialogs = nullptr;
     QString m_sampleDirectory;
     bool m_terminated = false;
     bool m_started = false;
     bool m_created = false;
+    bool m_windowsMissing = false;
 };
 
 } // namespace velmora

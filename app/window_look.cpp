@@ -1,6 +1,7 @@
 #include "app/window_look.h"
 
 #include "app/picture_render.h"
+#include "app/window_set.h"
 
 #include <QGuiApplication>
 #include <QResource>
@@ -53,11 +54,17 @@ void setPixelSize(QWidget *widget, int pixels)
 }
 
 // The picture as an image; safe on any thread (QImage, QPainter and the
-// font database are).
+// font database are).  Drawing SVG is the window module's: without it the
+// picture stays transparent (the program then says why it cannot go on).
 static QImage renderImage(const QString &resource, const QSize &size, qreal ratio)
 {
     initPictures();
-    return renderSvgImage(resource, size, ratio);
+    if (const WindowModule *module = windowModule())
+        return module->renderSvgImage(resource, size, ratio);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
 }
 
 // The resource of the picture drawn at build time for this picture, size
@@ -120,6 +127,9 @@ void prepareRenderPicture(const QString &resource, const QSize &size, qreal devi
     // A picture drawn at build time is there already.
     if (bakedResource(resource, size, ratio).isValid())
         return;
+    // The helper draws with the window module; it is loaded here, on the
+    // window's thread, not on the helper's.
+    windowModule();
     PreparedPicture &p = prepared();
     std::lock_guard<std::mutex> lock(p.mutex);
     if (p.image.valid())

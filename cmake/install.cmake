@@ -1,9 +1,11 @@
 # VELMORA as an installed program.  Everything the program reads beside its
-# executable (the kvt library, the sample workbook sin.xls, the Help pages)
-# lands in one program folder, <prefix>/lib/velmora; <prefix>/bin/velmora is
+# executable (its window module libvelmora_window.so, the kvt library, the
+# sample workbook sin.xls, the Help pages) lands in one program folder,
+# <prefix>/lib/velmora; <prefix>/bin/velmora is
 # a symbolic link to the executable there.  The program finds its files
 # through QCoreApplication::applicationDirPath(), which resolves the link, and
-# its library through the run path $ORIGIN.
+# its window module through /proc/self/exe, and kvt (which the module links)
+# through the run path $ORIGIN.
 #
 #   cmake --install build --prefix /opt/velmora      (or any prefix)
 #   cpack --config build/CPackConfig.cmake           (velmora_<version>_<arch>.deb)
@@ -12,6 +14,7 @@ set(VELMORA_PROGRAM_DIR lib/velmora)
 
 if(VELMORA_BUILD_GUI)
   install(TARGETS velmora RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR} COMPONENT velmora)
+  install(TARGETS velmora_window_module LIBRARY DESTINATION ${VELMORA_PROGRAM_DIR} COMPONENT velmora)
 endif()
 install(TARGETS kvt LIBRARY DESTINATION ${VELMORA_PROGRAM_DIR} COMPONENT velmora
                     RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR} COMPONENT velmora)

@@ -151,8 +151,8 @@ function(velmora_check_layers)
   add_custom_target(velmora_layers ALL DEPENDS "${stamp}")
   # Every library and program waits for the check, so a build of one target
   # alone (e.g. --target velmora) is checked too.
-  foreach(t kvt velmora_numeric velmora_database velmora_project velmora_gui velmora_app velmora_batch_core
-            velmora velmora-batch velmora-batch-render)
+  foreach(t kvt velmora_numeric velmora_database velmora_project velmora_base velmora_pages velmora_start
+            velmora_windows velmora_window_module velmora_batch_core velmora velmora-batch velmora-batch-render)
     if(TARGET ${t})
       add_dependencies(${t} velmora_layers)
     endif()

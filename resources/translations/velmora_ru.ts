@@ -1371,4 +1371,38 @@ Do you want to replace it?</source>
         <translation>Принять %1 с</translation>
     </message>
 </context>
+<context>
+    <name>velmora::WindowFlow</name>
+    <message>
+        <source>VELMORA cannot open its main window: a part of the program is damaged or missing.
+%1
+Reinstall VELMORA.</source>
+        <translation>VELMORA не может открыть главное окно: часть программы повреждена или отсутствует.
+%1
+Переустановите VELMORA.</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::WindowModule</name>
+    <message>
+        <source>The file %1 is missing.</source>
+        <translation>Файл %1 отсутствует.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be loaded: %2</source>
+        <translation>Не удалось загрузить файл %1: %2</translation>
+    </message>
+    <message>
+        <source>The file %1 is not a part of VELMORA.</source>
+        <translation>Файл %1 не является частью VELMORA.</translation>
+    </message>
+    <message>
+        <source>The file %1 belongs to another version of VELMORA.</source>
+        <translation>Файл %1 относится к другой версии VELMORA.</translation>
+    </message>
+    <message>
+        <source>The folder of the program could not be found.</source>
+        <translation>Не удалось найти папку программы.</translation>
+    </message>
+</context>
 </TS>

@@ -1,12 +1,16 @@
 // VELMORA as an installed program: `cmake --install` into a temporary
-// prefix gives one program folder with the executable, the kvt library, the
-// sample workbook and the help pages, a launcher on PATH, the desktop entry
-// and the icon; the installed program, started through its launcher, stays
-// up, loads kvt from its own folder and takes that folder as its own (the
-// folder it looks in for sin.xls and Help/).  The Debian package carries the
+// prefix gives one program folder with the executable, its window module,
+// the kvt library, the sample workbook and the help pages, a launcher on
+// PATH, the desktop entry and the icon; the installed program, started
+// through its launcher, stays up, loads its window module and kvt from its
+// own folder and takes that folder as its own (the folder it looks in for
+// sin.xls and Help/).  The program binds at start-up only what its start
+// window needs, and without its window module it says so and stays down to
+// the user's answer, finding no other.  The Debian package carries the
 // same tree and names its runtime packages.  The help pages are complete.
 #include "common/test_registry.h"
 
+#include "app/window_set.h"
 #include "main/action_table.h"
 
 #include <QDir>
@@ -43,8 +47,11 @@ int run(const QString &program, const QStringList &arguments, QString *output = 
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+const QString kWindowModule = velmora::windowModuleFileName();
+
 const QStringList kProgramFiles{
     QStringLiteral("velmora"),
+    kWindowModule,
     QStringLiteral("libkvt.so"),
     QStringLiteral("sin.xls"),
     QStringLiteral("Help/Eng/KORVANT system help eng.htm"),
@@ -112,10 +119,13 @@ private slots:
         if (ldd.isEmpty())
             QSKIP("ldd is not on PATH");
         QString out;
-        QCOMPARE(run(ldd, {QDir(programDir).filePath(QStringLiteral("velmora"))}, &out), 0);
+        QCOMPARE(run(ldd, {QDir(programDir).filePath(kWindowModule)}, &out), 0);
         QVERIFY2(!out.contains(QStringLiteral("not found")), qPrintable(out));
         const QString kvt = QFileInfo(QDir(programDir).filePath(QStringLiteral("libkvt.so"))).canonicalFilePath();
         QVERIFY2(out.contains(QStringLiteral("libkvt.so => ") + kvt), qPrintable(out));
+        QVERIFY2(!out.contains(kBuildDir), qPrintable(out));
+        QCOMPARE(run(ldd, {QDir(programDir).filePath(QStringLiteral("velmora"))}, &out), 0);
+        QVERIFY2(!out.contains(QStringLiteral("not found")), qPrintable(out));
         QVERIFY2(!out.contains(kBuildDir), qPrintable(out));
     }
 
@@ -149,11 +159,19 @@ private slots:
         for (const QString &name : kProgramFiles)
             QVERIFY2(QFileInfo(ownFolder.filePath(name)).isFile(), qPrintable(name));
 
-        QFile maps(proc + QStringLiteral("maps"));
-        QVERIFY(maps.open(QIODevice::ReadOnly));
-        const QString mapped = QString::fromLocal8Bit(maps.readAll());
+        // The window module, and kvt with it, come after the start window's
+        // first paint.
+        QString mapped;
+        const auto readMaps = [&] {
+            QFile maps(proc + QStringLiteral("maps"));
+            mapped = maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+            return mapped.contains(ownFolder.filePath(kWindowModule));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readMaps(), 30000);
         QVERIFY(mapped.contains(ownFolder.filePath(QStringLiteral("libkvt.so"))));
         QVERIFY(!mapped.contains(kBuildDir + QStringLiteral("/bin/libkvt.so")));
+        QVERIFY(!mapped.contains(kBuildDir + QStringLiteral("/bin/") + kWindowModule));
+        QCOMPARE(program.state(), QProcess::Running);
 
         program.kill();
         program.waitForFinished(5000);
@@ -197,6 +215,87 @@ private slots:
 };
 
 VELMORA_TEST(InstallTest)
+
+// The program in the build tree: it links only what its start window
+// needs, loads its window module from its own folder after the first paint,
+// and without that module says why and finds no other.
+class ProgramStartTest : public QObject {
+    Q_OBJECT
+
+    static QString mapsOf(const QProcess &program)
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+    }
+
+    // Starts the program offscreen with the build's bin folder on the
+    // library path, where no module may be taken from.
+    static void startOffscreen(QProcess &program, const QString &executable)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(VELMORA_BIN_DIR));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.remove(QStringLiteral("VELMORA_EXIT_AFTER_FIRST_PAINT"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(QStringLiteral(VELMORA_BIN_DIR)); // the module lies here too
+        program.start(executable, {});
+    }
+
+private slots:
+    void linksOnlyWhatTheStartWindowNeeds()
+    {
+        const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+        if (readelf.isEmpty())
+            QSKIP("readelf is not on PATH");
+        QString program, module;
+        QCOMPARE(run(readelf, {QStringLiteral("-d"), QStringLiteral(VELMORA_BIN_DIR "/velmora")}, &program), 0);
+        QCOMPARE(run(readelf, {QStringLiteral("-d"), QStringLiteral(VELMORA_BIN_DIR "/") + kWindowModule}, &module), 0);
+        QVERIFY2(program.contains(QStringLiteral("[libQt6Widgets.so.6]")), qPrintable(program));
+        for (const char *library :
+             {"libQCustomPlotQt6", "libQt6PrintSupport", "libQt6Svg", "libkvt", "libexpat", "libisal", "libzip"}) {
+            QVERIFY2(!program.contains(QLatin1String(library)), library);
+            if (qstrcmp(library, "libzip") != 0) // loaded by the workbook reader, linked by nobody
+                QVERIFY2(module.contains(QStringLiteral("[") + QLatin1String(library)), library);
+        }
+    }
+
+    void loadsItsWindowModuleFromItsOwnFolder()
+    {
+        QProcess program;
+        startOffscreen(program, QStringLiteral(VELMORA_BIN_DIR "/velmora"));
+        QVERIFY(program.waitForStarted(10000));
+        const QString module = QStringLiteral(VELMORA_BIN_DIR "/") + kWindowModule;
+        QTRY_VERIFY_WITH_TIMEOUT(mapsOf(program).contains(module), 30000);
+        QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY(!program.readAllStandardError().contains("cannot open its main window"));
+        program.kill();
+        program.waitForFinished(5000);
+    }
+
+    void withoutItsWindowModuleSaysSo()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString copy = folder.filePath(QStringLiteral("velmora"));
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_BIN_DIR "/velmora"), copy));
+        QProcess program;
+        startOffscreen(program, copy);
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardError()).contains("Reinstall VELMORA."), 30000);
+        const QString missing =
+            QStringLiteral("The file %1 is missing.").arg(QDir::toNativeSeparators(folder.filePath(kWindowModule)));
+        QVERIFY2(QString::fromLocal8Bit(said).contains(missing), said.constData());
+        // The message waits for the user; nothing else was loaded meanwhile.
+        QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY(!mapsOf(program).contains(kWindowModule));
+        program.kill();
+        program.waitForFinished(5000);
+    }
+};
+
+VELMORA_TEST(ProgramStartTest)
 
 // The help pages beside the program: every picture they show exists, every
 // link inside a page has its target, and every shortcut key of the main

@@ -10,12 +10,16 @@
 #include "app/options_window.h"
 #include "app/start_window.h"
 #include "app/window_flow.h"
+#include "app/window_set.h"
 #include "main/data_base_page.h"
 #include "main/main_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -24,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QStatusBar>
 #include <QtTest>
@@ -324,6 +329,107 @@ private slots:
         // No question was asked.
         QVERIFY(dialogs->log->errors.isEmpty() && dialogs->log->informations.isEmpty());
         QCOMPARE(flow.mainWindow()->PageControl1->currentIndex(), 4);
+    }
+
+    // A window module that cannot be loaded: whether the windows behind the
+    // start window are asked for after its first paint or by one of its
+    // buttons, the reason is shown once over the start window, the program
+    // ends, and no window but the start window ever appears.
+    void missingWindowModule_data()
+    {
+        QTest::addColumn<QByteArray>("pressed"); // empty: none, the first paint asks
+        QTest::newRow("after the first paint") << QByteArray();
+        QTest::newRow("Worker") << QByteArray("Button1");
+        QTest::newRow("Demonstration") << QByteArray("Button2");
+    }
+    void missingWindowModule()
+    {
+        QFETCH(QByteArray, pressed);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString module = folder.filePath(windowModuleFileName());
+        WindowFlow flow;
+        test::ScriptedDialogs dialogs;
+        flow.setDialogs(&dialogs);
+        int loads = 0;
+        flow.setModuleSource([&](QString *error) {
+            ++loads;
+            return loadWindowModule(module, error);
+        });
+        int terminations = 0;
+        flow.setTerminate([&] {
+            ++terminations;
+            flow.startWindow()->close(); // stands in for the end of the process
+        });
+        Script script(flow);
+        if (!pressed.isEmpty())
+            script.then([&] { press(flow.startWindow(), pressed.constData()); });
+        script.arm();
+        QVERIFY(!flow.start());
+        QVERIFY(!script.timedOut);
+        QCOMPARE(loads, 1);
+        QCOMPARE(terminations, 1);
+        QVERIFY(flow.terminated());
+        QVERIFY(flow.windowsMissing());
+        QCOMPARE(dialogs.log->errors.size(), 1);
+        const QString text = dialogs.log->errors.first();
+        QVERIFY2(text.contains(QStringLiteral("cannot open its main window")), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(module) + QStringLiteral(" is missing")), qPrintable(text));
+        QVERIFY(!flow.mainWindow() && !flow.managementWindow() && !flow.demonstrationWindow() &&
+                !flow.optionsWindow() && !flow.aboutBox());
+        QCOMPARE(loads, 1); // asking again loads nothing
+    }
+
+    // The loader takes a module only from the path it is given, bound at
+    // once, with its entry point, and says why it refuses one.
+    void loaderRefuses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral(" is missing.");
+        QTest::newRow("no library") << QStringLiteral("text") << QStringLiteral(" could not be loaded: ");
+        QTest::newRow("no entry point") << QStringLiteral("kvt") << QStringLiteral(" is not a part of VELMORA.");
+        // A bare name is a file in the current folder, never one the library
+        // path finds (libkvt.so is there, beside the tests).
+        QTest::newRow("bare name") << QStringLiteral("bare") << QStringLiteral(" is missing.");
+    }
+    void loaderRefuses()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QString file = folder.filePath(windowModuleFileName());
+        if (kind == QLatin1String("text")) {
+            QFile text(file);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a library\n");
+        } else if (kind == QLatin1String("kvt")) {
+            file = QStringLiteral(VELMORA_BIN_DIR "/libkvt.so");
+            QVERIFY(QFileInfo(file).isFile());
+        } else if (kind == QLatin1String("bare")) {
+            file = QStringLiteral("libkvt.so");
+        }
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        QString error;
+        const WindowModule *module = loadWindowModule(file, &error);
+        QDir::setCurrent(before);
+        QVERIFY(!module);
+        const QString shown = QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath(file));
+        QVERIFY2(error.startsWith(QStringLiteral("The file ") + shown + reason), qPrintable(error));
+    }
+
+    // Linked in, the windows are there without a file to load.
+    void linkedWindowsNeedNoModule()
+    {
+        QString error = QStringLiteral("untouched");
+        const WindowModule *module = windowModule(&error);
+        QVERIFY(module);
+        QCOMPARE(module, &linkedWindowModule());
+        QCOMPARE(module->version, kWindowModuleVersion);
+        QCOMPARE(QByteArray(module->build), QByteArray(VELMORA_WINDOW_MODULE_BUILD));
+        QCOMPARE(error, QStringLiteral("untouched"));
     }
 
     void managementWindowActionRunsStartWindowAgain()
