@@ -54,9 +54,9 @@ const WindowModule *loadWindowModule(const QString &fileName, QString *error)
         !module->renderSvgImage) {
         // Its code may already be bound to ours; it is left loaded but never
         // called.
-        return fail(QCoreApplication::translate("velmora::WindowModule",
-                                                "The file %1 belongs to another version of VELMORA.")
-                        .arg(shown));
+        return fail(
+            QCoreApplication::translate("velmora::WindowModule", "The file %1 belongs to another version of VELMORA.")
+                .arg(shown));
     }
     return module;
 }

@@ -19,8 +19,8 @@ const WindowModule *windowModule(QString *error)
         Loaded result;
         const QString folder = programFolder();
         if (folder.isEmpty())
-            result.error = QCoreApplication::translate("velmora::WindowModule",
-                                                       "The folder of the program could not be found.");
+            result.error =
+                QCoreApplication::translate("velmora::WindowModule", "The folder of the program could not be found.");
         else
             result.module = loadWindowModule(QDir(folder).filePath(windowModuleFileName()), &result.error);
         return result;

@@ -11,6 +11,9 @@
 #include <new>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace velmora {
 
 namespace {
@@ -29,6 +32,23 @@ std::atomic<bool> &fontConfigPending()
     return pending;
 }
 
+// Keeps the calling thread off the processor `busy` (the one the window's
+// thread was on when it started this one).  A new thread starts where its
+// parent runs, and until the scheduler spreads them out the two would share
+// that processor, each at half speed, for most of the few milliseconds the
+// font configuration takes.  Nothing to do where no other processor is
+// allowed.
+void keepOffProcessor(int busy)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (busy < 0 || busy >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
+        !CPU_ISSET(busy, &allowed) || CPU_COUNT(&allowed) < 2)
+        return;
+    CPU_CLR(busy, &allowed);
+    pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
+}
+
 // Starts reading the font configuration; passes argc through so that it
 // can run before the QApplication base is constructed.
 int &startFontConfiguration(int &argc)
@@ -39,7 +59,10 @@ int &startFontConfiguration(int &argc)
         // process; a later call from Qt's font database then finds them
         // read.  Should Qt ask first, both reads are complete and one is
         // dropped, so the result is the same either way.
-        thread = std::thread([] { FcInit(); });
+        thread = std::thread([busy = sched_getcpu()] {
+            keepOffProcessor(busy);
+            FcInit();
+        });
         fontConfigPending() = true;
     }
     return argc;
