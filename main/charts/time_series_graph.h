@@ -75,7 +75,7 @@ public:
     // column by column: the picture the column drawing gives, by another way.
     void setDrawEveryPoint(bool every) { m_drawEveryPoint = every; }
 
-    // Vertices of the polyline drawn, or twice the rectangles filled.
+    // Vertices of the polyline drawn, or twice the pixel runs filled.
     std::size_t lastVertexCount() const { return m_lastVertexCount; }
     bool lastPaintUsedColumns() const { return m_lastUsedColumns; }
 
