@@ -113,8 +113,9 @@ public:
     // the normaliser 1 and its real scale set here.
     void setSeriesScale(int series, double normaliser);
     double seriesScale(int series) const;
-    // Every time series drawn point by point as one polyline, never column
-    // by column: the picture the column drawing must equal.
+    // Every time series drawn segment by segment by the charts' pixel rule
+    // (see time_series_graph.h), never column by column: the picture the
+    // column drawing must equal.
     void setDrawEveryPoint(bool every);
 
     std::size_t pointCount(int series) const;
@@ -226,9 +227,9 @@ public:
     bool replotPending() const;
     int replotCount() const;
     // Vertices the last paint of a series drew (its decimation at work): for
-    // a curve the vertices of its pixel path, for a time series the column
-    // vertices of a dense view or the points handed to QCustomPlot's own
-    // adaptive sampling otherwise.
+    // a curve the vertices of its pixel path, for a time series twice the
+    // pixel runs of a dense view, or the points handed to QCustomPlot's own
+    // adaptive sampling (or to QPainter) otherwise.
     std::size_t lastPaintVertexCount(int series) const;
 
     // --- pictures and printing ----------------------------------------------

@@ -1,6 +1,7 @@
 #include "main/charts/series_values.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace velmora {
@@ -39,6 +40,19 @@ void ArrayValues::read(std::size_t from, std::size_t count, double *out) const
 {
     const double *p = m_values->data() + from;
     std::copy(p, p + count, out);
+}
+
+SplineSamples::SplineSamples(std::shared_ptr<const SplineResult> spline, bool derivative)
+    : m_spline(std::move(spline)), m_derivative(derivative)
+{
+    // A sample adds a handful of products of the coefficients: with every
+    // coefficient finite and below 1e300 none can come to inf - inf.
+    if (!m_spline)
+        return;
+    const auto tame = [](const std::vector<double> &c) {
+        return std::all_of(c.begin(), c.end(), [](double v) { return std::abs(v) < 1e300; });
+    };
+    m_mayHoldGaps = !tame(m_spline->CoefA) || !tame(m_spline->CoefC);
 }
 
 double SplineSamples::at(std::size_t k) const

@@ -35,6 +35,10 @@ public:
     // the chart need not read every value to build its first level; null
     // otherwise.
     virtual const std::vector<SampleRange> *blockExtremes() const { return nullptr; }
+    // Whether a value may be NaN (a gap in the line): the chart then reads
+    // every value once to find the blocks that hold one, and lends no
+    // extremes from the source.  False only where the source knows.
+    virtual bool mayHoldGaps() const { return true; }
 };
 
 class ArrayValues final : public SeriesValues {
@@ -54,10 +58,7 @@ private:
 // `derivative`), computed from the coefficients alone.
 class SplineSamples final : public SeriesValues {
 public:
-    SplineSamples(std::shared_ptr<const SplineResult> spline, bool derivative)
-        : m_spline(std::move(spline)), m_derivative(derivative)
-    {
-    }
+    SplineSamples(std::shared_ptr<const SplineResult> spline, bool derivative);
     std::size_t size() const override { return m_spline ? m_spline->SplineCount : 0; }
     double at(std::size_t k) const override;
     void read(std::size_t from, std::size_t count, double *out) const override;
@@ -69,10 +70,14 @@ public:
     std::size_t naturalBlock() const override { return kSplineBlockPieces * kSplineSubPoints; }
     // Those spline() left with the coefficients, when it did.
     const std::vector<SampleRange> *blockExtremes() const override;
+    // No sample is NaN where every coefficient is finite and far from
+    // overflowing.
+    bool mayHoldGaps() const override { return m_mayHoldGaps; }
 
 private:
     std::shared_ptr<const SplineResult> m_spline;
     bool m_derivative;
+    bool m_mayHoldGaps = false;
 };
 
 } // namespace velmora

@@ -47,6 +47,8 @@ void TimeSeriesGraph::clearSource()
     m_sourceLevel0 = nullptr;
     m_sourceLevelAt = 0;
     m_levels.clear();
+    m_gaps.clear();
+    m_anyGap = false;
     m_blockSize.clear();
     m_validUpTo = 0;
     m_shown = 0;
@@ -112,7 +114,7 @@ template <class Body> void inRuns(std::size_t count, bool threaded, const Body &
 // levels are worth.
 void TimeSeriesGraph::buildPieceLevel()
 {
-    if (!dynamic_cast<const SplineSamples *>(m_source.get()))
+    if (!dynamic_cast<const SplineSamples *>(m_source.get()) || m_source->mayHoldGaps())
         return;
     const std::size_t n = m_source->size();
     const std::size_t piece = kSplineSubPoints;
@@ -125,24 +127,31 @@ void TimeSeriesGraph::buildPieceLevel()
 }
 
 // The first level as the source knows it, or from one pass over its values
-// (read a block at a time); every further level from the one below.
+// (read a block at a time); every further level from the one below.  A
+// source that may hold NaN values is read whole, to find which blocks do.
 void TimeSeriesGraph::buildSourcePyramid()
 {
     m_levels.clear();
+    m_gaps.clear();
+    m_anyGap = false;
     m_blockSize.clear();
     m_sourceLevel0 = nullptr;
     m_sourceLevelAt = 0;
     if (!m_source)
         return;
     const std::size_t n = m_source->size();
+    const bool gapsPossible = m_source->mayHoldGaps();
     buildPieceLevel();
     const std::size_t b0 = std::max<std::size_t>(1, m_source->naturalBlock());
-    m_sourceLevel0 = m_source->blockExtremes();
-    if (m_sourceLevel0 && m_sourceLevel0->size() != (n + b0 - 1) / b0)
+    const std::size_t blocks = (n + b0 - 1) / b0;
+    m_sourceLevel0 = gapsPossible ? nullptr : m_source->blockExtremes();
+    if (m_sourceLevel0 && m_sourceLevel0->size() != blocks)
         m_sourceLevel0 = nullptr;
     std::vector<MinMax> level0;
+    std::vector<std::uint8_t> gaps0;
     if (!m_sourceLevel0) {
-        level0.resize((n + b0 - 1) / b0);
+        level0.resize(blocks);
+        gaps0.assign(gapsPossible ? blocks : 0, 0);
         const std::size_t chunkSize = b0 * kFanOut;
         const std::size_t chunks = (n + chunkSize - 1) / chunkSize;
         // Values [chunk * chunkSize, ...) of chunks [c0, c1), read a chunk
@@ -155,36 +164,58 @@ void TimeSeriesGraph::buildSourcePyramid()
                 m_source->read(chunk, len, buffer.data());
                 for (std::size_t off = 0; off < len; off += b0) {
                     MinMax m{inf, -inf};
+                    bool gap = false;
                     const std::size_t e = std::min(len, off + b0);
                     for (std::size_t k = off; k < e; ++k) {
                         const double v = buffer[k];
                         m.lo = v < m.lo ? v : m.lo; // NaN gaps are left out of the extremes
                         m.hi = v > m.hi ? v : m.hi;
+                        gap |= v != v;
                     }
                     level0[(chunk + off) / b0] = m;
+                    if (gapsPossible)
+                        gaps0[(chunk + off) / b0] = gap;
                 }
             }
         };
         // A long series on several threads: each takes a run of chunks.
         inRuns(chunks, n >= kThreadedValues, fold);
+        m_anyGap = std::find(gaps0.begin(), gaps0.end(), std::uint8_t(1)) != gaps0.end();
     }
     m_sourceLevelAt = m_levels.size();
     m_levels.push_back(std::move(level0));
     m_blockSize.push_back(b0);
+    if (m_anyGap) {
+        // Read whole: no piece level before it (buildPieceLevel leaves it
+        // out for such sources).
+        m_gaps.assign(1, std::move(gaps0));
+    }
+    buildUpperLevels();
+}
+
+// Every level above the last one there, each block 64 of the one below.
+void TimeSeriesGraph::buildUpperLevels()
+{
     while (level(m_levels.size() - 1).size() > kFanOut) {
-        const std::vector<MinMax> &below = level(m_levels.size() - 1);
+        const std::size_t l = m_levels.size() - 1;
+        const std::vector<MinMax> &below = level(l);
         std::vector<MinMax> up((below.size() + kFanOut - 1) / kFanOut);
+        std::vector<std::uint8_t> gaps(m_anyGap ? up.size() : 0, 0);
         for (std::size_t b = 0; b < up.size(); ++b) {
             MinMax m{inf, -inf};
             const std::size_t e = std::min(below.size(), (b + 1) * kFanOut);
             for (std::size_t c = b * kFanOut; c < e; ++c) {
                 m.lo = std::min(m.lo, below[c].lo);
                 m.hi = std::max(m.hi, below[c].hi);
+                if (m_anyGap)
+                    gaps[b] |= m_gaps[l][c];
             }
             up[b] = m;
         }
         m_blockSize.push_back(m_blockSize.back() * kFanOut);
         m_levels.push_back(std::move(up));
+        if (m_anyGap)
+            m_gaps.push_back(std::move(gaps));
     }
 }
 
@@ -197,6 +228,7 @@ void TimeSeriesGraph::updatePyramid()
     if (m_blockSize.empty()) {
         m_blockSize = {kOwnBlock, kOwnBlock * kFanOut, kOwnBlock * kFanOut * kFanOut};
         m_levels.assign(m_blockSize.size(), {});
+        m_gaps.assign(m_blockSize.size(), {});
         m_validUpTo = 0;
     }
     if (m_validUpTo >= n && m_levels[0].size() == (n + kOwnBlock - 1) / kOwnBlock)
@@ -206,15 +238,19 @@ void TimeSeriesGraph::updatePyramid()
     for (std::size_t l = 0; l < m_levels.size(); ++l) {
         const std::size_t size = m_blockSize[l];
         std::vector<MinMax> &level = m_levels[l];
+        std::vector<std::uint8_t> &gaps = m_gaps[l];
         level.resize((n + size - 1) / size);
+        gaps.resize(level.size());
         for (std::size_t b = from / size; b < level.size(); ++b) {
             MinMax m{inf, -inf};
+            bool gap = false;
             if (l == 0) {
                 const std::size_t e = std::min(n, (b + 1) * size);
                 for (std::size_t k = b * size; k < e; ++k) {
                     const double v = (begin + qsizetype(k))->value;
                     m.lo = v < m.lo ? v : m.lo;
                     m.hi = v > m.hi ? v : m.hi;
+                    gap |= v != v;
                 }
             } else {
                 const std::vector<MinMax> &below = m_levels[l - 1];
@@ -222,11 +258,15 @@ void TimeSeriesGraph::updatePyramid()
                 for (std::size_t c = b * kFanOut; c < e; ++c) {
                     m.lo = std::min(m.lo, below[c].lo);
                     m.hi = std::max(m.hi, below[c].hi);
+                    gap |= m_gaps[l - 1][c] != 0;
                 }
             }
             level[b] = m;
+            gaps[b] = gap;
         }
     }
+    const std::vector<std::uint8_t> &top = m_gaps.back();
+    m_anyGap = std::find(top.begin(), top.end(), std::uint8_t(1)) != top.end();
     m_validUpTo = n;
 }
 
@@ -339,7 +379,81 @@ std::size_t TimeSeriesGraph::lowerBound(std::size_t lo, std::size_t hi, double k
     return a;
 }
 
+// First index in [a, b) whose value is NaN: whole blocks without one are
+// passed over, the largest that start at a and end within b first.
+std::size_t TimeSeriesGraph::nextGap(std::size_t a, std::size_t b) const
+{
+    if (!m_anyGap)
+        return b;
+    const std::size_t b0 = m_blockSize[0];
+    while (a < b) {
+        if (!m_gaps[0][a / b0]) {
+            std::size_t next = (a / b0 + 1) * b0;
+            for (std::size_t l = 1; l < m_blockSize.size(); ++l) {
+                const std::size_t size = m_blockSize[l];
+                if (a % size != 0 || m_gaps[l][a / size])
+                    break;
+                next = a + size;
+            }
+            a = std::min(b, next);
+            continue;
+        }
+        for (const std::size_t e = std::min(b, (a / b0 + 1) * b0); a < e; ++a)
+            if (std::isnan(rawAt(a)))
+                return a;
+    }
+    return b;
+}
+
+// First index in [a, b) whose value is not NaN: blocks without a value
+// (lo > hi) are passed over.
+std::size_t TimeSeriesGraph::nextValue(std::size_t a, std::size_t b) const
+{
+    if (!m_anyGap)
+        return a;
+    const std::size_t b0 = m_blockSize[0];
+    while (a < b) {
+        const MinMax &m0 = level(0)[a / b0];
+        if (!(m0.lo <= m0.hi)) {
+            std::size_t next = (a / b0 + 1) * b0;
+            for (std::size_t l = 1; l < m_blockSize.size(); ++l) {
+                const std::size_t size = m_blockSize[l];
+                const MinMax &m = level(l)[a / size];
+                if (a % size != 0 || m.lo <= m.hi)
+                    break;
+                next = a + size;
+            }
+            a = std::min(b, next);
+            continue;
+        }
+        for (const std::size_t e = std::min(b, (a / b0 + 1) * b0); a < e; ++a)
+            if (!std::isnan(rawAt(a)))
+                return a;
+    }
+    return b;
+}
+
 // --- drawing ---------------------------------------------------------------------
+
+namespace {
+// Pixel coordinates are held within this far of the plot, so that the rule
+// works in whole numbers however far a zoomed view leaves a point.
+constexpr double kFar = 1e9;
+double held(double v) { return v < -kFar ? -kFar : v > kFar ? kFar : v; } // NaN stays NaN
+} // namespace
+
+// The rule's coordinates of a point: the plot's pixels, half a pixel on for
+// even pen widths; and the pixels it draws into, the clip grown by more
+// than the pen reaches.
+struct TimeSeriesGraph::Rule {
+    QCPAxis *kx = nullptr;
+    QCPAxis *vy = nullptr;
+    int width = 1;
+    double offset = 0.0;
+    Window window{};
+    double x(double key) const { return held(kx->coordToPixel(key)) + offset; }
+    double y(double drawn) const { return held(vy->coordToPixel(drawn)) + offset; }
+};
 
 void TimeSeriesGraph::draw(QCPPainter *painter)
 {
@@ -362,26 +476,41 @@ void TimeSeriesGraph::draw(QCPPainter *painter)
     const QRect rect = clipRect();
     const std::size_t columns = std::size_t(std::max(1, rect.width()));
     const bool dense = last > first && last - first >= pointsPerColumn * columns;
-    if (!dense && !m_source && !m_drawEveryPoint) {
-        m_lastVertexCount = last > first ? last - first : 0;
-        QCPGraph::draw(painter);
+    if (!dense && !m_drawEveryPoint) {
+        if (m_source) {
+            drawPolyline(painter, first, last);
+        } else {
+            m_lastVertexCount = last > first ? last - first : 0;
+            QCPGraph::draw(painter);
+        }
         return;
     }
-    painter->setPen(pen());
-    painter->setBrush(Qt::NoBrush);
-    applyDefaultAntialiasingHint(painter);
-    if (!dense || m_drawEveryPoint)
-        drawEveryPoint(painter, first, last);
+    Rule rule;
+    rule.kx = kx;
+    rule.vy = vy;
+    rule.width = std::max(1, qRound(pen().widthF()));
+    rule.offset = rule.width % 2 == 0 ? 0.5 : 0.0;
+    const double reach = rule.width + 2;
+    rule.window = Window{double(rect.left()) - reach, double(rect.top()) - reach, double(rect.right()) + reach,
+                         double(rect.bottom()) + reach};
+    m_runs.clear();
+    if (m_drawEveryPoint || kx->rangeReversed())
+        drawEverySegment(rule);
     else
-        drawColumns(painter, first, last);
+        drawColumns(rule);
+    fillRuns(painter, rule.width);
 }
 
-// The points of [first, last) and their neighbours outside the view as one
-// polyline, broken at gaps (NaN values).
-void TimeSeriesGraph::drawEveryPoint(QCPPainter *painter, std::size_t first, std::size_t last)
+// Values in place with few points in the view: QPainter's polyline through
+// the points of [first, last) and their neighbours outside the view, broken
+// at gaps (NaN values).
+void TimeSeriesGraph::drawPolyline(QCPPainter *painter, std::size_t first, std::size_t last)
 {
     QCPAxis *kx = keyAxis();
     QCPAxis *vy = valueAxis();
+    painter->setPen(pen());
+    painter->setBrush(Qt::NoBrush);
+    applyDefaultAntialiasingHint(painter);
     const std::size_t n = pointCount();
     const std::size_t from = first > 0 ? first - 1 : 0;
     const std::size_t to = last < n ? last + 1 : n;
@@ -408,107 +537,175 @@ void TimeSeriesGraph::drawEveryPoint(QCPPainter *painter, std::size_t first, std
     m_lastVertexCount = drawn;
 }
 
-// Column by column.  The points whose pixel x falls in one column are drawn
-// by the polyline as segments that never leave the column (pen wide): where
-// they turn inside the column, together the span from their lowest to their
-// highest pixel row, drawn as a filled rectangle; where they run one way,
-// the chord from the column's first to its last point.  The segments that
-// cross from one column to the next are drawn as lines.
-//
-// The rows and columns are those the raster engine gives the polyline:
-//  - a one-pixel pen draws a chain of near-vertical segments in the column
-//    floor(x), on the rows round(lowest y) .. floor(highest y);
-//  - a wider pen fills the pixels whose centres lie inside the stroke: for
-//    width w, the w columns whose centres lie within w / 2 of x and the rows
-//    whose centres lie between the lowest and highest y.
-// Where a stroke's own end rules differ (a segment nearly level within a
-// column, a tilted wide stroke reaching one column further) the two
-// pictures differ by single pixels at the ends or sides of a span.
-void TimeSeriesGraph::drawColumns(QCPPainter *painter, std::size_t first, std::size_t last)
+void TimeSeriesGraph::addRun(int x, int top, int bottom)
 {
-    QCPAxis *kx = keyAxis();
-    QCPAxis *vy = valueAxis();
-    updatePyramid();
-    const std::size_t n = pointCount();
-    const int width = std::max(1, qRound(pen().widthF()));
-    const bool thin = width == 1;
-    // Column c of a point at pixel x: floor(x + shift); the pen covers
-    // columns c - before .. c - before + width - 1.
-    const double shift = thin ? 0.0 : (width % 2 == 0 ? -0.5 : 0.0);
-    const int before = thin ? 0 : (width % 2 == 0 ? width / 2 - 1 : (width - 1) / 2);
-    const auto column = [&](std::size_t k) { return std::floor(kx->coordToPixel(keyAt(k)) + shift); };
-    const auto pixel = [&](std::size_t k, double raw) {
-        return QPointF(kx->coordToPixel(keyAt(k)), vy->coordToPixel(drawnY(raw)));
-    };
+    if (!m_runs.empty()) {
+        Run &r = m_runs.back();
+        if (r.x == x && top <= r.bottom + 1 && bottom >= r.top - 1) {
+            r.top = std::min(r.top, top);
+            r.bottom = std::max(r.bottom, bottom);
+            return;
+        }
+    }
+    m_runs.push_back(Run{x, top, bottom});
+}
 
-    const std::size_t from = first > 0 ? first - 1 : 0;
-    const std::size_t to = last < n ? last + 1 : n;
-    m_spans.clear();
-    m_links.clear();
-    m_line.clear();
-    std::size_t polylineVertices = 0;
-    // The path through each column's first and last point: the segments
-    // between columns, and a column's own where its points run one way (the
-    // chord stands for them).  A one-pixel pen draws it as one polyline.  A
-    // wider pen's path is cut at every column drawn as a span (which covers
-    // the cut and its joins), so the stroker never outlines one long
-    // self-crossing path; the pieces end flat, inside their spans.
-    QPen piecePen = pen();
-    piecePen.setCapStyle(Qt::FlatCap);
-    if (!thin)
-        painter->setPen(piecePen);
-    const auto flush = [&] {
-        if (m_line.size() > 1)
-            painter->drawPolyline(m_line.data(), int(m_line.size()));
-        polylineVertices += m_line.size();
-        m_line.clear();
+void TimeSeriesGraph::addPixel(std::int64_t x, std::int64_t y) { addRun(int(x), int(y), int(y)); }
+
+void TimeSeriesGraph::segmentRuns(double ax, double ay, double bx, double by, const Window &w)
+{
+    const auto inside = [&w](double i, double j) { return i >= w.x0 && i <= w.x1 && j >= w.y0 && j <= w.y1; };
+    const double sx = std::floor(ax), sy = std::floor(ay), ex = std::floor(bx), ey = std::floor(by);
+    if (inside(sx, sy))
+        addPixel(std::int64_t(sx), std::int64_t(sy));
+    if (inside(ex, ey) && (ex != sx || ey != sy))
+        addPixel(std::int64_t(ex), std::int64_t(ey));
+    const double dx = bx - ax, dy = by - ay;
+    const double xlo = std::min(ax, bx), xhi = std::max(ax, bx);
+    const double ylo = std::min(ay, by), yhi = std::max(ay, by);
+    if (std::abs(dx) >= std::abs(dy)) {
+        // At every column centre between the ends, the row the segment
+        // crosses there.
+        if (dx == 0.0 || std::floor(yhi) < w.y0 || std::floor(ylo) > w.y1)
+            return;
+        const double i0 = std::max(std::ceil(xlo - 0.5), w.x0), i1 = std::min(std::floor(xhi - 0.5), w.x1);
+        const double slope = dy / dx;
+        for (double i = i0; i <= i1; ++i) {
+            const double j = std::floor(std::clamp(ay + (i + 0.5 - ax) * slope, ylo, yhi));
+            if (j >= w.y0 && j <= w.y1)
+                addPixel(std::int64_t(i), std::int64_t(j));
+        }
+    } else {
+        // At every row centre, the column.
+        if (std::floor(xhi) < w.x0 || std::floor(xlo) > w.x1)
+            return;
+        const double j0 = std::max(std::ceil(ylo - 0.5), w.y0), j1 = std::min(std::floor(yhi - 0.5), w.y1);
+        const double slope = dx / dy;
+        for (double j = j0; j <= j1; ++j) {
+            const double i = std::floor(std::clamp(ax + (j + 0.5 - ay) * slope, xlo, xhi));
+            if (i >= w.x0 && i <= w.x1)
+                addPixel(std::int64_t(i), std::int64_t(j));
+        }
+    }
+}
+
+// Every point and every segment by the rule, one after another (the
+// picture the columns must give, drawn without them).
+void TimeSeriesGraph::drawEverySegment(const Rule &rule)
+{
+    const Window &w = rule.window;
+    const std::size_t n = pointCount();
+    bool joined = false; // the point before is drawn (not a gap)
+    double px = 0, py = 0;
+    std::size_t drawn = 0;
+    std::vector<double> run(m_source ? 4096 : 0);
+    for (std::size_t k0 = 0; k0 < n; k0 += 4096) {
+        const std::size_t len = std::min<std::size_t>(4096, n - k0);
+        if (m_source)
+            m_source->read(k0, len, run.data());
+        for (std::size_t k = k0; k < k0 + len; ++k) {
+            const double raw = m_source ? run[k - k0] : rawAt(k);
+            if (std::isnan(raw)) {
+                joined = false;
+                continue;
+            }
+            const double x = rule.x(keyAt(k)), y = rule.y(drawnY(raw));
+            if (joined) {
+                segmentRuns(px, py, x, y, w);
+            } else {
+                const double i = std::floor(x), j = std::floor(y);
+                if (i >= w.x0 && i <= w.x1 && j >= w.y0 && j <= w.y1)
+                    addPixel(std::int64_t(i), std::int64_t(j));
+            }
+            px = x;
+            py = y;
+            joined = true;
+            ++drawn;
+        }
+    }
+    m_lastVertexCount = drawn;
+}
+
+// Column by column over the points that can reach the window: from the last
+// point left of it to the first right of it.  A column's points make one
+// span from the row of their lowest value to that of their highest (one per
+// run between gaps); the segment from a column's last point to the next
+// column's first is drawn by the rule.
+void TimeSeriesGraph::drawColumns(const Rule &rule)
+{
+    updatePyramid();
+    const Window &w = rule.window;
+    QCPAxis *kx = rule.kx;
+    const std::size_t n = pointCount();
+    const auto px = [&](std::size_t k) { return rule.x(keyAt(k)); };
+    const auto py = [&](double raw) { return rule.y(drawnY(raw)); };
+
+    std::size_t from = std::min(n - 1, lowerBound(0, n, kx->pixelToCoord(w.x0 - rule.offset)));
+    while (from > 0 && !(px(from) < w.x0))
+        --from;
+    std::size_t to = std::min(n - 1, lowerBound(from, n, kx->pixelToCoord(w.x1 + 1.0 - rule.offset)));
+    while (to + 1 < n && !(px(to) > w.x1))
+        ++to;
+    const std::size_t end = to + 1;
+
+    // The span of the points [p, q) in column c (no NaN among them).
+    const auto span = [&](std::size_t p, std::size_t q, int c) {
+        const MinMax m = range(p, q);
+        if (!(m.lo <= m.hi))
+            return;
+        const double y0 = py(m.lo), y1 = py(m.hi);
+        const double top = std::max(std::floor(std::min(y0, y1)), w.y0);
+        const double bottom = std::min(std::floor(std::max(y0, y1)), w.y1);
+        if (top <= bottom)
+            addRun(c, int(top), int(bottom));
     };
     std::size_t a = from;
-    while (a < to) {
-        const double c = column(a);
-        const double edge = kx->pixelToCoord(c + 1.0 - shift);
-        std::size_t b = lowerBound(a + 1, to, edge);
-        while (b > a + 1 && column(b - 1) > c)
+    while (a < end) {
+        const double c = std::floor(px(a));
+        const double edge = kx->pixelToCoord(c + 1.0 - rule.offset);
+        std::size_t b = lowerBound(a + 1, end, edge);
+        while (b > a + 1 && std::floor(px(b - 1)) > c)
             --b;
-        while (b < to && column(b) <= c)
+        while (b < end && std::floor(px(b)) <= c)
             ++b;
-        const double va = rawAt(a), vb = rawAt(b - 1);
-        const MinMax m = range(a, b);
-        // Points that turn inside the column: the span of their rows.
-        const bool oneWay = m.lo == std::min(va, vb) && m.hi == std::max(va, vb);
-        if (m.lo <= m.hi && !oneWay) {
-            const double y0 = vy->coordToPixel(drawnY(m.lo)), y1 = vy->coordToPixel(drawnY(m.hi));
-            const double lo = std::min(y0, y1), hi = std::max(y0, y1);
-            // First and last row drawn.
-            const double top = thin ? std::floor(lo + 0.5) : std::ceil(lo - 0.5);
-            const double bottom = thin ? std::floor(hi) : std::floor(hi - 0.5);
-            if (bottom >= top)
-                m_spans.emplace_back(int(c) - before, int(top), width, int(bottom - top) + 1);
+        if (c >= w.x0 && c <= w.x1) {
+            if (!m_anyGap || nextGap(a, b) == b) {
+                span(a, b, int(c));
+            } else {
+                for (std::size_t p = nextValue(a, b); p < b;) {
+                    const std::size_t q = nextGap(p, b);
+                    span(p, q, int(c));
+                    p = nextValue(q, b);
+                }
+            }
         }
-        if (std::isnan(va))
-            flush();
-        else
-            m_line.push_back(pixel(a, va));
-        if (!thin && !oneWay)
-            flush();
-        if (b - a > 1) {
-            if (std::isnan(vb))
-                flush();
-            else
-                m_line.push_back(pixel(b - 1, vb));
+        if (b < end) {
+            const double va = rawAt(b - 1), vb = rawAt(b);
+            if (!std::isnan(va) && !std::isnan(vb))
+                segmentRuns(px(b - 1), py(va), px(b), py(vb), w);
         }
         a = b;
     }
-    flush();
-    fillSpans(painter);
-    m_lastVertexCount = 2 * m_spans.size() + polylineVertices;
+    m_lastVertexCount = 2 * m_runs.size();
     m_lastUsedColumns = true;
 }
 
-void TimeSeriesGraph::fillSpans(QCPPainter *painter)
+void TimeSeriesGraph::fillRuns(QCPPainter *painter, int width)
 {
-    if (m_spans.empty())
+    m_rects.clear();
+    if (m_runs.empty())
         return;
+    // Runs side by side with the same rows become one rectangle.
+    const int back = width / 2;
+    for (std::size_t k = 0; k < m_runs.size();) {
+        const Run &r = m_runs[k];
+        std::size_t e = k + 1;
+        while (e < m_runs.size() && m_runs[e].x == m_runs[e - 1].x + 1 && m_runs[e].top == r.top &&
+               m_runs[e].bottom == r.bottom)
+            ++e;
+        m_rects.emplace_back(r.x - back, r.top - back, int(e - k) - 1 + width, r.bottom - r.top + width);
+        k = e;
+    }
     const QBrush brush = pen().brush();
     const QColor color = brush.color();
     QPaintDevice *device = painter->device();
@@ -525,14 +722,15 @@ void TimeSeriesGraph::fillSpans(QCPPainter *painter)
         t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
     if (!direct) {
         painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setPen(Qt::NoPen);
         painter->setBrush(brush);
-        painter->drawRects(m_spans.data(), int(m_spans.size()));
+        painter->drawRects(m_rects.data(), int(m_rects.size()));
         painter->restore();
         return;
     }
-    // What the raster engine would fill: the spans within the clip and the
-    // image, in device pixels.
+    // What the raster engine would fill: the rectangles within the clip and
+    // the image, in device pixels.
     const QPoint offset(int(t.dx()), int(t.dy()));
     const QRect bounds = image->rect();
     QRegion clip;
@@ -544,8 +742,8 @@ void TimeSeriesGraph::fillSpans(QCPPainter *painter)
     uchar *bits = image->bits();
     const qsizetype stride = image->bytesPerLine();
     for (const QRect &area : clip) {
-        for (const QRect &span : m_spans) {
-            const QRect r = span.translated(offset) & area;
+        for (const QRect &rect : m_rects) {
+            const QRect r = rect.translated(offset) & area;
             if (r.isEmpty())
                 continue;
             for (int y = r.top(); y <= r.bottom(); ++y) {

@@ -4,19 +4,40 @@
 // values read in place from a SeriesValues source with x implied by the
 // index (x = first + k / perUnit) and y = value / scale.
 //
-// When far more points fall in the view than the plot has pixel columns,
-// the graph draws column by column: the points of one pixel column make a
-// pen-wide filled span from their lowest to their highest value, and the
-// segments between neighbouring columns are drawn as the polyline would
-// draw them.  The extremes of any run of points come from a min/max pyramid
-// built in one pass over the values, so a redraw costs time in proportion
-// to the columns, not the points.  The picture is the one drawing every
-// point as a polyline gives (setDrawEveryPoint draws that, for comparison).
+// The pixel rule.  A long series is drawn by the graph's own rule, in the
+// plot's pixels shifted by half a pixel for even pen widths (so that a pen
+// of width w covers the pixels whose centres lie within w / 2 of the line,
+// as a stroke does):
+//  - a point at (X, Y) is the pixel (floor X, floor Y);
+//  - a segment between two successive points (a NaN value breaks the line
+//    there; a point between two gaps is drawn alone) is the pixels of both
+//    its ends and, along its longer axis (x when level), at every pixel
+//    centre c + 0.5 between its ends the pixel it crosses there: its other
+//    coordinate at the centre, held within the segment's own range, floored;
+//  - every such pixel (i, j) paints the w x w square from (i - w / 2,
+//    j - w / 2) in the pen's colour.
+// Within one pixel column, the segments between the points of that column
+// cover exactly the rows from the lowest point's row to the highest's, and
+// no other column; so a column is drawn as one span from its lowest to its
+// highest value (one per run between gaps), and only the segments that
+// cross from one column to the next are drawn pixel by pixel.  The
+// extremes of any run of points come from a min/max pyramid built in one
+// pass over the values, so a redraw costs time in proportion to the
+// columns, not the points, and gives exactly the pixels of every segment
+// drawn by the rule, which setDrawEveryPoint draws, segment after segment.
+//
+// Which way a series is drawn:
+//  - at least pointsPerColumn points per pixel column in the view: the
+//    columns by the rule, for the graph's own points and values in place;
+//  - fewer: the graph's own points by QCPGraph (QPainter's lines), values
+//    in place by QPainter's polyline through every point in the view;
+//  - setDrawEveryPoint(true): every segment by the rule, at any size.
 #include "main/charts/series_values.h"
 
 #include <qcustomplot.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,9 +71,11 @@ public:
     double keyAt(std::size_t k) const;
     double valueAt(std::size_t k) const; // as drawn: divided by the scale
 
-    // Draws every point as one polyline, never column by column.
+    // Draws every segment by the pixel rule, one after another, never
+    // column by column: the picture the column drawing gives, by another way.
     void setDrawEveryPoint(bool every) { m_drawEveryPoint = every; }
 
+    // Vertices of the polyline drawn, or twice the pixel runs filled.
     std::size_t lastVertexCount() const { return m_lastVertexCount; }
     bool lastPaintUsedColumns() const { return m_lastUsedColumns; }
 
@@ -64,10 +87,22 @@ protected:
 
 private:
     using MinMax = SampleRange;
+    // A pixel run of the rule: column x, rows top .. bottom (before the
+    // pen's square).
+    struct Run {
+        int x, top, bottom;
+    };
+    // The pixels the rule draws into, inclusive bounds in rule pixels.
+    struct Window {
+        double x0, y0, x1, y1;
+    };
+    struct Rule;
+
     double rawAt(std::size_t k) const; // undivided
     void updatePyramid();
     void buildSourcePyramid();
     void buildPieceLevel();
+    void buildUpperLevels();
     MinMax range(std::size_t a, std::size_t b) const; // raw values of [a, b)
     // The extremes of [a, b) read value by value (a source's as it finds them).
     void scan(std::size_t a, std::size_t b, MinMax &m) const;
@@ -75,24 +110,37 @@ private:
     {
         return l == m_sourceLevelAt && m_sourceLevel0 ? *m_sourceLevel0 : m_levels[l];
     }
+    // First index in [a, b) whose value is NaN (b if none), and first whose
+    // value is not.
+    std::size_t nextGap(std::size_t a, std::size_t b) const;
+    std::size_t nextValue(std::size_t a, std::size_t b) const;
     // First index in [lo, hi) whose key is >= key (hi if none).
     std::size_t lowerBound(std::size_t lo, std::size_t hi, double key) const;
     double drawnY(double raw) const;
-    void drawEveryPoint(QCPPainter *painter, std::size_t first, std::size_t last);
-    void drawColumns(QCPPainter *painter, std::size_t first, std::size_t last);
-    // The spans in the pen's colour: written straight into the image the
-    // painter draws on where that gives what fillRect gives (a plain 32-bit
-    // image, an opaque colour, no transform beyond whole-pixel translation),
-    // else as one batch of rectangles.
-    void fillSpans(QCPPainter *painter);
+    void drawPolyline(QCPPainter *painter, std::size_t first, std::size_t last);
+    void drawEverySegment(const Rule &rule);
+    void drawColumns(const Rule &rule);
+    // The rule's pixels of the segment a-b (rule coordinates) within w.
+    void segmentRuns(double ax, double ay, double bx, double by, const Window &w);
+    void addPixel(std::int64_t x, std::int64_t y);
+    void addRun(int x, int top, int bottom);
+    // The runs as the pen's squares, in the pen's colour: written straight
+    // into the image the painter draws on where that gives what fillRect
+    // gives (a plain 32-bit image, an opaque colour, no transform beyond
+    // whole-pixel translation), else as one batch of rectangles.
+    void fillRuns(QCPPainter *painter, int width);
 
     // Level l holds the extremes of blocks of m_blockSize[l] points; each
     // level's block is a whole number of the level below's (64 above the
     // source's block).  A source that knows the extremes by its block lends
     // them (m_levels[m_sourceLevelAt] then stays empty).  A spline's own
     // level is led by one of its pieces (50 samples), so the ends of a
-    // column evaluate less than a piece on each side.
+    // column evaluate less than a piece on each side.  Where the values hold
+    // a NaN (m_anyGap), m_gaps[l][b] says which blocks do, and no level is
+    // lent or led by pieces.
     std::vector<std::vector<MinMax>> m_levels;
+    std::vector<std::vector<std::uint8_t>> m_gaps;
+    bool m_anyGap = false;
     const std::vector<MinMax> *m_sourceLevel0 = nullptr;
     std::size_t m_sourceLevelAt = 0;
     std::vector<std::size_t> m_blockSize;
@@ -108,8 +156,8 @@ private:
     std::size_t m_lastVertexCount = 0;
     bool m_lastUsedColumns = false;
     std::vector<QPointF> m_line;
-    std::vector<QRect> m_spans;
-    std::vector<QLineF> m_links;
+    std::vector<Run> m_runs;
+    std::vector<QRect> m_rects;
 };
 
 } // namespace velmora

@@ -1,7 +1,7 @@
 // Long columns on the Schedule and 5 Schedules pages: the construction is
 // drawn from the arrays in place (a spline from its coefficients), its
-// picture is the one every point drawn gives, thin and fat, whole and
-// zoomed; a long smoothing shows its progress and can be cancelled.
+// picture is the one every segment drawn by the chart's pixel rule gives,
+// thin and fat, whole and zoomed; a long smoothing shows its progress and can be cancelled.
 #include "common/test_registry.h"
 #include "gui/pixel_compare.h"
 #include "gui/scripted_dialogs.h"
@@ -59,8 +59,10 @@ struct Window {
     }
 };
 
-// The chart's picture drawn column by column and point by point.
-void verifySamePicture(ChartView *chart, QRgb color, bool fat, bool smooth)
+// The chart's picture drawn column by column is the one every segment drawn
+// by the chart's pixel rule gives, to the pixel, and lies near QPainter's
+// polyline through every point of the series.
+void verifySamePicture(ChartView *chart, int series, QRgb color)
 {
     chart->replotNow();
     const QImage drawn = chart->renderImage();
@@ -71,23 +73,31 @@ void verifySamePicture(ChartView *chart, QRgb color, bool fat, bool smooth)
     chart->replotNow();
     const int ink = test::inkPixels(every, color);
     QVERIFY2(ink > 150, qPrintable(QString::number(ink)));
-    const test::PixelDifference d = test::comparePixels(drawn, every, color);
-    // Single pixels at the ends of a column's span differ where the raster
-    // engine's stroke rules decide them from segments the column drawing
-    // does not keep (see test_time_series_pixels.cpp): the one-pixel pen
-    // skips every point whose segment from the last drawn point covers no
-    // pixel, so the segment that reaches a span's end row depends on all the
-    // points before it; the 2-px outline's corners depend on the slope of
-    // each segment at the span's ends.  Nothing away from the line, and
-    // few: on this machine at most 4.1 % of the line for raw and smoothed
-    // columns, 13.4 % for a thin spline, 18.8 % for a fat one (a spline's
-    // sub-pixel segments turn inside nearly every column), checked against
-    // 5 %, a seventh and a fifth.  The one pixel allowed away from the line
-    // is the square cap of the polyline's first point, which the column
-    // drawing does not draw.
-    QVERIFY2(d.strays <= 1, qPrintable(QString::number(d.strays)));
-    const int share = !smooth ? 20 : fat ? 5 : 7;
-    QVERIFY2(d.pixels * share <= ink, qPrintable(QStringLiteral("%1 of %2").arg(d.pixels).arg(ink)));
+    QCOMPARE(test::comparePixels(drawn, every, color).pixels, 0);
+
+    // Near QPainter's polyline, both ways (see test_time_series_pixels.cpp):
+    // within a pixel for a thin pen, two for the fat one, a pixel by the
+    // plot's edge matched with the line just beyond it; the chart's own
+    // marks (the chart with none of its points shown) are left out.
+    const std::size_t count = chart->pointCount(series);
+    std::vector<QPointF> points(count);
+    for (std::size_t k = 0; k < count; ++k)
+        points[k] = chart->pointAt(series, k);
+    const test::PlotGeometry g{chart->plotRect(), chart->axisMinimum(ChartView::Axis::Bottom),
+                               chart->axisMaximum(ChartView::Axis::Bottom), chart->axisMinimum(ChartView::Axis::Left),
+                               chart->axisMaximum(ChartView::Axis::Left)};
+    const int width = chart->lineWidth(series);
+    const QImage lines = test::polylinePicture(drawn.size(), g, points, QColor(color), width);
+    const int reach = width == 1 ? 1 : 2;
+    const QImage beyond = test::polylinePicture(drawn.size(), g, points, QColor(color), width, reach);
+    chart->setShownPoints(series, 0);
+    chart->replotNow();
+    const QImage cover = chart->renderImage();
+    chart->setShownPoints(series, count);
+    chart->replotNow();
+    QCOMPARE(chart->pointCount(series), count);
+    QCOMPARE(test::unmatchedInk(drawn, beyond, color, reach, &cover, chart->backgroundColor().rgb()), 0);
+    QCOMPARE(test::unmatchedInk(lines, drawn, color, reach, &cover, chart->backgroundColor().rgb()), 0);
 }
 
 } // namespace
@@ -151,8 +161,8 @@ private slots:
         else
             QVERIFY(st.Spline.SplineValues.empty()); // the samples are not stored
         if (zoom)
-            chart->zoomTo(0.41, 0.47, -0.6, 0.4);
-        verifySamePicture(chart, QColor(Qt::red).rgb(), fat, smoothing == Smoothing::Spline);
+            chart->zoomTo(0.3, 0.62, -0.6, 0.4); // still 6 values a column: the columns drawn
+        verifySamePicture(chart, 0, QColor(Qt::red).rgb());
         QVERIFY(chart->lastPaintVertexCount(0) < n / 4);
     }
 
@@ -193,12 +203,12 @@ private slots:
         QVERIFY(chart->isInPlaceSeries(FiveSchedulesPage::kFirstSeries));
         QCOMPARE(chart->pointCount(FiveSchedulesPage::kFirstSeries), page->cursor());
         QCOMPARE(chart->pointAt(FiveSchedulesPage::kFirstSeries, 5).x(), 5.0);
-        verifySamePicture(chart, QColor(Qt::yellow).rgb(), fat, smoothing == Smoothing::Spline);
-        verifySamePicture(page->chart(3), QColor(Qt::yellow).rgb(), fat, smoothing == Smoothing::Spline);
+        verifySamePicture(chart, FiveSchedulesPage::kFirstSeries, QColor(Qt::yellow).rgb());
+        verifySamePicture(page->chart(3), FiveSchedulesPage::kFirstSeries, QColor(Qt::yellow).rgb());
         while (page->runActive())
             smoothing == Smoothing::Spline ? page->Timer5Timer() : page->Timer4Timer();
         QCOMPARE(chart->pointCount(FiveSchedulesPage::kFirstSeries), n);
-        verifySamePicture(chart, QColor(Qt::yellow).rgb(), fat, smoothing == Smoothing::Spline);
+        verifySamePicture(chart, FiveSchedulesPage::kFirstSeries, QColor(Qt::yellow).rgb());
     }
 
     void smoothingShowsProgressAndCancels_data()

@@ -1,7 +1,9 @@
-// Dense time series drawn column by column (pen-wide filled spans) give the
-// same pixels as every point drawn as one polyline with the same pen: for
-// the series' own points, values read in place and a spline evaluated from
-// its coefficients, thin and fat pens, whole and zoomed views.
+// Dense time series drawn column by column give exactly the pixels of every
+// segment drawn one by one by the chart's pixel rule: for the series' own
+// points, values read in place and a spline evaluated from its
+// coefficients, thin and wide pens, whole and zoomed views, points beyond
+// the view and NaN gaps.  Both lie within a pixel of QPainter's polyline
+// through every point.
 #include "common/test_registry.h"
 #include "gui/pixel_compare.h"
 #include "main/charts/chart_view.h"
@@ -13,16 +15,21 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
 
 using velmora::ArrayValues;
 using velmora::ChartView;
 using velmora::SplineResult;
 using velmora::SplineSamples;
 using Axis = velmora::ChartView::Axis;
+using PixelSet = std::set<std::pair<int, int>>;
+
+Q_DECLARE_METATYPE(PixelSet)
 
 namespace {
 
 enum class Kind { OwnPoints, InPlace, Spline, SplineDerivative };
+enum class View { Whole, Zoomed, Beyond };
 
 std::unique_ptr<ChartView> plainChart(QSize size)
 {
@@ -30,10 +37,17 @@ std::unique_ptr<ChartView> plainChart(QSize size)
     chart->resize(size);
     chart->show();
     chart->setBackgroundColor(Qt::black);
+    chart->setAxisLineColor(Qt::blue); // drawn over the line: seen where it hides it
     chart->setValueRange(-1.05, 1.05);
     chart->setTimeRange(0.0, 1.0);
     chart->replotNow();
     return chart;
+}
+
+velmora::test::PlotGeometry geometryOf(const ChartView &chart)
+{
+    return {chart.plotRect(), chart.axisMinimum(Axis::Bottom), chart.axisMaximum(Axis::Bottom),
+            chart.axisMinimum(Axis::Left), chart.axisMaximum(Axis::Left)};
 }
 
 // Noisy oscillation with lone spikes: many points per pixel column, spans
@@ -50,6 +64,34 @@ std::vector<double> noisyValues(std::size_t n, unsigned seed)
             v[k] = -3.1;
     }
     return v;
+}
+
+// Gaps of every kind: a long one, lone NaNs, a point alone between two, a
+// stretch where every other value is missing (several runs in a column),
+// and a gap across a column's edge.
+void punchGaps(std::vector<double> &v)
+{
+    const std::size_t n = v.size();
+    for (std::size_t k = n / 5; k < n / 5 + 3000; ++k)
+        v[k] = std::nan("");
+    for (std::size_t k = 1013; k < n; k += 1013)
+        v[k] = std::nan("");
+    v[n / 3 - 1] = v[n / 3 + 1] = std::nan("");
+    for (std::size_t k = 3 * n / 5; k < 3 * n / 5 + 2000; k += 2)
+        v[k] = std::nan("");
+    for (std::size_t k = 2 * n / 5 - 301; k < 2 * n / 5 + 17; ++k)
+        v[k] = std::nan("");
+}
+
+// The red pixels of an image.
+PixelSet redPixels(const QImage &image)
+{
+    PixelSet set;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) == 0xff0000)
+                set.emplace(x, y);
+    return set;
 }
 
 } // namespace
@@ -97,12 +139,73 @@ private slots:
                 QVERIFY(wide.lo == -1e9 && wide.hi == 1e9);
             }
         }
+        // A spline with finite coefficients has no gap; one through a NaN
+        // may, and the chart then looks for them.
+        QVERIFY(!samples.mayHoldGaps() && !derivs.mayHoldGaps());
+        QVERIFY(array.mayHoldGaps());
+        std::vector<double> broken = noisyValues(41, 8);
+        broken[20] = std::nan("");
+        const SplineSamples brokenSamples(std::make_shared<const SplineResult>(velmora::spline(broken, false)), false);
+        QVERIFY(brokenSamples.mayHoldGaps());
+    }
+
+    // The rule on a few segments worked out by hand (pixels relative to the
+    // plot's top left corner): a level and a steep segment of a thin pen,
+    // lone points between gaps of a 2-px pen (its square half a pixel on),
+    // a 3-px pen's squares about the pixels.
+    void ruleByHand_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<QPointF>>("points"); // plot pixels; NaN y is a gap
+        QTest::addColumn<PixelSet>("expected");
+        const double gap = std::nan("");
+        QTest::newRow("level, 1 px") << 1 << QList<QPointF>{{10.2, 20.7}, {15.6, 22.1}}
+                                     << PixelSet{{10, 20}, {11, 21}, {12, 21}, {13, 21}, {14, 21}, {15, 22}};
+        QTest::newRow("steep, 1 px") << 1 << QList<QPointF>{{30.3, 10.2}, {32.8, 16.6}}
+                                     << PixelSet{{30, 10}, {30, 11}, {31, 12}, {31, 13}, {31, 14}, {32, 15}, {32, 16}};
+        QTest::newRow("points between gaps, 2 px")
+            << 2 << QList<QPointF>{{45.2, 30.2}, {47.0, gap}, {50.7, 31.4}}
+            << PixelSet{{44, 29}, {45, 29}, {44, 30}, {45, 30}, {50, 30}, {51, 30}, {50, 31}, {51, 31}};
+        PixelSet wide;
+        for (int x = 59; x <= 63; ++x)
+            for (int y = 39; y <= 41; ++y)
+                wide.emplace(x, y);
+        QTest::newRow("level, 3 px") << 3 << QList<QPointF>{{60.2, 40.4}, {62.9, 40.6}} << wide;
+    }
+    void ruleByHand()
+    {
+        QFETCH(int, width);
+        QFETCH(QList<QPointF>, points);
+        QFETCH(PixelSet, expected);
+        auto chart = plainChart(QSize(200, 150));
+        const int s = chart->addTimeSeries(Qt::red);
+        chart->setLineWidth(s, width);
+        chart->setDrawEveryPoint(true);
+        const velmora::test::PlotGeometry g = geometryOf(*chart);
+        std::vector<double> xs, ys;
+        for (const QPointF &p : points) {
+            xs.push_back(g.x0 + p.x() / g.plot.width() * (g.x1 - g.x0));
+            ys.push_back(std::isnan(p.y())
+                             ? p.y()
+                             : g.y0 + (g.plot.bottom() - g.plot.top() - p.y()) / g.plot.height() * (g.y1 - g.y0));
+        }
+        chart->addPoints(s, xs, ys);
+        chart->replotNow();
+        PixelSet drawn;
+        for (const auto &[x, y] : redPixels(chart->renderImage()))
+            drawn.emplace(x - g.plot.left(), y - g.plot.top());
+        if (drawn != expected) {
+            QStringList list;
+            for (const auto &[x, y] : drawn)
+                list << QStringLiteral("%1,%2").arg(x).arg(y);
+            QFAIL(qPrintable(QStringLiteral("drawn: ") + list.join(u' ')));
+        }
     }
 
     // A long series in place builds its first level of extremes on several
     // threads; the columns it draws are those the same points give as the
     // graph's own (whose levels are built on one), whole and zoomed, across
-    // NaN gaps.
+    // NaN gaps, and those of every segment drawn by the rule.
     void longSourceLevelsMatchOwnPoints()
     {
         const QSize size(500, 200);
@@ -132,6 +235,14 @@ private slots:
             const QImage expected = own->renderImage();
             QVERIFY(velmora::test::inkPixels(expected, qRgb(255, 0, 0)) > 200);
             QCOMPARE(velmora::test::comparePixels(drawn, expected, qRgb(255, 0, 0)).pixels, 0);
+            // Where the view is dense, the rule's every segment too (the last
+            // view holds fewer points than columns: QPainter's lines).
+            if (x1 - x0 > 0.01) {
+                own->setDrawEveryPoint(true);
+                own->replotNow();
+                QCOMPARE(velmora::test::comparePixels(drawn, own->renderImage(), qRgb(255, 0, 0)).pixels, 0);
+                own->setDrawEveryPoint(false);
+            }
         }
     }
 
@@ -139,7 +250,8 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("zoom");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<bool>("gaps");
         const struct {
             const char *name;
             Kind kind;
@@ -147,17 +259,29 @@ private slots:
                      {"in place", Kind::InPlace},
                      {"spline", Kind::Spline},
                      {"spline derivative", Kind::SplineDerivative}};
-        for (const auto &k : kinds)
-            for (int width : {1, 2})
-                for (bool zoom : {false, true})
-                    QTest::addRow("%s, %d px, %s", k.name, width, zoom ? "zoomed" : "whole view")
-                        << int(k.kind) << width << zoom;
+        const char *views[] = {"whole view", "zoomed", "points beyond the view"};
+        for (const auto &k : kinds) {
+            const bool values = k.kind == Kind::OwnPoints || k.kind == Kind::InPlace;
+            for (bool gaps : {false, true}) {
+                if (gaps && !values)
+                    continue;
+                for (int width : {1, 2, 3})
+                    for (int view : {0, 1, 2}) {
+                        // The 3-px pen on the whole view of each source.
+                        if (width == 3 && view != 0)
+                            continue;
+                        QTest::addRow("%s%s, %d px, %s", k.name, gaps ? " with gaps" : "", width, views[view])
+                            << int(k.kind) << width << view << gaps;
+                    }
+            }
+        }
     }
     void columnsMatchEveryPoint()
     {
         QFETCH(int, kind);
         QFETCH(int, width);
-        QFETCH(bool, zoom);
+        QFETCH(int, view);
+        QFETCH(bool, gaps);
         const Kind k = Kind(kind);
         const QSize size(420, 260);
         auto chart = plainChart(size);
@@ -173,6 +297,8 @@ private slots:
         if (k == Kind::OwnPoints || k == Kind::InPlace) {
             const std::size_t n = 200'000;
             auto values = std::make_shared<std::vector<double>>(noisyValues(n, 5));
+            if (gaps)
+                punchGaps(*values);
             const double max = 3.1;
             for (std::size_t i = 0; i < n; ++i) {
                 xs.push_back(double(i) / double(n - 1));
@@ -202,49 +328,59 @@ private slots:
         }
         reference->addPoints(r, xs, ys);
         reference->setDrawEveryPoint(true);
-        if (zoom) {
+        if (View(view) == View::Zoomed) {
             chart->zoomTo(0.31, 0.47, -0.7, 0.6);
             reference->zoomTo(0.31, 0.47, -0.7, 0.6);
+        } else if (View(view) == View::Beyond) {
+            // The line leaves the view at the top and bottom and runs on
+            // beyond both sides.
+            chart->zoomTo(0.52, 0.58, -0.2, 0.15);
+            reference->zoomTo(0.52, 0.58, -0.2, 0.15);
         }
         chart->replotNow();
         reference->replotNow();
         // The chart under test drew columns, far fewer vertices than points.
         QVERIFY2(chart->lastPaintVertexCount(s) < xs.size() / 20,
                  qPrintable(QString::number(chart->lastPaintVertexCount(s))));
-        QVERIFY(reference->lastPaintVertexCount(r) > xs.size() / 20);
+        QVERIFY(reference->lastPaintVertexCount(r) > xs.size() / 2);
 
         const QImage drawn = chart->renderImage();
         const QImage expected = reference->renderImage();
-        QVERIFY(velmora::test::inkPixels(expected, qRgb(255, 0, 0)) > 3000);
-        const int ink = velmora::test::inkPixels(expected, qRgb(255, 0, 0));
-        const velmora::test::PixelDifference d = velmora::test::comparePixels(drawn, expected, qRgb(255, 0, 0));
-        // The raster engine decides single pixels at the end or side of a
-        // column's span from segments the column drawing does not keep: the
-        // one-pixel pen skips every point whose segment from the last drawn
-        // point covers no pixel (so the segment that reaches a span's end
-        // row depends on every point before it in the column), and a 2-px
-        // stroke's outline corners follow the slope of each segment at the
-        // span's ends.  Both are found only by visiting every point, which
-        // the column drawing is there to avoid.  Every other difference is a
-        // fault: each differing pixel lies by the line in both pictures, and
-        // they are few.  On this machine noisy values differ by at most 4
-        // pixels of 15 000 thin and 21 of 16 000 fat (checked against 1 in
-        // 2 000 and 1 in 600); a smooth spline, whose sub-pixel segments
-        // turn inside nearly every column, by at most 6.5 % thin and 5.4 %
-        // fat (checked against 1 in 14 and 1 in 16).
-        QCOMPARE(d.strays, 0);
-        const bool noisy = k == Kind::OwnPoints || k == Kind::InPlace;
-        const int share = noisy ? (width == 1 ? 2000 : 600) : (width == 1 ? 14 : 16);
-        QVERIFY2(d.pixels * share <= ink, qPrintable(QStringLiteral("%1 of %2").arg(d.pixels).arg(ink)));
+        const QRgb red = qRgb(255, 0, 0);
+        QVERIFY(velmora::test::inkPixels(expected, red) > 3000);
+        QCOMPARE(velmora::test::comparePixels(drawn, expected, red).pixels, 0);
 
-        // On screen the spans go through the painter (the plot draws into
-        // its own buffers, not a plain image) and give the same picture as
-        // written straight into an image.
+        // Near QPainter's polyline through every point, both ways: within a
+        // pixel for a thin pen, within two for wider ones, whose squares
+        // keep the tips of spikes that a stroke's joins cut off.  The
+        // chart's axes, drawn over the line, hide what is under them.
+        std::vector<QPointF> points(xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            points[i] = QPointF(xs[i], ys[i]);
+        const QImage lines = velmora::test::polylinePicture(size, geometryOf(*chart), points, Qt::red, width);
+        QVERIFY(velmora::test::inkPixels(lines, red) > 3000);
+        const int reach = width == 1 ? 1 : 2;
+        // The chart without its line: what covers it.
+        auto blank = plainChart(size);
+        if (View(view) != View::Whole)
+            blank->zoomTo(chart->axisMinimum(Axis::Bottom), chart->axisMaximum(Axis::Bottom),
+                          chart->axisMinimum(Axis::Left), chart->axisMaximum(Axis::Left));
+        blank->replotNow();
+        const QImage cover = blank->renderImage();
+        QCOMPARE(blank->plotRect(), chart->plotRect());
+        // A pixel by the plot's edge may stand for the line just beyond it.
+        const QImage beyond = velmora::test::polylinePicture(size, geometryOf(*chart), points, Qt::red, width, reach);
+        QCOMPARE(velmora::test::unmatchedInk(drawn, beyond, red, reach, &cover, qRgb(0, 0, 0)), 0);
+        QCOMPARE(velmora::test::unmatchedInk(lines, drawn, red, reach, &cover, qRgb(0, 0, 0)), 0);
+
+        // On screen the rectangles go through the painter (the plot draws
+        // into its own buffers, not a plain image) and give the same picture
+        // as written straight into an image.
         const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage shownReference = reference->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), drawn.size());
-        QCOMPARE(velmora::test::comparePixels(shown, drawn, qRgb(255, 0, 0)).pixels, 0);
-        QCOMPARE(velmora::test::comparePixels(shownReference, expected, qRgb(255, 0, 0)).pixels, 0);
+        QCOMPARE(velmora::test::comparePixels(shown, drawn, red).pixels, 0);
+        QCOMPARE(velmora::test::comparePixels(shownReference, expected, red).pixels, 0);
     }
 };
 
