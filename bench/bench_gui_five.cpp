@@ -67,16 +67,21 @@ velmora::LoadedTable table()
     return t;
 }
 
+// The benches' windows, closed before the application object goes.
+std::unique_ptr<TForm1> g_window, g_hugeWindow;
+
 TForm1 &window()
 {
-    static std::unique_ptr<TForm1> form = [] {
-        auto f = std::make_unique<TForm1>();
-        f->replaceTable(table());
-        f->PageControl1->setCurrentIndex(4);
-        f->show();
-        QApplication::processEvents();
-        return f;
-    }();
+    std::unique_ptr<TForm1> &form = g_window;
+    if (!form)
+        form = [] {
+            auto f = std::make_unique<TForm1>();
+            f->replaceTable(table());
+            f->PageControl1->setCurrentIndex(4);
+            f->show();
+            QApplication::processEvents();
+            return f;
+        }();
     return *form;
 }
 
@@ -150,7 +155,7 @@ double procStatus(const char *field)
 // Argument: 0 raw, 1 least squares, 2 spline.
 void BM_FiveTenMillion(benchmark::State &state)
 {
-    static std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm1> &form = g_hugeWindow;
     if (!form) {
         velmora::LoadedTable t;
         {
@@ -222,6 +227,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_window.reset();
+    g_hugeWindow.reset();
 
     std::printf("\nSummary (five charts over columns of %zu values, %.1f s a run):\n", kRows, kRunMs / 1000.0);
     for (const auto &[name, fig] : g_figures)
