@@ -349,6 +349,12 @@ bool ChartView::curveRasterPrepared(int index) const
     return s.curve && s.portrait->rasterPrepared();
 }
 
+std::size_t ChartView::lastPaintBuiltTiles(int index) const
+{
+    const Series &s = series(index);
+    return s.curve ? s.portrait->lastBuiltTiles() : 0;
+}
+
 void ChartView::clearSeries(int index)
 {
     Series &s = series(index);

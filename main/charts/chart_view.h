@@ -90,6 +90,9 @@ public:
     // Whether the curve's raster of the view it was set at was built, or
     // being built, before its first paint.
     bool curveRasterPrepared(int series) const;
+    // Raster tiles a curve series' last paint built: none when the raster
+    // of its view was ready.
+    std::size_t lastPaintBuiltTiles(int series) const;
     // Empties a series and asks for a redraw.
     void clearSeries(int series);
     void clearAllSeries();

@@ -837,6 +837,7 @@ void PortraitCurve::draw(QCPPainter *painter)
 {
     takeJob();
     m_lastVertexCount = 0;
+    m_lastBuiltTiles = 0;
     if (m_n == 0 || !keyAxis() || !valueAxis())
         return;
     const View view = currentView(painter);
@@ -1150,7 +1151,7 @@ void PortraitCurve::walkRasterRange(const Walk &w, int level, std::size_t block,
 // The tiles of tileRect (in tiles, inclusive) that are missing, built from
 // every point; tiles already there are left as they are.
 bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow &tileRect,
-                               std::vector<Scratch> &scratchOf, const std::atomic<bool> *stop)
+                               std::vector<Scratch> &scratchOf, const std::atomic<bool> *stop, std::size_t *built)
 {
     PixelWindow missing{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
                         std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
@@ -1170,6 +1171,8 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
             missing.y0 = std::min(missing.y0, ty);
             missing.y1 = std::max(missing.y1, ty);
         }
+    if (built)
+        *built += madeNow.size();
     if (missing.x0 > missing.x1)
         return true;
     // One walk over the rectangle of the missing tiles; the tiles there that
@@ -1452,7 +1455,7 @@ bool PortraitCurve::drawRaster(QCPPainter *painter, const View &view)
     updateUpperBoxes();
     if (m_scratch.size() < std::size_t(workerThreads()))
         m_scratch.resize(std::size_t(workerThreads()));
-    buildTiles(walkOf(), r, tileRect, m_scratch);
+    buildTiles(walkOf(), r, tileRect, m_scratch, nullptr, &m_lastBuiltTiles);
     r.processed = m_n;
     m_lastVertexCount = r.vertices;
     for (std::int64_t ty = tileRect.y0; ty <= tileRect.y1; ++ty)

@@ -166,6 +166,8 @@ public:
 
     // Vertices drawn by the last paint.
     std::size_t lastVertexCount() const { return m_lastVertexCount; }
+    // Raster tiles the last paint built (none when it found them ready).
+    std::size_t lastBuiltTiles() const { return m_lastBuiltTiles; }
 
     // Threads that build the bounding boxes and the pixel raster of long
     // curves (the calling thread among them): min(8, cores) unless limited
@@ -413,8 +415,9 @@ private:
     struct Scratch;
     // False when `stop` was set before the tiles were done (they are then
     // of no use).
+    // `built` counts the tiles made.
     static bool buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow &tileRect, std::vector<Scratch> &scratch,
-                           const std::atomic<bool> *stop = nullptr);
+                           const std::atomic<bool> *stop = nullptr, std::size_t *built = nullptr);
     // What a thread of a build works in, kept for the next build so its
     // pages stay mapped: the window's plane and a run of points.
     struct Scratch {
@@ -526,6 +529,7 @@ private:
     ScaleRaster m_raster;
     ScaleRaster m_spareRaster;
     std::size_t m_lastVertexCount = 0;
+    std::size_t m_lastBuiltTiles = 0;
 };
 
 // A curve's points and their bounding boxes, built by PortraitCurve::prepare
