@@ -1005,14 +1005,14 @@ inline void PortraitCurve::RasterEmitter::stepTo(double px, double py, std::int6
     const PixelWindow &r = ruleWindow;
     if (hasCur) {
         const std::int64_t ddx = x - cellX, ddy = y - cellY;
-        if ((x < r.x0 && cellX < r.x0) || (x > r.x1 && cellX > r.x1) || (y < r.y0 && cellY < r.y0) ||
-            (y > r.y1 && cellY > r.y1)) {
-            // Both ends beyond one side of the window: nothing shows.
-        } else if (((ddx == 0 && (ddy == 1 || ddy == -1)) || (ddy == 0 && (ddx == 1 || ddx == -1)))) {
+        if (std::uint64_t(ddx + 1) <= 2 && std::uint64_t(ddy + 1) <= 2 && (ddx == 0 || ddy == 0)) {
             // One to the next pixel in the same row or column shows the two
             // pixels, the first lit already.
             if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
                 plotRule(x, y);
+        } else if ((x < r.x0 && cellX < r.x0) || (x > r.x1 && cellX > r.x1) || (y < r.y0 && cellY < r.y0) ||
+                   (y > r.y1 && cellY > r.y1)) {
+            // Both ends beyond one side of the window: nothing shows.
         } else {
             segmentPixels(cx, cy, px, py, r, false, [this](std::int64_t i, std::int64_t j) { plotRule(i, j); });
         }
