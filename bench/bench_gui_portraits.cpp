@@ -160,8 +160,9 @@ void construct(Window &w, double *pressMs, double *drawMs)
     const auto t0 = std::chrono::steady_clock::now();
     w.ui->Button6->click();
     const auto t1 = std::chrono::steady_clock::now();
-    w.page->Chart3()->replotNow();
+    // In the order the page asks for them (the window's timers keep it).
     w.page->Chart10()->replotNow();
+    w.page->Chart3()->replotNow();
     *pressMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
     *drawMs = msSince(t1);
 }
@@ -372,8 +373,8 @@ template <class Press> LongFigures measureLong(ChartView *portrait, ChartView *s
     const auto t0 = std::chrono::steady_clock::now();
     g_eventMoments.push_back(t0);
     press();
-    portrait->replotNow();
     strip->replotNow();
+    portrait->replotNow();
     g_eventMoments.push_back(std::chrono::steady_clock::now());
     g_recordEvents = false;
     LongFigures f;

@@ -582,8 +582,10 @@ void PortraitPage::clearCharts()
 
 void PortraitPage::replot()
 {
-    m_c.portrait->requestReplot();
+    // The strip chart first: a long portrait's raster is meanwhile built on
+    // the pool (see PortraitCurve::setSource), and its redraw takes it.
     m_c.strip->requestReplot();
+    m_c.portrait->requestReplot();
 }
 
 // --- options ----------------------------------------------------------------------
