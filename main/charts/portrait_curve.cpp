@@ -1376,13 +1376,17 @@ void PortraitCurve::startJob()
     auto job = std::make_unique<Job>();
     job->raster = rasterFor(view);
     job->raster.processed = m_n;
-    job->scratch.resize(std::size_t(workerThreads()));
+    // The curve's scratch, whose pages stay mapped from build to build,
+    // comes back with the job.
+    job->scratch = std::move(m_scratch);
+    job->scratch.resize(std::max(job->scratch.size(), std::size_t(workerThreads())));
     Job *j = job.get();
     const Walk w = walkOf();
     try {
         j->done = std::async(std::launch::async,
                              [j, w, tileRect] { return buildTiles(w, j->raster, tileRect, j->scratch, &j->stop); });
     } catch (const std::system_error &) {
+        m_scratch = std::move(j->scratch);
         return; // no thread: the first paint builds the raster
     }
     m_job = std::move(job);
@@ -1399,6 +1403,7 @@ void PortraitCurve::dropJob()
     } catch (...) {
         // What the job could not build, nobody needs now.
     }
+    m_scratch = std::move(m_job->scratch);
     m_job.reset();
 }
 
@@ -1413,6 +1418,7 @@ void PortraitCurve::takeJob()
     } catch (const std::bad_alloc &) {
         built = false; // the paint builds what it needs
     }
+    m_scratch = std::move(job->scratch);
     if (built && !m_raster.valid)
         m_raster = std::move(job->raster);
 }
