@@ -7,8 +7,9 @@
 // points):
 //  - construction: the press on "Construct" until both charts are drawn
 //    (column extraction, two splines, scaling, the points into the charts,
-//    one redraw of each chart), with the press alone and the redraws alone
-//    reported beside it;
+//    one redraw of each chart, the strip chart's first as the page asks for
+//    them: the portrait's raster is built on the pool meanwhile), with the
+//    press alone and the redraws alone reported beside it;
 //  - zoom replot: the portrait zoomed into a quarter of each range and
 //    panned there by whole pixels, as a middle-button drag pans, redrawn
 //    each time; and, beside it, redrawn at a new scale each time (every
