@@ -7,8 +7,9 @@
 // points):
 //  - construction: the press on "Construct" until both charts are drawn
 //    (column extraction, two splines, scaling, the points into the charts,
-//    one redraw of each chart), with the press alone and the redraws alone
-//    reported beside it;
+//    one redraw of each chart, the strip chart's first as the page asks for
+//    them: the portrait's raster is built on the pool meanwhile), with the
+//    press alone and the redraws alone reported beside it;
 //  - zoom replot: the portrait zoomed into a quarter of each range and
 //    panned there by whole pixels, as a middle-button drag pans, redrawn
 //    each time; and, beside it, redrawn at a new scale each time (every
@@ -160,8 +161,9 @@ void construct(Window &w, double *pressMs, double *drawMs)
     const auto t0 = std::chrono::steady_clock::now();
     w.ui->Button6->click();
     const auto t1 = std::chrono::steady_clock::now();
-    w.page->Chart3()->replotNow();
+    // In the order the page asks for them (the window's timers keep it).
     w.page->Chart10()->replotNow();
+    w.page->Chart3()->replotNow();
     *pressMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
     *drawMs = msSince(t1);
 }
@@ -372,8 +374,8 @@ template <class Press> LongFigures measureLong(ChartView *portrait, ChartView *s
     const auto t0 = std::chrono::steady_clock::now();
     g_eventMoments.push_back(t0);
     press();
-    portrait->replotNow();
     strip->replotNow();
+    portrait->replotNow();
     g_eventMoments.push_back(std::chrono::steady_clock::now());
     g_recordEvents = false;
     LongFigures f;

@@ -316,8 +316,15 @@ void PortraitPage::constructPortrait()
     // A long spline construction drawn at once prepares its portrait's
     // curve off the window's thread as well, before the page changes: one
     // more step.
-    const bool prepareCurve = !lsm && !m_c.animate->isChecked() && longConstruction();
+    // A least-squares one normalises its fit and prepares its curve there
+    // once the page has let the old points go (their arrays take the new
+    // ones): a step past the point of return, which a Cancel does not stop.
+    const bool prepareCurve = !m_c.animate->isChecked() && longConstruction();
     m_progressSteps = (two ? 4 : 2) + (prepareCurve ? 1 : 0);
+    // Either curve is prepared for the view it will be drawn at: the
+    // portrait's home view (the zoom is undone above), so the first paint
+    // only copies the tiles of its raster.
+    const CurveTarget target = prepareCurve ? m_c.portrait->curveTarget(kSeries) : CurveTarget();
     struct ProgressEnd {
         std::unique_ptr<ProgressDialog> &dialog;
         ~ProgressEnd() { dialog.reset(); }
@@ -367,7 +374,7 @@ void PortraitPage::constructPortrait()
                                                            std::make_shared<const SplineSamples>(splineX, true),
                                                            splineX->SplineDerivMax);
             if (prepareCurve &&
-                !runLong([&] { prepared = PortraitCurve::prepare(splinePoints, splinePoints->size()); })) {
+                !runLong([&] { prepared = PortraitCurve::prepare(splinePoints, splinePoints->size(), target); })) {
                 read = false;
                 cancelled = true;
             }
@@ -434,9 +441,20 @@ void PortraitPage::constructPortrait()
         }
         count = std::min({count, valuesX->size(), valuesY->size()});
         m_points.prepare(count);
-        normalise(*valuesX, count, maxX, *m_points.x);
-        normalise(*valuesY, count, maxY, *m_points.y);
-        m_points.setArrays(count);
+        const auto fill = [&] {
+            normalise(*valuesX, count, maxX, *m_points.x);
+            normalise(*valuesY, count, maxY, *m_points.y);
+            m_points.setArrays(count);
+        };
+        if (prepareCurve) {
+            runLong([&] {
+                fill();
+                m_points.prepared =
+                    std::make_shared<PreparedCurve>(PortraitCurve::prepare(m_points.curve, m_points.count, target));
+            });
+        } else {
+            fill();
+        }
     } else {
         m_points.setPoints(splinePoints);
         if (!prepared.empty())
@@ -564,8 +582,10 @@ void PortraitPage::clearCharts()
 
 void PortraitPage::replot()
 {
-    m_c.portrait->requestReplot();
+    // The strip chart first: a long portrait's raster is meanwhile built on
+    // the pool (see PortraitCurve::setSource), and its redraw takes it.
     m_c.strip->requestReplot();
+    m_c.portrait->requestReplot();
 }
 
 // --- options ----------------------------------------------------------------------

@@ -311,6 +311,7 @@ void ChartView::setCurvePoints(int index, std::shared_ptr<const std::vector<doub
     Series &s = series(index);
     if (!s.curve)
         throw std::invalid_argument("chart points: shared arrays are for curve series");
+    asPlot(m_plot)->relayout();
     s.portrait->setPoints(std::move(xs), std::move(ys), count);
 }
 
@@ -319,6 +320,9 @@ void ChartView::setCurvePoints(int index, std::shared_ptr<const CurvePoints> poi
     Series &s = series(index);
     if (!s.curve)
         throw std::invalid_argument("chart points: a source of points is for curve series");
+    // The axis rect as the next paint lays it out: the curve builds that
+    // view's raster meanwhile.
+    asPlot(m_plot)->relayout();
     s.portrait->setSource(std::move(points), count);
 }
 
@@ -328,6 +332,27 @@ void ChartView::setCurvePoints(int index, PreparedCurve &&prepared)
     if (!s.curve)
         throw std::invalid_argument("chart points: a source of points is for curve series");
     s.portrait->setPrepared(std::move(prepared));
+}
+
+CurveTarget ChartView::curveTarget(int index)
+{
+    Series &s = series(index);
+    if (!s.curve)
+        throw std::invalid_argument("chart points: a target is for curve series");
+    asPlot(m_plot)->relayout();
+    return s.portrait->screenTarget();
+}
+
+bool ChartView::curveRasterPrepared(int index) const
+{
+    const Series &s = series(index);
+    return s.curve && s.portrait->rasterPrepared();
+}
+
+std::size_t ChartView::lastPaintBuiltTiles(int index) const
+{
+    const Series &s = series(index);
+    return s.curve ? s.portrait->lastBuiltTiles() : 0;
 }
 
 void ChartView::clearSeries(int index)

@@ -43,6 +43,7 @@ class QVariantAnimation;
 namespace velmora {
 
 class CurvePoints;
+struct CurveTarget;
 class PortraitCurve;
 class PreparedCurve;
 class SeriesValues;
@@ -82,6 +83,16 @@ public:
     // The same with the curve's boxes already built (PortraitCurve::prepare,
     // which may run on another thread): taken at once.
     void setCurvePoints(int series, PreparedCurve &&prepared);
+    // The view a curve series will be drawn at on screen as the chart
+    // stands now (laid out at its present size), for PortraitCurve::prepare
+    // off the window's thread.
+    CurveTarget curveTarget(int series);
+    // Whether the curve's raster of the view it was set at was built, or
+    // being built, before its first paint.
+    bool curveRasterPrepared(int series) const;
+    // Raster tiles a curve series' last paint built: none when the raster
+    // of its view was ready.
+    std::size_t lastPaintBuiltTiles(int series) const;
     // Empties a series and asks for a redraw.
     void clearSeries(int series);
     void clearAllSeries();

@@ -6,9 +6,16 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <future>
+#include <new>
+#include <system_error>
 #include <limits>
 #include <mutex>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velmora {
 
@@ -191,10 +198,11 @@ PortraitCurve::PortraitCurve(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPAbstract
     setBrush(Qt::NoBrush);
 }
 
-PortraitCurve::~PortraitCurve() = default;
+PortraitCurve::~PortraitCurve() { dropJob(); }
 
 void PortraitCurve::reserve(std::size_t n)
 {
+    dropJob();
     if (m_source)
         ownPoints();
     m_x.reserve(n);
@@ -234,24 +242,44 @@ void PortraitCurve::pointRun(std::size_t first, std::size_t count, const double 
 void PortraitCurve::pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys,
                              std::vector<double> &bx, std::vector<double> &by) const
 {
-    if (!m_source) {
-        xs = m_x.data() + first;
-        ys = m_y.data() + first;
+    walkOf().pointRun(first, count, xs, ys, bx, by);
+}
+
+void PortraitCurve::Walk::pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys,
+                                   std::vector<double> &bx, std::vector<double> &by) const
+{
+    if (!source) {
+        xs = x + first;
+        ys = y + first;
         return;
     }
     if (bx.size() < count) {
         bx.resize(count);
         by.resize(count);
     }
-    m_source->read(first, count, bx.data(), by.data());
+    source->read(first, count, bx.data(), by.data());
     xs = bx.data();
     ys = by.data();
+}
+
+PortraitCurve::Walk PortraitCurve::walkOf() const
+{
+    Walk w;
+    w.boxes = m_boxes;
+    w.ends = m_ends.data();
+    w.n = m_n;
+    w.leafShift = m_leafShift;
+    w.source = m_source.get();
+    w.x = m_x.data();
+    w.y = m_y.data();
+    return w;
 }
 
 void PortraitCurve::addPoints(const double *xs, const double *ys, std::size_t n)
 {
     if (n == 0)
         return;
+    dropJob();
     if (m_source)
         ownPoints();
     const std::size_t from = m_n;
@@ -288,9 +316,13 @@ void PortraitCurve::setSource(std::shared_ptr<const CurvePoints> points, std::si
     m_source = std::move(points);
     m_leafShift = leafShiftFor(m_source->size());
     showPoints(count);
+    // The view the chart shows now is the one its next paint shows, most
+    // likely: its raster is built meanwhile.
+    startJob();
 }
 
-PortraitCurve::Prepared PortraitCurve::prepare(std::shared_ptr<const CurvePoints> points, std::size_t count)
+PortraitCurve::Prepared PortraitCurve::prepare(std::shared_ptr<const CurvePoints> points, std::size_t count,
+                                               const CurveTarget &target)
 {
     Prepared p;
     if (!points)
@@ -298,7 +330,21 @@ PortraitCurve::Prepared PortraitCurve::prepare(std::shared_ptr<const CurvePoints
     p.m_leafShift = leafShiftFor(points->size());
     p.m_count = std::min(count, points->size());
     std::vector<Scratch> scratch(static_cast<std::size_t>(workerThreads()));
-    buildLeaves(*points, p.m_leafShift, 0, p.m_count, p.m_boxes, p.m_ends, scratch);
+    buildLeaves(*points, p.m_leafShift, 0, p.m_count, p.m_boxes[0], p.m_ends, scratch);
+    const View view = viewOf(target);
+    PixelWindow tileRect{};
+    if (target.valid && p.m_count > rasterThreshold && tilesOfView(view, tileRect)) {
+        upperBoxes(p.m_boxes, p.m_count, p.m_leafShift, 0);
+        Walk w;
+        w.boxes = p.m_boxes;
+        w.ends = p.m_ends.data();
+        w.n = p.m_count;
+        w.leafShift = p.m_leafShift;
+        w.source = points.get();
+        p.m_raster = rasterFor(view);
+        buildTiles(w, p.m_raster, tileRect, scratch);
+        p.m_raster.processed = p.m_count;
+    }
     p.m_points = std::move(points);
     return p;
 }
@@ -310,15 +356,26 @@ void PortraitCurve::setPrepared(Prepared &&prepared)
         return;
     m_source = std::move(prepared.m_points);
     m_leafShift = prepared.m_leafShift;
-    m_boxes[0] = std::move(prepared.m_boxes);
+    for (int level = 0; level < levels; ++level)
+        m_boxes[level] = std::move(prepared.m_boxes[level]);
     m_ends = std::move(prepared.m_ends);
     m_n = prepared.m_count;
-    m_dirtyFrom = 0;
+    if (prepared.m_raster.valid) {
+        // The upper levels came with the raster.
+        m_dirtyFrom = std::numeric_limits<std::size_t>::max();
+        m_raster = std::move(prepared.m_raster);
+        m_rasterPrepared = true;
+    } else {
+        m_dirtyFrom = 0;
+        for (int level = 1; level < levels; ++level)
+            m_boxes[level].clear();
+    }
     prepared = Prepared();
 }
 
 void PortraitCurve::showPoints(std::size_t count)
 {
+    dropJob();
     if (!m_source)
         return;
     count = std::min(count, m_source->size());
@@ -410,6 +467,8 @@ void PortraitCurve::resetBoxes()
 
 void PortraitCurve::clear()
 {
+    dropJob();
+    m_rasterPrepared = false;
     m_x.clear();
     m_y.clear();
     m_source.reset();
@@ -421,16 +480,23 @@ void PortraitCurve::clear()
 // The upper bounding-box levels, rebuilt from level 0 where points came.
 void PortraitCurve::updateUpperBoxes() const
 {
-    const std::size_t n = m_n;
-    if (m_dirtyFrom >= n)
+    if (m_dirtyFrom >= m_n)
+        return;
+    upperBoxes(m_boxes, m_n, m_leafShift, m_dirtyFrom);
+    m_dirtyFrom = std::numeric_limits<std::size_t>::max();
+}
+
+void PortraitCurve::upperBoxes(std::vector<Box> *levelsOf, std::size_t n, std::size_t leafShift, std::size_t from)
+{
+    if (n == 0)
         return;
     for (int level = 1; level < levels; ++level) {
-        const std::size_t shift = shiftOf(level);
-        auto &boxes = m_boxes[level];
-        const auto &children = m_boxes[level - 1];
+        const std::size_t shift = leafShift + blockShift * std::size_t(level);
+        auto &boxes = levelsOf[level];
+        const auto &children = levelsOf[level - 1];
         const std::size_t last = (n - 1) >> shift;
         boxes.resize(last + 1);
-        for (std::size_t p = m_dirtyFrom >> shift; p <= last; ++p) {
+        for (std::size_t p = from >> shift; p <= last; ++p) {
             Box b{inf, -inf, inf, -inf, false};
             const std::size_t c1 = std::min(children.size(), (p + 1) * fanOut);
             for (std::size_t c = p * fanOut; c < c1; ++c) {
@@ -444,7 +510,6 @@ void PortraitCurve::updateUpperBoxes() const
             boxes[p] = b;
         }
     }
-    m_dirtyFrom = std::numeric_limits<std::size_t>::max();
 }
 
 double PortraitCurve::selectTest(const QPointF &, bool, QVariant *) const
@@ -478,6 +543,16 @@ QCPRange PortraitCurve::getValueRange(bool &foundRange, QCP::SignDomain, const Q
 
 PortraitCurve::View PortraitCurve::currentView(const QCPPainter *painter) const
 {
+    // The mask is for painters that end in pixels at the plot's own scale.
+    const QPaintDevice *device = painter->device();
+    const int type = device ? device->devType() : 0;
+    const bool raster = (type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget) &&
+                        device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate;
+    return axesView(raster);
+}
+
+PortraitCurve::View PortraitCurve::axesView(bool raster) const
+{
     View v;
     QCPAxis *kx = keyAxis();
     QCPAxis *vy = valueAxis();
@@ -494,12 +569,43 @@ PortraitCurve::View PortraitCurve::currentView(const QCPPainter *painter) const
     v.top = v.bounds.top();
     v.bottom = v.bounds.bottom();
     v.color = pen().color().rgba();
-    // The mask is for painters that end in pixels at the plot's own scale.
-    const QPaintDevice *device = painter->device();
-    const int type = device ? device->devType() : 0;
-    v.raster = (type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget) &&
-               device->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate &&
-               pen().color().alpha() == 255 && pen().style() == Qt::SolidLine;
+    v.raster = raster && pen().color().alpha() == 255 && pen().style() == Qt::SolidLine;
+    return v;
+}
+
+CurveTarget PortraitCurve::screenTarget() const
+{
+    CurveTarget t;
+    if (!keyAxis() || !valueAxis())
+        return t;
+    const View v = axesView(true);
+    t.valid = v.raster && v.bx != 0.0 && v.by != 0.0 && std::isfinite(v.bx) && std::isfinite(v.by) &&
+              std::isfinite(v.ax) && std::isfinite(v.ay) && !v.bounds.isEmpty();
+    t.ax = v.ax;
+    t.bx = v.bx;
+    t.ay = v.ay;
+    t.by = v.by;
+    t.bounds = v.bounds;
+    t.color = v.color;
+    t.width = v.width;
+    return t;
+}
+
+PortraitCurve::View PortraitCurve::viewOf(const CurveTarget &t)
+{
+    View v;
+    v.ax = t.ax;
+    v.bx = t.bx;
+    v.ay = t.ay;
+    v.by = t.by;
+    v.bounds = t.bounds;
+    v.left = v.bounds.left();
+    v.right = v.bounds.right();
+    v.top = v.bounds.top();
+    v.bottom = v.bounds.bottom();
+    v.color = t.color;
+    v.width = t.width;
+    v.raster = t.valid;
     return v;
 }
 
@@ -729,7 +835,9 @@ void PortraitCurve::startMask()
 
 void PortraitCurve::draw(QCPPainter *painter)
 {
+    takeJob();
     m_lastVertexCount = 0;
+    m_lastBuiltTiles = 0;
     if (m_n == 0 || !keyAxis() || !valueAxis())
         return;
     const View view = currentView(painter);
@@ -794,6 +902,36 @@ constexpr double kFar = 1e15; // pixel coordinates beyond are moved here
 inline double nearby(double v) { return v < -kFar ? -kFar : (v > kFar ? kFar : v); }
 
 inline std::int64_t pixelOf(double v) { return PortraitCurve::floorOf(v); }
+
+// out[k] = nearby(a + b * v[k]) and floors[k] its floor as a number (NaN
+// stays NaN): what pixelOf gives, for |v| <= kFar < 2^51, where adding and
+// taking away 1.5 x 2^52 rounds to a whole number.
+constexpr double kRoundMagic = 6755399441055744.0;
+
+inline void pixelsOf(const double *v, std::size_t n, double a, double b, double *out, double *floors)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d va = _mm_set1_pd(a), vb = _mm_set1_pd(b);
+    const __m128d lo = _mm_set1_pd(-kFar), hi = _mm_set1_pd(kFar);
+    const __m128d magic = _mm_set1_pd(kRoundMagic), one = _mm_set1_pd(1.0);
+    for (; k + 2 <= n; k += 2) {
+        __m128d p = _mm_add_pd(va, _mm_mul_pd(vb, _mm_loadu_pd(v + k)));
+        // nearby(): NaN passes both (maxpd and minpd give their second
+        // operand when one is NaN).
+        p = _mm_min_pd(hi, _mm_max_pd(lo, p));
+        __m128d t = _mm_sub_pd(_mm_add_pd(p, magic), magic);
+        t = _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, p), one));
+        _mm_store_pd(out + k, p);
+        _mm_store_pd(floors + k, t);
+    }
+#endif
+    for (; k < n; ++k) {
+        const double p = nearby(a + b * v[k]);
+        out[k] = p;
+        floors[k] = p != p ? p : double(pixelOf(p));
+    }
+}
 
 // Relative tolerance of a scale and absolute one of a sub-pixel offset for
 // two views to share a raster.
@@ -861,6 +999,33 @@ inline void PortraitCurve::RasterEmitter::plotRule(std::int64_t x, std::int64_t 
             plotPixel(xx, yy);
 }
 
+inline void PortraitCurve::RasterEmitter::stepTo(double px, double py, std::int64_t x, std::int64_t y)
+{
+    ++vertices;
+    const PixelWindow &r = ruleWindow;
+    if (hasCur) {
+        const std::int64_t ddx = x - cellX, ddy = y - cellY;
+        if (std::uint64_t(ddx + 1) <= 2 && std::uint64_t(ddy + 1) <= 2 && (ddx == 0 || ddy == 0)) {
+            // One to the next pixel in the same row or column shows the two
+            // pixels, the first lit already.
+            if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
+                plotRule(x, y);
+        } else if ((x < r.x0 && cellX < r.x0) || (x > r.x1 && cellX > r.x1) || (y < r.y0 && cellY < r.y0) ||
+                   (y > r.y1 && cellY > r.y1)) {
+            // Both ends beyond one side of the window: nothing shows.
+        } else {
+            segmentPixels(cx, cy, px, py, r, false, [this](std::int64_t i, std::int64_t j) { plotRule(i, j); });
+        }
+    } else if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) {
+        plotRule(x, y);
+    }
+    hasCur = true;
+    cx = px;
+    cy = py;
+    cellX = x;
+    cellY = y;
+}
+
 void PortraitCurve::RasterEmitter::feed(double px, double py)
 {
     if (std::isnan(px) || std::isnan(py)) {
@@ -870,34 +1035,57 @@ void PortraitCurve::RasterEmitter::feed(double px, double py)
     px = nearby(px);
     py = nearby(py);
     const std::int64_t x = pixelOf(px), y = pixelOf(py);
-    if (hasCur) {
-        const std::int64_t ddx = x - cellX, ddy = y - cellY;
-        // A segment inside one pixel shows that pixel, lit already; one to
-        // the next pixel in the same row or column shows the two pixels.
-        if ((ddx | ddy) != 0) {
-            ++vertices;
-            const PixelWindow &r = ruleWindow;
-            if ((x < r.x0 && cellX < r.x0) || (x > r.x1 && cellX > r.x1) || (y < r.y0 && cellY < r.y0) ||
-                (y > r.y1 && cellY > r.y1)) {
-                // Both ends beyond one side of the window: nothing shows.
-            } else if (((ddx == 0 && (ddy == 1 || ddy == -1)) || (ddy == 0 && (ddx == 1 || ddx == -1)))) {
-                if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
-                    plotRule(x, y);
-            } else {
-                segmentPixels(cx, cy, px, py, r, false, [this](std::int64_t i, std::int64_t j) { plotRule(i, j); });
-            }
-        }
-    } else {
-        ++vertices;
-        const PixelWindow &r = ruleWindow;
-        if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
-            plotRule(x, y);
+    // A segment inside one pixel shows that pixel, lit already.
+    if (hasCur && x == cellX && y == cellY) {
+        cx = px;
+        cy = py;
+        return;
     }
-    hasCur = true;
-    cx = px;
-    cy = py;
-    cellX = x;
-    cellY = y;
+    stepTo(px, py, x, y);
+}
+
+void PortraitCurve::RasterEmitter::feedRun(const double *xs, const double *ys, std::size_t n, double ax, double bx,
+                                           double ay, double by)
+{
+    // The pixel coordinates and their pixels of a part of the run in one
+    // go (the same products, sums and floors as feed's, two at a time),
+    // then the path through them: a point in the current pixel only moves
+    // the path's end, any other takes feed's step.
+    constexpr std::size_t part = 128;
+    alignas(16) double px[part], py[part], fx[part], fy[part];
+    while (n > 0) {
+        const std::size_t len = std::min(n, part);
+        pixelsOf(xs, len, ax, bx, px, fx);
+        pixelsOf(ys, len, ay, by, py, fy);
+        // The current pixel as numbers: none (NaN, equal to nothing)
+        // while there is no current point.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        double curX = hasCur ? double(cellX) : nan, curY = hasCur ? double(cellY) : nan;
+        for (std::size_t k = 0; k < len; ++k) {
+            if (fx[k] == curX && fy[k] == curY)
+                continue;
+            if (k > 0) {
+                // The path's end: the point before, fed or in its pixel.
+                cx = px[k - 1];
+                cy = py[k - 1];
+            }
+            if (std::isnan(px[k]) || std::isnan(py[k])) {
+                hasCur = false;
+                curX = curY = nan;
+                continue;
+            }
+            stepTo(px[k], py[k], std::int64_t(fx[k]), std::int64_t(fy[k]));
+            curX = fx[k];
+            curY = fy[k];
+        }
+        if (hasCur) {
+            cx = px[len - 1];
+            cy = py[len - 1];
+        }
+        xs += len;
+        ys += len;
+        n -= len;
+    }
 }
 
 void PortraitCurve::RasterEmitter::jump(double px, double py)
@@ -913,15 +1101,15 @@ void PortraitCurve::RasterEmitter::jump(double px, double py)
     hasCur = true;
 }
 
-void PortraitCurve::walkRasterRange(int level, std::size_t block, RasterEmitter &em, std::size_t lo,
-                                    std::size_t hi) const
+void PortraitCurve::walkRasterRange(const Walk &w, int level, std::size_t block, RasterEmitter &em, std::size_t lo,
+                                    std::size_t hi)
 {
-    const std::size_t shift = shiftOf(level);
+    const std::size_t shift = w.shiftOf(level);
     const std::size_t first = block << shift;
-    const std::size_t last = std::min(first + (std::size_t(1) << shift), m_n) - 1;
+    const std::size_t last = std::min(first + (std::size_t(1) << shift), w.n) - 1;
     if (last < lo || first >= hi)
         return;
-    const Box &b = m_boxes[level][block];
+    const Box &b = w.boxes[level][block];
     const ScaleRaster &r = *em.raster;
     if (!b.hasNaN) {
         // The block's pixels, by the same arithmetic as its points'.
@@ -932,18 +1120,18 @@ void PortraitCurve::walkRasterRange(int level, std::size_t block, RasterEmitter 
         if (y1 < y0)
             std::swap(y0, y1);
         const std::int64_t i0 = pixelOf(x0), i1 = pixelOf(x1), j0 = pixelOf(y0), j1 = pixelOf(y1);
-        const PixelWindow &w = em.reject;
-        const bool outside = i1 < w.x0 || i0 > w.x1 || j1 < w.y0 || j0 > w.y1;
+        const PixelWindow &rw = em.reject;
+        const bool outside = i1 < rw.x0 || i0 > rw.x1 || j1 < rw.y0 || j0 > rw.y1;
         if (outside || (i0 == i1 && j0 == j1)) {
             // Every segment of the block lies in its box: outside, it shows
             // nothing; in one pixel, that pixel, which its first point lights.
             // The range that holds the block's first point feeds it.
             double fx, fy, lx, ly;
             if (first >= lo) {
-                firstPoint(first, fx, fy);
+                w.firstPoint(first, fx, fy);
                 em.feed(r.ax + r.bx * fx, r.ay + r.by * fy);
             }
-            lastPoint(last, lx, ly);
+            w.lastPoint(last, lx, ly);
             em.jump(r.ax + r.bx * lx, r.ay + r.by * ly);
             return;
         }
@@ -951,19 +1139,19 @@ void PortraitCurve::walkRasterRange(int level, std::size_t block, RasterEmitter 
     if (level == 0) {
         const double ax = r.ax, bx = r.bx, ay = r.ay, by = r.by;
         const double *xs = nullptr, *ys = nullptr;
-        pointRun(first, last - first + 1, xs, ys, *em.runX, *em.runY);
-        for (std::size_t k = 0; k <= last - first; ++k)
-            em.feed(ax + bx * xs[k], ay + by * ys[k]);
+        w.pointRun(first, last - first + 1, xs, ys, *em.runX, *em.runY);
+        em.feedRun(xs, ys, last - first + 1, ax, bx, ay, by);
         return;
     }
-    const std::size_t c1 = std::min(m_boxes[level - 1].size(), (block + 1) * fanOut);
+    const std::size_t c1 = std::min(w.boxes[level - 1].size(), (block + 1) * fanOut);
     for (std::size_t c = block * fanOut; c < c1; ++c)
-        walkRasterRange(level - 1, c, em, lo, hi);
+        walkRasterRange(w, level - 1, c, em, lo, hi);
 }
 
 // The tiles of tileRect (in tiles, inclusive) that are missing, built from
 // every point; tiles already there are left as they are.
-void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
+bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow &tileRect,
+                               std::vector<Scratch> &scratchOf, const std::atomic<bool> *stop, std::size_t *built)
 {
     PixelWindow missing{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
                         std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
@@ -983,8 +1171,10 @@ void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
             missing.y0 = std::min(missing.y0, ty);
             missing.y1 = std::max(missing.y1, ty);
         }
+    if (built)
+        *built += madeNow.size();
     if (missing.x0 > missing.x1)
-        return;
+        return true;
     // One walk over the rectangle of the missing tiles; the tiles there that
     // were built before get the pixels they hold already.
     RasterEmitter em;
@@ -996,29 +1186,28 @@ void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
     const std::size_t planeSize = em.planeW * std::size_t(em.window.y1 - em.window.y0 + 1);
     const std::vector<Tile *> grid = std::move(em.grid); // the plane takes the pixels
     em.grid.clear();
-    updateUpperBoxes();
     // The points in ranges of whole blocks of level 1, walked on the pool's
     // threads, each into its own plane: a range starts from its previous
     // point as the walk of all before it leaves it, so the planes together
     // hold the pixels one walk of every point gives.
-    const std::size_t rangeSize = std::size_t(1) << shiftOf(1);
-    const std::size_t units = (m_n + rangeSize - 1) / rangeSize;
+    const std::size_t rangeSize = std::size_t(1) << w.shiftOf(1);
+    const std::size_t units = (w.n + rangeSize - 1) / rangeSize;
     const std::size_t threads = std::size_t(workerThreads());
     const std::size_t pieces = std::min(units, threads * 8);
-    if (m_scratch.size() < threads)
-        m_scratch.resize(threads);
-    for (Scratch &s : m_scratch)
+    if (scratchOf.size() < threads)
+        scratchOf.resize(threads);
+    for (Scratch &s : scratchOf)
         s.used = false;
-    std::vector<std::size_t> vertices(m_scratch.size(), 0);
-    const auto &top = m_boxes[levels - 1];
+    std::vector<std::size_t> vertices(scratchOf.size(), 0);
+    const auto &top = w.boxes[levels - 1];
     WorkPool::instance().run(pieces, [&](std::size_t piece, int worker) {
-        Scratch &scratch = m_scratch[std::size_t(worker)];
+        Scratch &scratch = scratchOf[std::size_t(worker)];
         if (!scratch.used) {
             scratch.plane.assign(planeSize, 0);
             scratch.used = true;
         }
-        const std::size_t lo = std::min(m_n, units * piece / pieces * rangeSize);
-        const std::size_t hi = std::min(m_n, units * (piece + 1) / pieces * rangeSize);
+        const std::size_t lo = std::min(w.n, units * piece / pieces * rangeSize);
+        const std::size_t hi = std::min(w.n, units * (piece + 1) / pieces * rangeSize);
         if (lo >= hi)
             return;
         RasterEmitter part = em;
@@ -1028,25 +1217,30 @@ void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
         part.vertices = 0;
         if (lo > 0) {
             double x, y;
-            lastPoint(lo - 1, x, y);
+            w.lastPoint(lo - 1, x, y);
             part.jump(r.ax + r.bx * x, r.ay + r.by * y);
         }
-        for (std::size_t b = lo >> shiftOf(levels - 1); b < top.size() && (b << shiftOf(levels - 1)) < hi; ++b)
-            walkRasterRange(levels - 1, b, part, lo, hi);
+        for (std::size_t b = lo >> w.shiftOf(levels - 1); b < top.size() && (b << w.shiftOf(levels - 1)) < hi; ++b) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                return;
+            walkRasterRange(w, levels - 1, b, part, lo, hi);
+        }
         vertices[std::size_t(worker)] += part.vertices;
     });
+    if (stop && stop->load())
+        return false;
     for (std::size_t v : vertices)
         r.vertices += v;
     // The planes in one and the window's pixels into its tiles, by bands of
     // pixel rows on the pool's threads: a tile made now is written whole, one
     // built before keeps the pixels it has.
     std::vector<quint8 *> planes;
-    for (Scratch &s : m_scratch)
+    for (Scratch &s : scratchOf)
         if (s.used)
             planes.push_back(s.plane.data());
     if (planes.empty()) {
-        m_scratch[0].plane.assign(planeSize, 0);
-        planes.push_back(m_scratch[0].plane.data());
+        scratchOf[0].plane.assign(planeSize, 0);
+        planes.push_back(scratchOf[0].plane.data());
     }
     std::sort(madeNow.begin(), madeNow.end());
     std::vector<std::uint8_t> fresh(grid.size(), 0);
@@ -1093,6 +1287,7 @@ void PortraitCurve::buildTiles(ScaleRaster &r, const PixelWindow &tileRect)
     for (std::size_t g = 0; g < grid.size(); ++g)
         if (anyPixel[g].load(std::memory_order_relaxed))
             grid[g]->any = true;
+    return true;
 }
 
 // Points appended since the raster was last drawn, into the tiles it has.
@@ -1134,6 +1329,100 @@ void PortraitCurve::catchUp(ScaleRaster &r)
     r.processed = m_n;
 }
 
+PortraitCurve::ScaleRaster PortraitCurve::rasterFor(const View &view)
+{
+    ScaleRaster r;
+    r.valid = true;
+    r.ax = view.ax;
+    r.bx = view.bx;
+    r.ay = view.ay;
+    r.by = view.by;
+    r.color = view.color;
+    r.width = view.width;
+    return r;
+}
+
+bool PortraitCurve::tilesOfView(const View &view, PixelWindow &tileRect)
+{
+    const QRect area = view.bounds.toAlignedRect();
+    tileRect = PixelWindow{std::int64_t(area.left()) >> tileShift, std::int64_t(area.top()) >> tileShift,
+                           std::int64_t(area.right()) >> tileShift, std::int64_t(area.bottom()) >> tileShift};
+    return std::size_t((tileRect.x1 - tileRect.x0 + 1) * (tileRect.y1 - tileRect.y0 + 1)) <= maxTiles;
+}
+
+// --- the raster built in the background ---------------------------------------
+
+struct PortraitCurve::Job {
+    std::future<bool> done;
+    std::atomic<bool> stop{false};
+    ScaleRaster raster;
+    std::vector<Scratch> scratch;
+};
+
+void PortraitCurve::startJob()
+{
+    if (m_n <= rasterThreshold)
+        return;
+    const CurveTarget target = screenTarget();
+    if (!target.valid)
+        return;
+    const View view = viewOf(target);
+    PixelWindow tileRect{};
+    if (!tilesOfView(view, tileRect))
+        return;
+    // The job reads the boxes and the points as they stand; nothing
+    // changes them before it has stopped (dropJob) or been taken (takeJob).
+    updateUpperBoxes();
+    auto job = std::make_unique<Job>();
+    job->raster = rasterFor(view);
+    job->raster.processed = m_n;
+    // The curve's scratch, whose pages stay mapped from build to build,
+    // comes back with the job.
+    job->scratch = std::move(m_scratch);
+    job->scratch.resize(std::max(job->scratch.size(), std::size_t(workerThreads())));
+    Job *j = job.get();
+    const Walk w = walkOf();
+    try {
+        j->done = std::async(std::launch::async,
+                             [j, w, tileRect] { return buildTiles(w, j->raster, tileRect, j->scratch, &j->stop); });
+    } catch (const std::system_error &) {
+        m_scratch = std::move(j->scratch);
+        return; // no thread: the first paint builds the raster
+    }
+    m_job = std::move(job);
+    m_rasterPrepared = true;
+}
+
+void PortraitCurve::dropJob()
+{
+    if (!m_job)
+        return;
+    m_job->stop = true;
+    try {
+        m_job->done.get();
+    } catch (...) {
+        // What the job could not build, nobody needs now.
+    }
+    m_scratch = std::move(m_job->scratch);
+    m_job.reset();
+}
+
+void PortraitCurve::takeJob()
+{
+    if (!m_job)
+        return;
+    std::unique_ptr<Job> job = std::move(m_job);
+    bool built = false;
+    try {
+        built = job->done.get();
+    } catch (const std::bad_alloc &) {
+        built = false; // the paint builds what it needs
+    }
+    m_scratch = std::move(job->scratch);
+    if (built && !m_raster.valid)
+        m_raster = std::move(job->raster);
+}
+
 bool PortraitCurve::drawRaster(QCPPainter *painter, const View &view)
 {
     std::int64_t sx = 0, sy = 0;
@@ -1145,14 +1434,7 @@ bool PortraitCurve::drawRaster(QCPPainter *painter, const View &view)
             const auto area = [](const ScaleRaster &r) { return r.valid ? 1.0 / std::abs(r.bx * r.by) : 0.0; };
             if (area(m_raster) > area(m_spareRaster))
                 std::swap(m_raster, m_spareRaster);
-            m_raster = ScaleRaster();
-            m_raster.valid = true;
-            m_raster.ax = view.ax;
-            m_raster.bx = view.bx;
-            m_raster.ay = view.ay;
-            m_raster.by = view.by;
-            m_raster.color = view.color;
-            m_raster.width = view.width;
+            m_raster = rasterFor(view);
             sx = sy = 0;
         }
     }
@@ -1176,7 +1458,10 @@ bool PortraitCurve::drawRaster(QCPPainter *painter, const View &view)
                 ++it;
         }
     }
-    buildTiles(r, tileRect);
+    updateUpperBoxes();
+    if (m_scratch.size() < std::size_t(workerThreads()))
+        m_scratch.resize(std::size_t(workerThreads()));
+    buildTiles(walkOf(), r, tileRect, m_scratch, nullptr, &m_lastBuiltTiles);
     r.processed = m_n;
     m_lastVertexCount = r.vertices;
     for (std::int64_t ty = tileRect.y0; ty <= tileRect.y1; ++ty)

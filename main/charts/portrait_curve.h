@@ -35,6 +35,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,19 @@ namespace velmora {
 
 class PreparedCurve;
 
+// The view a curve will be drawn at on screen (PortraitCurve::screenTarget):
+// its mapping to device pixels (pixel = a + b * coordinate), the plot's
+// rectangle grown by the pen's margin, the pen's colour and width.  A curve
+// prepared for it, or set while its chart shows it, has that view's pixel
+// raster built before its first paint.
+struct CurveTarget {
+    bool valid = false;
+    double ax = 0, bx = 0, ay = 0, by = 0;
+    QRectF bounds;
+    QRgb color = 0;
+    int width = 1;
+};
+
 class PortraitCurve : public QCPAbstractPlottable {
     Q_OBJECT
 public:
@@ -55,6 +69,8 @@ public:
 
     void addPoint(double x, double y)
     {
+        if (m_job)
+            dropJob();
         if (m_source)
             ownPoints();
         const std::size_t k = m_n;
@@ -81,8 +97,18 @@ public:
     // source's first `count` points), built on the calling thread and the
     // pool's, touching no curve and no chart: a long source is prepared off
     // the window's thread, and setPrepared then takes it at once.
+    // With a valid target (see screenTarget), the raster of that view is
+    // built too, so a paint at it only copies the tiles.
     using Prepared = PreparedCurve;
-    static Prepared prepare(std::shared_ptr<const CurvePoints> points, std::size_t count);
+    static Prepared prepare(std::shared_ptr<const CurvePoints> points, std::size_t count,
+                            const CurveTarget &target = CurveTarget());
+    // The view the next paint on screen shows as the axes, the axis rect
+    // and the pen stand now; invalid when they give no such view.
+    CurveTarget screenTarget() const;
+    // Whether the pixels of the view a setSource or setPrepared was given
+    // (its screen target then) were ready, or being built, when it was
+    // taken: for the tests.
+    bool rasterPrepared() const { return m_rasterPrepared; }
     // The same as setSource(points, count) with the prepared boxes; an empty
     // Prepared clears the curve.
     void setPrepared(Prepared &&prepared);
@@ -140,6 +166,8 @@ public:
 
     // Vertices drawn by the last paint.
     std::size_t lastVertexCount() const { return m_lastVertexCount; }
+    // Raster tiles the last paint built (none when it found them ready).
+    std::size_t lastBuiltTiles() const { return m_lastBuiltTiles; }
 
     // Threads that build the bounding boxes and the pixel raster of long
     // curves (the calling thread among them): min(8, cores) unless limited
@@ -328,19 +356,68 @@ private:
         // The window: whole tiles, `tiles` in tile numbers (inclusive).
         void setWindow(const PixelWindow &tiles);
         void feed(double px, double py);
+        // feed() for points k of a run: (ax + bx * xs[k], ay + by * ys[k]),
+        // the same pixels and vertices, a run at a time.
+        void feedRun(const double *xs, const double *ys, std::size_t n, double ax, double bx, double ay, double by);
         // Moves to p without drawing from the current point (the path
         // between them shows no pixel).
         void jump(double px, double py);
-        void plotRule(std::int64_t x, std::int64_t y);
-        void plotPixel(std::int64_t x, std::int64_t y);
+        // The step of feed() to a point that is a number (limited by
+        // nearby(), in pixel (x, y)) once it leaves the current pixel.
+        void stepTo(double px, double py, std::int64_t x, std::int64_t y);
+        [[gnu::always_inline]] void plotRule(std::int64_t x, std::int64_t y);
+        [[gnu::always_inline]] void plotPixel(std::int64_t x, std::int64_t y);
     };
 
+    // What a walk over the points reads: their bounding boxes, the ends of
+    // the blocks of level 0 and the points themselves (a source, or two
+    // arrays), the curve's own or a prepared curve's.
+    struct Walk {
+        const std::vector<Box> *boxes = nullptr; // `levels` of them
+        const Ends *ends = nullptr;
+        std::size_t n = 0;
+        std::size_t leafShift = blockShift;
+        const CurvePoints *source = nullptr;
+        const double *x = nullptr, *y = nullptr;
+        std::size_t shiftOf(int level) const { return leafShift + blockShift * std::size_t(level); }
+        void firstPoint(std::size_t first, double &px, double &py) const
+        {
+            const Ends &e = ends[first >> leafShift];
+            px = e.fx;
+            py = e.fy;
+        }
+        void lastPoint(std::size_t last, double &px, double &py) const
+        {
+            const Ends &e = ends[last >> leafShift];
+            px = e.lx;
+            py = e.ly;
+        }
+        void pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys,
+                      std::vector<double> &bx, std::vector<double> &by) const;
+    };
+    Walk walkOf() const;
+    // The upper levels of `boxes` (levels of them) from level 0 for the
+    // points from `from` to n.
+    static void upperBoxes(std::vector<Box> *boxes, std::size_t n, std::size_t leafShift, std::size_t from);
     void updateUpperBoxes() const;
     View currentView(const QCPPainter *painter) const;
+    // The view of the axes and the pen, for a painter that takes the mask
+    // or not.
+    View axesView(bool raster) const;
+    static View viewOf(const CurveTarget &target);
+    // The tiles of a view's plot rectangle at no shift; false when more than
+    // the raster keeps.
+    static bool tilesOfView(const View &view, PixelWindow &tileRect);
+    static ScaleRaster rasterFor(const View &view);
     void ownPoints();
     void resetBoxes();
     bool drawRaster(QCPPainter *painter, const View &view);
-    void buildTiles(ScaleRaster &r, const PixelWindow &tileRect);
+    struct Scratch;
+    // False when `stop` was set before the tiles were done (they are then
+    // of no use).
+    // `built` counts the tiles made.
+    static bool buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow &tileRect, std::vector<Scratch> &scratch,
+                           const std::atomic<bool> *stop = nullptr, std::size_t *built = nullptr);
     // What a thread of a build works in, kept for the next build so its
     // pages stay mapped: the window's plane and a run of points.
     struct Scratch {
@@ -354,7 +431,17 @@ private:
     // boundaries of level 1, or hi = m_n), starting from the state the walk
     // of every point before lo leaves: the pixels and vertices of the whole
     // walk are the union and the sum of those of its ranges.
-    void walkRasterRange(int level, std::size_t block, RasterEmitter &em, std::size_t lo, std::size_t hi) const;
+    static void walkRasterRange(const Walk &w, int level, std::size_t block, RasterEmitter &em, std::size_t lo,
+                                std::size_t hi);
+    // The raster of the screen target built on the pool while the window's
+    // thread goes on; the first paint waits for it and takes it, anything
+    // that changes the points first stops it and lets it go.
+    struct Job;
+    std::unique_ptr<Job> m_job;
+    void startJob();
+    void dropJob();
+    void takeJob();
+    bool m_rasterPrepared = false;
     // Moves the vertices so far into a new mask; the rest of the paint and
     // the points appended later go straight into it.
     void startMask();
@@ -442,6 +529,7 @@ private:
     ScaleRaster m_raster;
     ScaleRaster m_spareRaster;
     std::size_t m_lastVertexCount = 0;
+    std::size_t m_lastBuiltTiles = 0;
 };
 
 // A curve's points and their bounding boxes, built by PortraitCurve::prepare
@@ -461,8 +549,9 @@ private:
     std::shared_ptr<const CurvePoints> m_points;
     std::size_t m_count = 0;
     std::size_t m_leafShift = PortraitCurve::blockShift;
-    std::vector<PortraitCurve::Box> m_boxes;
+    std::vector<PortraitCurve::Box> m_boxes[PortraitCurve::levels];
     std::vector<PortraitCurve::Ends> m_ends;
+    PortraitCurve::ScaleRaster m_raster; // of the target, when it had one
 };
 
 template <class Plot>

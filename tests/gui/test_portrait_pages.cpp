@@ -541,33 +541,41 @@ private slots:
     // changes.  A Cancel at that step, the columns read and smoothed, leaves
     // the page as it was: the charts, the labels and the record.  One that
     // completes draws what the short way draws: the same points, the same
-    // pixels from as many vertices.
+    // pixels from as many vertices.  A least-squares portrait's curve is
+    // prepared there once the page has let the old points go: a Cancel at
+    // that step comes too late and the construction completes.
     void longConstruction_data()
     {
         QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("lsm");
         QTest::addColumn<bool>("cancel");
-        addPageRows("completes", [](QTestData &row) { row << false; });
-        addPageRows("Cancel while the curve is prepared", [](QTestData &row) { row << true; });
+        addPageRows("spline, completes", [](QTestData &row) { row << false << false; });
+        addPageRows("spline, Cancel while the curve is prepared", [](QTestData &row) { row << false << true; });
+        addPageRows("least squares, completes", [](QTestData &row) { row << true << false; });
+        addPageRows("least squares, Cancel while the curve is prepared completes",
+                    [](QTestData &row) { row << true << true; });
     }
     void longConstruction()
     {
         QFETCH(int, page);
+        QFETCH(bool, lsm);
         QFETCH(bool, cancel);
         p = portraitOf(*form, PageKind(page));
         form->PageControl1->setCurrentIndex(page == Phase ? 2 : 3);
-        construct(W101, S21, false, false);
+        construct(W101, S21, lsm, false);
         const std::vector<QPointF> shortPortrait = p.portrait->seriesData(0);
         const std::vector<QPointF> shortRed = p.strip->seriesData(0), shortBlue = p.strip->seriesData(1);
         const QImage shortImage = p.portrait->renderImage();
         const std::size_t shortVertices = p.portrait->lastPaintVertexCount(0);
-        QVERIFY(shortPortrait.size() > 900);
+        QVERIFY(shortPortrait.size() >= (lsm ? 21u : 900u)); // least squares: a point a row
 
         // Another portrait stands when the long construction starts.
-        construct(L11, C21, true, false);
+        construct(L11, C21, !lsm, false);
         const std::vector<QPointF> portrait = p.portrait->seriesData(0);
         const std::vector<QPointF> red = p.strip->seriesData(0), blue = p.strip->seriesData(1);
         QVERIFY(!portrait.empty());
         const QStringList labels{p.portrait->seriesTitle(0), p.red->text(), p.blue->text(), p.time->text()};
+        const Smoothing before = *p.smoothing;
 
         p.page->setLongRows(0);
         const auto log = dialogs->log;
@@ -577,10 +585,12 @@ private slots:
             p.page->setProgressDelay(0);
             dialogs->cancelAtUpdate = updatesBefore + steps;
         }
-        construct(W101, S21, false, false);
+        construct(W101, S21, lsm, false);
         QVERIFY(log->errors.isEmpty());
-        verifyReady(false);
-        if (!cancel) {
+        verifyReady(lsm);
+        if (!cancel || lsm) {
+            if (cancel)
+                QVERIFY(log->progressUpdates >= updatesBefore + steps);
             QCOMPARE(p.portrait->seriesData(0), shortPortrait);
             QCOMPARE(p.strip->seriesData(0), shortRed);
             QCOMPARE(p.strip->seriesData(1), shortBlue);
@@ -588,7 +598,7 @@ private slots:
             QCOMPARE(image.size(), shortImage.size());
             QVERIFY(image == shortImage);
             QCOMPARE(p.portrait->lastPaintVertexCount(0), shortVertices);
-            QCOMPARE(*p.smoothing, Smoothing::Spline);
+            QCOMPARE(*p.smoothing, lsm ? Smoothing::Lsm : Smoothing::Spline);
             QCOMPARE(*p.columnX, int(W101));
             return;
         }
@@ -603,7 +613,7 @@ private slots:
         QCOMPARE(p.strip->seriesData(0), red);
         QCOMPARE(p.strip->seriesData(1), blue);
         QCOMPARE((QStringList{p.portrait->seriesTitle(0), p.red->text(), p.blue->text(), p.time->text()}), labels);
-        QCOMPARE(*p.smoothing, Smoothing::Lsm);
+        QCOMPARE(*p.smoothing, before);
         QCOMPARE(*p.columnX, int(L11));
     }
 

@@ -332,6 +332,46 @@ private slots:
         ui->CheckBox3->setChecked(false);
         QVERIFY(!page->running());
     }
+
+    // A construction has the raster of the home view built before the
+    // portrait's first paint: on the pool while the page goes on, or with
+    // the curve off the window's thread when the table counts as long (here
+    // by the switch), least squares and spline alike.  That paint builds no
+    // tile, and its pixels are every segment's, exactly.
+    void preparedRaster_data()
+    {
+        QTest::addColumn<bool>("lsm");
+        QTest::addColumn<bool>("longTable");
+        QTest::addColumn<bool>("fat");
+        QTest::newRow("least squares, long table") << true << true << false;
+        QTest::newRow("spline, long table, fat") << false << true << true;
+        QTest::newRow("least squares, short table, fat") << true << false << true;
+        QTest::newRow("spline, short table") << false << false << false;
+    }
+    void preparedRaster()
+    {
+        QFETCH(bool, lsm);
+        QFETCH(bool, longTable);
+        QFETCH(bool, fat);
+        ChartView *chart = ui->Chart3;
+        ui->CheckBox8->setChecked(fat);
+        // Zoomed before the press: the construction goes back home first.
+        chart->zoomTo(-0.7, -0.195, -0.5, 0.0);
+        chart->finishZoomAnimation();
+        chart->replotNow();
+        page->setLongRows(longTable ? 0 : 100'000);
+        (lsm ? ui->RadioButton6 : ui->RadioButton7)->setChecked(true);
+        ui->Button6->click();
+        page->setLongRows(100'000);
+        QVERIFY(!chart->isZoomed());
+        QCOMPARE(chart->pointCount(PseudoPhasePage::LineSeries1), lsm ? kRows : 50 * (kRows - 1));
+        QVERIFY(chart->curveRasterPrepared(PseudoPhasePage::LineSeries1));
+        chart->replotNow();
+        QCOMPARE(chart->lastPaintBuiltTiles(PseudoPhasePage::LineSeries1), std::size_t(0));
+        // A least-squares fit of degree 7 is one smooth loop drawn over itself.
+        compareWithEverySegment(fat ? 2 : 1, lsm ? 1000 : 2000);
+        ui->CheckBox8->setChecked(false);
+    }
 };
 
 VELMORA_TEST(PortraitPixelsTest)

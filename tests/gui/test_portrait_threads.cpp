@@ -135,6 +135,92 @@ private slots:
             QCOMPARE(many.vertices, one.vertices);
         }
     }
+
+    // A long curve set on a chart on screen has the raster of the view the
+    // chart shows built in the background: a first paint at that view builds
+    // no tile and shows what a chart that builds them at the paint shows,
+    // pixel for pixel and vertex for vertex.  Whatever changes the points
+    // or the view before the paint (the build is stopped, or its raster is
+    // of no use) ends in the same picture as with no build at all.
+    void backgroundRaster_data()
+    {
+        QTest::addColumn<int>("change"); // 0 none, 1 set again, 2 a point added, 3 zoomed, 4 pen, 5 cleared and set
+        QTest::addColumn<int>("pen");
+        QTest::newRow("painted at once, thin") << 0 << 1;
+        QTest::newRow("painted at once, fat") << 0 << 2;
+        QTest::newRow("points set again before the paint") << 1 << 1;
+        QTest::newRow("a point added before the paint") << 2 << 1;
+        QTest::newRow("zoomed before the paint") << 3 << 2;
+        QTest::newRow("pen changed before the paint") << 4 << 1;
+        QTest::newRow("cleared and set before the paint") << 5 << 2;
+    }
+    void backgroundRaster()
+    {
+        QFETCH(int, change);
+        QFETCH(int, pen);
+        auto xs = std::make_shared<std::vector<double>>(), ys = std::make_shared<std::vector<double>>();
+        trajectory(300'000, 5'003, *xs, *ys);
+        const auto make = [&](ChartView &chart) {
+            chart.resize(500, 460);
+            chart.setValueRange(-1.01, 1.01);
+            chart.setTimeRange(-1.01, 1.01);
+            chart.setZoomAnimationSteps(0);
+            chart.addCurveSeries(Qt::red);
+            chart.setLineWidth(0, pen);
+            chart.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&chart));
+            chart.replotNow();
+        };
+        // The picture every change must end in, from the chart's own points
+        // (no background build).
+        ChartView reference;
+        make(reference);
+        reference.addPoints(0, *xs, *ys);
+        if (change == 2)
+            reference.addPoint(0, 0.25, -0.5);
+        if (change == 3)
+            reference.zoomTo(-0.45, 0.2, -0.3, 0.55);
+        if (change == 4)
+            reference.setLineWidth(0, 3);
+        const QImage expected = reference.renderImage();
+        QVERIFY(!reference.curveRasterPrepared(0));
+
+        ChartView chart;
+        make(chart);
+        const auto source = std::make_shared<const ScaledPoints>(xs, ys);
+        if (change == 1) {
+            // Another curve first, replaced while its raster is built.
+            auto other = std::make_shared<std::vector<double>>(*ys);
+            chart.setCurvePoints(0, std::make_shared<const ScaledPoints>(other, xs), xs->size());
+        }
+        chart.setCurvePoints(0, source, xs->size());
+        QVERIFY(chart.curveRasterPrepared(0));
+        if (change == 2)
+            chart.addPoint(0, 0.25, -0.5);
+        if (change == 3)
+            chart.zoomTo(-0.45, 0.2, -0.3, 0.55);
+        if (change == 4)
+            chart.setLineWidth(0, 3);
+        if (change == 5) {
+            chart.clearSeries(0);
+            QVERIFY(!chart.curveRasterPrepared(0));
+            chart.setCurvePoints(0, source, xs->size());
+        }
+        const QImage image = chart.renderImage();
+        // (A zoom redraws at once: the tiles of its scale are built by then.)
+        if (change == 0 || change == 1 || change == 5)
+            QCOMPARE(chart.lastPaintBuiltTiles(0), std::size_t(0));
+        else if (change != 3)
+            QVERIFY(chart.lastPaintBuiltTiles(0) > 0);
+        QCOMPARE(image.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                differing += image.pixel(x, y) != expected.pixel(x, y);
+        QCOMPARE(differing, 0);
+        QCOMPARE(chart.lastPaintVertexCount(0), reference.lastPaintVertexCount(0));
+        QCOMPARE(chart.pointCount(0), reference.pointCount(0));
+    }
 };
 
 VELMORA_TEST(PortraitThreadsTest)
