@@ -735,9 +735,9 @@ inline void PortraitCurve::feedPoint(std::size_t k, Emitter &em) const
     em.feed(em.view.ax + em.view.bx * x, em.view.ay + em.view.by * y);
 }
 
-void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
+void PortraitCurve::walk(const Walk &w, int level, std::size_t block, Emitter &em) const
 {
-    const std::size_t shift = shiftOf(level);
+    const std::size_t shift = w.shiftOf(level);
     const std::size_t first = block << shift;
     const std::size_t last = std::min(first + (std::size_t(1) << shift), m_n) - 1;
     const Box &b = m_boxes[level][block];
@@ -754,10 +754,10 @@ void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
             // Nothing of the block shows, or all of it falls in one pixel:
             // its ends carry the path on.
             double x, y;
-            firstPoint(first, x, y);
+            w.firstPoint(first, x, y);
             em.feed(v.ax + v.bx * x, v.ay + v.by * y);
             if (last != first) {
-                lastPoint(last, x, y);
+                w.lastPoint(last, x, y);
                 em.feed(v.ax + v.bx * x, v.ay + v.by * y);
             }
             return;
@@ -765,7 +765,7 @@ void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
     }
     if (level == 0) {
         const double *xs = nullptr, *ys = nullptr;
-        pointRun(first, last - first + 1, xs, ys);
+        w.pointRun(first, last - first + 1, xs, ys, m_runX, m_runY);
         const View &v = em.view;
         for (std::size_t k = 0; k <= last - first; ++k)
             em.feed(v.ax + v.bx * xs[k], v.ay + v.by * ys[k]);
@@ -773,7 +773,7 @@ void PortraitCurve::walk(int level, std::size_t block, Emitter &em) const
     }
     const std::size_t c1 = std::min(m_boxes[level - 1].size(), (block + 1) * fanOut);
     for (std::size_t c = block * fanOut; c < c1; ++c)
-        walk(level - 1, c, em);
+        walk(w, level - 1, c, em);
 }
 
 void PortraitCurve::rebuild(const View &view)
@@ -788,8 +788,9 @@ void PortraitCurve::rebuild(const View &view)
     m_c.raster = QImage();
     updateUpperBoxes();
     const auto &top = m_boxes[levels - 1];
+    const Walk w = walkOf();
     for (std::size_t b = 0; b < top.size(); ++b) {
-        walk(levels - 1, b, m_c.emitter);
+        walk(w, levels - 1, b, m_c.emitter);
         // Long curves go into the mask as they come, not all at the end.
         if (view.raster && !m_c.rasterActive && m_c.verts.size() > rasterThreshold)
             startMask();

@@ -446,23 +446,8 @@ private:
     // the points appended later go straight into it.
     void startMask();
     void rebuild(const View &view);
-    void walk(int level, std::size_t block, Emitter &em) const;
+    void walk(const Walk &w, int level, std::size_t block, Emitter &em) const;
     void feedPoint(std::size_t k, Emitter &em) const;
-    // Points per block of a level, as a shift.
-    std::size_t shiftOf(int level) const { return m_leafShift + blockShift * std::size_t(level); }
-    // Points first and last of the walk's block, from the ends of level 0.
-    void firstPoint(std::size_t first, double &x, double &y) const
-    {
-        const Ends &e = m_ends[first >> m_leafShift];
-        x = e.fx;
-        y = e.fy;
-    }
-    void lastPoint(std::size_t last, double &x, double &y) const
-    {
-        const Ends &e = m_ends[last >> m_leafShift];
-        x = e.lx;
-        y = e.ly;
-    }
     // Points [first, first + count) as two arrays: the curve's own in
     // place, a source's read into a buffer (valid until the next call).
     void pointRun(std::size_t first, std::size_t count, const double *&xs, const double *&ys) const;
