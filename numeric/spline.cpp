@@ -650,6 +650,20 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
     adviseHugePages(derivs.data(), result.SplineCount * sizeof(double));
     values.resize(result.SplineCount);
     derivs.resize(result.SplineCount);
+    // The samples of pieces [first, last) into their own place.
+    const auto storePieces = [&](std::size_t first, std::size_t last) {
+        Offsets spare;
+        double *v = values.data() + (first - 1) * kSplineSubPoints;
+        double *dv = derivs.data() + (first - 1) * kSplineSubPoints;
+        for (std::size_t i = first; i < last; ++i) {
+            const Offsets &o = steps.piece(i, spare);
+            const double A = result.CoefA[i], B = result.CoefB(i), C = result.CoefC[i], D = result.CoefD(i);
+            wholePieceValues(o, A, B, C, D, v);
+            wholePieceDerivs(o, B, C, D, dv);
+            v += kSplineSubPoints;
+            dv += kSplineSubPoints;
+        }
+    };
     const std::size_t chunk = std::max<std::size_t>(how.chunkPieces, 1);
     const std::size_t parts = splineParts(n, how, chunk);
     if (parts > 1) {
@@ -659,17 +673,7 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
         t_lastParts = unsigned(parts);
         std::vector<double> largestValue(parts, 0.0), largestDeriv(parts, 0.0);
         overPieces(n, chunk, parts, reportPiece, [&](std::size_t t, std::size_t first, std::size_t last) {
-            Offsets spare;
-            double *v = values.data() + (first - 1) * kSplineSubPoints;
-            double *dv = derivs.data() + (first - 1) * kSplineSubPoints;
-            for (std::size_t i = first; i < last; ++i) {
-                const Offsets &o = steps.piece(i, spare);
-                const double A = result.CoefA[i], B = result.CoefB(i), C = result.CoefC[i], D = result.CoefD(i);
-                wholePieceValues(o, A, B, C, D, v);
-                wholePieceDerivs(o, B, C, D, dv);
-                v += kSplineSubPoints;
-                dv += kSplineSubPoints;
-            }
+            storePieces(first, last);
             const std::size_t from = (first - 1) * kSplineSubPoints, count = (last - first) * kSplineSubPoints;
             largestValue[t] = std::max(largestValue[t], largestSampleMagnitude(values.data() + from, count));
             largestDeriv[t] = std::max(largestDeriv[t], largestSampleMagnitude(derivs.data() + from, count));
@@ -678,17 +682,12 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
         result.SplineDerivMax = *std::max_element(largestDeriv.begin(), largestDeriv.end());
         return result;
     }
-    double *v = values.data();
-    double *dv = derivs.data();
-    Offsets spare;
-    for (std::size_t i = 1; i < n; ++i) {
+    // Progress comes between runs of pieces, where one thread reports it.
+    for (std::size_t i = 1; i < n;) {
         reportPiece(i);
-        const Offsets &o = steps.piece(i, spare);
-        const double A = result.CoefA[i], B = result.CoefB(i), C = result.CoefC[i], D = result.CoefD(i);
-        wholePieceValues(o, A, B, C, D, v);
-        wholePieceDerivs(o, B, C, D, dv);
-        v += kSplineSubPoints;
-        dv += kSplineSubPoints;
+        const std::size_t end = std::min(n, (i / kReportEvery + 1) * kReportEvery);
+        storePieces(i, end);
+        i = end;
     }
     result.SplineMax = kvt::Maxa(result.SplineValues, result.SplineCount);
     result.SplineDerivMax = kvt::Maxa(result.SplineDerivs, result.SplineCount);
