@@ -1,12 +1,13 @@
 #include "main/charts/time_series_graph.h"
 
+#include "numeric/threads.h"
+
 #include <QPaintEngine>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 
 namespace velmora {
 
@@ -16,7 +17,6 @@ constexpr std::size_t kFanOut = 64; // blocks of a level per block of the next
 constexpr std::size_t kOwnBlock = 64;
 // Sources this long build their first level on several threads.
 constexpr std::size_t kThreadedValues = std::size_t(1) << 21;
-constexpr std::size_t kMaxThreads = 8;
 // At most this many pieces of a spline get a level of their own (16 MB).
 constexpr std::size_t kMaxPieceLevel = std::size_t(1) << 20;
 } // namespace
@@ -83,27 +83,6 @@ double TimeSeriesGraph::drawnY(double raw) const
 double TimeSeriesGraph::valueAt(std::size_t k) const { return drawnY(rawAt(k)); }
 
 // --- the pyramid ---------------------------------------------------------------
-
-namespace {
-// Runs body(from, to) over [0, count) split in contiguous runs, on several
-// threads when `threaded`.
-template <class Body> void inRuns(std::size_t count, bool threaded, const Body &body)
-{
-    const std::size_t threads =
-        threaded ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads) : 1;
-    if (threads <= 1 || count < threads) {
-        body(std::size_t(0), count);
-        return;
-    }
-    std::vector<std::thread> workers;
-    const std::size_t per = (count + threads - 1) / threads;
-    for (std::size_t t = 1; t < threads && t * per < count; ++t)
-        workers.emplace_back(body, t * per, std::min(count, (t + 1) * per));
-    body(std::size_t(0), std::min(count, per));
-    for (std::thread &w : workers)
-        w.join();
-}
-} // namespace
 
 // A spline's extremes piece by piece (its samples are evaluated, not
 // stored, so the ends of a column would otherwise evaluate up to a whole
@@ -179,7 +158,9 @@ void TimeSeriesGraph::buildSourcePyramid()
             }
         };
         // A long series on several threads: each takes a run of chunks.
-        inRuns(chunks, n >= kThreadedValues, fold);
+        const std::size_t parts = n >= kThreadedValues ? std::min<std::size_t>(numericThreads(), chunks) : 1;
+        std::atomic<bool> stop{false};
+        runParts(parts, stop, [&](std::size_t t) { fold(chunks * t / parts, chunks * (t + 1) / parts); });
         m_anyGap = std::find(gaps0.begin(), gaps0.end(), std::uint8_t(1)) != gaps0.end();
     }
     m_sourceLevelAt = m_levels.size();
