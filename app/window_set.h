@@ -80,7 +80,9 @@ const WindowModule *loadWindowModule(const QString &fileName, QString *error);
 QString windowModuleFileName();
 
 // The folder of the running executable, from /proc/self/exe (symbolic
-// links resolved); empty if it cannot be read.
+// links resolved); empty if it cannot be read.  Unlike
+// QCoreApplication::applicationDirPath(), never guessed from argv[0] and
+// PATH, so the module can only come from where the program is.
 QString programFolder();
 
 } // namespace velmora
