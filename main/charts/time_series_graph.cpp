@@ -671,6 +671,59 @@ void TimeSeriesGraph::drawColumns(const Rule &rule)
     m_lastUsedColumns = true;
 }
 
+// The rectangles written into an image of their own, which the painter then
+// draws in one go: the same pixels fillRect gives for an opaque colour with
+// no transform beyond a whole-pixel translation, without the raster engine's
+// cost for each pixel row of each narrow rectangle (a dense series' columns
+// are a pen wide and up to the plot high).  False where that does not hold,
+// or where the rectangles cover too little of their bounds to gain.
+bool TimeSeriesGraph::fillRunsOnCanvas(QCPPainter *painter, const QBrush &brush, const QTransform &t)
+{
+    const QColor color = brush.color();
+    if (brush.style() != Qt::SolidPattern || color.alpha() != 255 || t.type() > QTransform::TxTranslate ||
+        t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    QRect bounds;
+    qint64 rows = 0;
+    for (const QRect &r : m_rects) {
+        bounds |= r;
+        rows += r.height();
+    }
+    if (painter->hasClipping())
+        bounds &= painter->clipBoundingRect().toAlignedRect();
+    if (bounds.isEmpty())
+        return true; // nothing shows
+    // Filling a row of a rectangle costs about as much as clearing and
+    // drawing a few dozen of the image's pixels.
+    const qint64 area = qint64(bounds.width()) * bounds.height();
+    if (rows * 32 < area || area > (qint64(1) << 24))
+        return false;
+    // One image for every graph a thread paints, kept from one paint to the
+    // next so that its pages stay mapped.
+    static thread_local QImage canvas;
+    if (canvas.width() < bounds.width() || canvas.height() < bounds.height())
+        canvas = QImage(std::max(canvas.width(), bounds.width()), std::max(canvas.height(), bounds.height()),
+                        QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return false;
+    const std::uint32_t argb = color.rgba(); // opaque: premultiplied alike
+    uchar *bits = canvas.bits();
+    const qsizetype stride = canvas.bytesPerLine();
+    for (int y = 0; y < bounds.height(); ++y)
+        std::fill_n(reinterpret_cast<std::uint32_t *>(bits + qsizetype(y) * stride), bounds.width(), 0u);
+    for (const QRect &rect : m_rects) {
+        const QRect r = (rect & bounds).translated(-bounds.topLeft());
+        if (r.isEmpty())
+            continue;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto *row = reinterpret_cast<std::uint32_t *>(bits + qsizetype(y) * stride) + r.left();
+            std::fill(row, row + r.width(), argb);
+        }
+    }
+    painter->drawImage(bounds.topLeft(), canvas, QRect(QPoint(0, 0), bounds.size()));
+    return true;
+}
+
 void TimeSeriesGraph::fillRuns(QCPPainter *painter, int width)
 {
     m_rects.clear();
@@ -701,6 +754,8 @@ void TimeSeriesGraph::fillRuns(QCPPainter *painter, int width)
         (painter->compositionMode() == QPainter::CompositionMode_SourceOver ||
          painter->compositionMode() == QPainter::CompositionMode_Source) &&
         t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    if (!direct && fillRunsOnCanvas(painter, brush, t))
+        return;
     if (!direct) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
