@@ -8,6 +8,8 @@
 // The summary at the end gives the ratios.
 #include "main/charts/animation_clock.h"
 #include "main/charts/chart_view.h"
+#include "main/charts/portrait_curve.h"
+#include "main/charts/portrait_points.h"
 #include "main/charts/series_values.h"
 #include "numeric/spline.h"
 
@@ -425,6 +427,41 @@ void BM_SplineStrip(benchmark::State &state)
     state.counters["vertices"] = double(chart->lastPaintVertexCount(0));
 }
 
+// The pixel raster of a portrait of 3 276 700 points (loops of 1 500 points
+// drawn over one another, as the pseudo-phase page's big construction
+// draws them) built anew at its home view, on one thread and on the
+// default number: the cost of the walk over the points alone.
+void BM_PortraitRaster(benchmark::State &state)
+{
+    const std::size_t n = 3'276'700;
+    auto xs = std::make_shared<std::vector<double>>(n), ys = std::make_shared<std::vector<double>>(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double phase = 2 * std::numbers::pi * double(k) / 1500.0;
+        const double amp = 0.75 + 0.25 * std::sin(phase / 97.0);
+        (*xs)[k] = amp * std::sin(phase);
+        (*ys)[k] = amp * std::cos(phase) * (0.9 + 0.1 * std::sin(3 * phase));
+    }
+    const int threads = state.range(0) > 0 ? int(state.range(0)) : velmora::PortraitCurve::workerThreads();
+    velmora::PortraitCurve::setWorkerThreads(threads);
+    velmora::ChartView chart;
+    chart.resize(700, 700);
+    chart.setValueRange(-1.01, 1.01);
+    chart.setTimeRange(-1.01, 1.01);
+    chart.addCurveSeries(Qt::red);
+    chart.setCurvePoints(0, std::make_shared<const velmora::ScaledPoints>(xs, ys), n);
+    chart.renderImage();
+    int k = 0;
+    // Another colour is another raster: every paint walks every point.
+    timed(state, "portrait raster " + std::to_string(threads) + " threads", [&] {
+        chart.setSeriesColor(0, (k++ & 1) ? Qt::red : Qt::blue);
+        chart.renderImage();
+    });
+    state.counters["threads"] = threads;
+    state.counters["vertices"] = double(chart.lastPaintVertexCount(0));
+    velmora::PortraitCurve::setWorkerThreads(0);
+}
+
+BENCHMARK(BM_PortraitRaster)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SplineStrip)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FiveChartAnimation)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -474,6 +511,10 @@ int main(int argc, char **argv)
         if (g_ms.count(std::string("spline strip replot ") + w))
             std::printf("  strip of two 3 276 650-sample splines, 1600 px, %s: replot %.2f ms\n", w,
                         g_ms[std::string("spline strip replot ") + w]);
+    for (const auto &[name, ms] : g_ms)
+        if (name.rfind("portrait raster ", 0) == 0)
+            std::printf("  %s of 3 276 700 points built anew at the home view (700 x 700): %.1f ms, %.1f ns a point\n",
+                        name.c_str(), ms, ms * 1e6 / 3'276'700.0);
     if (g_ms.count("animation points/s")) {
         const double rate = g_ms["animation points/s"];
         std::printf(

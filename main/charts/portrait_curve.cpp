@@ -81,8 +81,10 @@ public:
     }
     static int defaultThreads()
     {
-        const unsigned cores = std::thread::hardware_concurrency();
-        return int(std::clamp<unsigned>(cores, 1, 8));
+        // Every core up to eight; on a larger machine one is left for the
+        // window's thread, which meanwhile draws the other charts.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        return int(cores <= 8 ? cores : std::min(16u, cores - 1));
     }
     int threads() const { return m_limit.load() > 0 ? m_limit.load() : defaultThreads(); }
     void setLimit(int count) { m_limit = std::max(0, count); }
@@ -977,7 +979,8 @@ void PortraitCurve::RasterEmitter::setWindow(const PixelWindow &tiles)
 inline void PortraitCurve::RasterEmitter::plotPixel(std::int64_t x, std::int64_t y)
 {
     if (plane) {
-        (*plane)[std::size_t(y - window.y0) * planeW + std::size_t(x - window.x0)] = 1;
+        const std::size_t bit = std::size_t(y - window.y0) * planeW + std::size_t(x - window.x0);
+        (*plane)[bit >> 3] |= quint8(1u << (bit & 7));
         return;
     }
     Tile *t = grid[std::size_t(((y >> tileShift) - gridY) * gridW + ((x >> tileShift) - gridX))];
@@ -1184,7 +1187,10 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
     em.color = r.color;
     em.setWindow(missing);
     em.planeW = std::size_t(em.window.x1 - em.window.x0 + 1);
-    const std::size_t planeSize = em.planeW * std::size_t(em.window.y1 - em.window.y0 + 1);
+    // A bit a pixel (planeW is whole tiles, so whole bytes a row): the
+    // planes of all threads stay in their caches.
+    const std::size_t rowBytes = em.planeW / 8;
+    const std::size_t planeSize = rowBytes * std::size_t(em.window.y1 - em.window.y0 + 1);
     const std::vector<Tile *> grid = std::move(em.grid); // the plane takes the pixels
     em.grid.clear();
     // The points in ranges of whole blocks of level 1, walked on the pool's
@@ -1255,10 +1261,10 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
     WorkPool::instance().run(bands, [&](std::size_t band, int) {
         const std::size_t row0 = rows * band / bands, row1 = rows * (band + 1) / bands;
         for (std::size_t row = row0; row < row1; ++row) {
-            quint8 *line = planes[0] + row * em.planeW;
+            quint8 *line = planes[0] + row * rowBytes;
             for (std::size_t p = 1; p < planes.size(); ++p) {
-                const quint8 *from = planes[p] + row * em.planeW;
-                for (std::size_t k = 0; k < em.planeW; ++k)
+                const quint8 *from = planes[p] + row * rowBytes;
+                for (std::size_t k = 0; k < rowBytes; ++k)
                     line[k] |= from[k];
             }
             const std::int64_t ty = missing.y0 + std::int64_t(row / std::size_t(tileSize));
@@ -1266,19 +1272,17 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
             for (std::int64_t c = 0; c < tileColumns; ++c) {
                 const std::size_t g = std::size_t((ty - em.gridY) * em.gridW + (missing.x0 + c - em.gridX));
                 quint32 *to = grid[g]->bits + tileRow * std::size_t(tileSize);
-                const quint8 *from = line + std::size_t(c) * std::size_t(tileSize);
+                const quint8 *from = line + std::size_t(c) * std::size_t(tileSize / 8);
                 quint8 any = 0;
+                for (int b = 0; b < tileSize / 8; ++b)
+                    any |= from[b];
                 if (fresh[g]) {
-                    for (int col = 0; col < tileSize; ++col) {
-                        any |= from[col];
-                        to[col] = from[col] ? color : 0u;
-                    }
-                } else {
                     for (int col = 0; col < tileSize; ++col)
-                        if (from[col]) {
+                        to[col] = (from[col >> 3] >> (col & 7)) & 1 ? color : 0u;
+                } else if (any) {
+                    for (int col = 0; col < tileSize; ++col)
+                        if ((from[col >> 3] >> (col & 7)) & 1)
                             to[col] = color;
-                            any = 1;
-                        }
                 }
                 if (any)
                     anyPixel[g].store(true, std::memory_order_relaxed);

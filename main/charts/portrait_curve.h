@@ -170,7 +170,8 @@ public:
     std::size_t lastBuiltTiles() const { return m_lastBuiltTiles; }
 
     // Threads that build the bounding boxes and the pixel raster of long
-    // curves (the calling thread among them): min(8, cores) unless limited
+    // curves (the calling thread among them): every core up to 8, one less
+    // than the cores above that (at most 16), unless limited
     // by setWorkerThreads (0 goes back to that).  The pixels and the boxes
     // are the same for any number of threads.
     static int workerThreads();

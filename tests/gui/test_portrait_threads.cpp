@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace velmora;
@@ -92,7 +93,8 @@ private slots:
     void limit()
     {
         const int own = PortraitCurve::workerThreads();
-        QVERIFY(own >= 1 && own <= 8);
+        const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+        QCOMPARE(own, cores <= 8 ? cores : std::min(16, cores - 1));
         PortraitCurve::setWorkerThreads(3);
         QCOMPARE(PortraitCurve::workerThreads(), 3);
         PortraitCurve::setWorkerThreads(0);
