@@ -1381,7 +1381,8 @@ void PortraitCurve::setDeferThreshold(std::size_t points) { g_deferThreshold = p
 struct PortraitCurve::Job {
     std::future<bool> done;
     std::atomic<bool> stop{false};
-    ScaleRaster raster;
+    ScaleRaster raster; // the job's own until it is out
+    ScaleRaster scale;  // the raster's scale and pen, no tiles: for the window's thread to read
     PixelWindow tileRect{};
     std::vector<Scratch> scratch;
     std::uint64_t serial = 0;
@@ -1422,6 +1423,7 @@ void PortraitCurve::launchJob(std::shared_ptr<Job> job, const View &view, const 
     updateUpperBoxes();
     job->raster = rasterFor(view);
     job->raster.processed = m_n;
+    job->scale = job->raster;
     job->tileRect = tileRect;
     job->serial = ++m_jobSerial;
     // The curve's scratch, whose pages stay mapped from build to build,
@@ -1545,7 +1547,7 @@ bool PortraitCurve::deferRaster(QCPPainter *painter, const View &view)
     PixelWindow tileRect{};
     if (!tilesOfView(view, tileRect))
         return false;
-    const bool running = m_job && m_job->raster.shiftTo(view, sx, sy) && sx == 0 && sy == 0 &&
+    const bool running = m_job && m_job->scale.shiftTo(view, sx, sy) && sx == 0 && sy == 0 &&
                          m_job->tileRect.x0 == tileRect.x0 && m_job->tileRect.y0 == tileRect.y0 &&
                          m_job->tileRect.x1 == tileRect.x1 && m_job->tileRect.y1 == tileRect.y1;
     if (!running) {
