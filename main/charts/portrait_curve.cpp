@@ -1367,6 +1367,7 @@ bool PortraitCurve::tilesOfView(const View &view, PixelWindow &tileRect)
 namespace {
 
 std::atomic<std::size_t> g_deferThreshold{0};
+std::atomic<bool> g_buildsHeld{false};
 
 } // namespace
 
@@ -1377,6 +1378,8 @@ std::size_t PortraitCurve::deferThreshold()
 }
 
 void PortraitCurve::setDeferThreshold(std::size_t points) { g_deferThreshold = points; }
+
+void PortraitCurve::holdBackgroundBuilds(bool hold) { g_buildsHeld = hold; }
 
 struct PortraitCurve::Job {
     std::future<bool> done;
@@ -1449,6 +1452,8 @@ void PortraitCurve::launchJob(std::shared_ptr<Job> job, const View &view, const 
                         j->scratch = std::move(previous->scratch);
                     previous.reset();
                 }
+                while (g_buildsHeld.load() && !j->stop.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 if (j->stop.load())
                     return false;
                 j->scratch.resize(std::max(j->scratch.size(), std::size_t(workerThreads())));

@@ -196,6 +196,11 @@ public:
     static std::size_t deferThreshold();
     static void setDeferThreshold(std::size_t points);
     static constexpr std::size_t defaultDeferThreshold = std::size_t(1) << 24;
+    // For the tests: while held, builds in the background wait before they
+    // start (a stop still ends them), so a change can be made while one is
+    // surely under way.  A paint that must wait for such a build (a picture
+    // of the view it builds) waits until they are let go.
+    static void holdBackgroundBuilds(bool hold);
 
     // Threads that build the bounding boxes and the pixel raster of long
     // curves (the calling thread among them): min(8, cores) unless limited

@@ -117,7 +117,11 @@ bool waitExact(ChartView &chart, int replotsBefore)
 class PortraitZoomTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { PortraitCurve::setDeferThreshold(0); }
+    void cleanup()
+    {
+        PortraitCurve::holdBackgroundBuilds(false);
+        PortraitCurve::setDeferThreshold(0);
+    }
 
     void threshold()
     {
@@ -178,6 +182,8 @@ private slots:
         QVERIFY(redPixels(home) > 1000);
 
         chart.setZoomAnimationSteps(steps);
+        // Each zoom finds the build of the one before under way.
+        PortraitCurve::holdBackgroundBuilds(defers);
         for (int z = 0; z < zooms; ++z) {
             const Rect &r = rects[z];
             chart.zoomTo(r.x0, r.x1, r.y0, r.y1);
@@ -188,6 +194,7 @@ private slots:
                     // home raster stands in, stretched to the view.
                     QCOMPARE(chart.lastPaintBuiltTiles(0), std::size_t(0));
                     QVERIFY(redPixels(screen(chart)) > 0);
+                    QVERIFY(chart.curveRasterBuilding(0));
                 } else {
                     QVERIFY(chart.lastPaintBuiltTiles(0) > 0);
                 }
@@ -196,6 +203,7 @@ private slots:
                 QTest::qWait(40);
             }
         }
+        PortraitCurve::holdBackgroundBuilds(false);
         // A zoom at once leaves a build under way, and the redraw that ends
         // it is the chart's own; an animation ends in a paint at its last view.
         const int replots = chart.replotCount();
@@ -267,6 +275,7 @@ private slots:
         setPoints(chart, points, true);
         chart.replotNow();
         QVERIFY(waitExact(chart, chart.replotCount() - 1));
+        PortraitCurve::holdBackgroundBuilds(true);
         chart.zoomTo(z.x0, z.x1, z.y0, z.y1);
         QVERIFY(chart.lastPaintDeferred(0));
         QVERIFY(chart.curveRasterBuilding(0));
@@ -274,10 +283,8 @@ private slots:
         apply(chart);
         // A change of the points stops the build; new points start their
         // own (of the view shown); the pen leaves it for another view.
-        if (change == 0 || change == 2)
-            QVERIFY(!chart.curveRasterBuilding(0));
-        if (change == 1 || change == 4)
-            QVERIFY(chart.curveRasterBuilding(0));
+        QCOMPARE(chart.curveRasterBuilding(0), change == 1 || change == 3 || change == 4);
+        PortraitCurve::holdBackgroundBuilds(false);
         chart.replotNow();
         QVERIFY(waitExact(chart, replots));
         chart.replotNow();
@@ -290,6 +297,7 @@ private slots:
     void deletedWhileBuilt()
     {
         PortraitCurve::setDeferThreshold(kLowThreshold);
+        PortraitCurve::holdBackgroundBuilds(true);
         const Points points;
         for (int round = 0; round < 3; ++round) {
             auto chart = std::make_unique<ChartView>();
@@ -298,6 +306,7 @@ private slots:
             chart->zoomTo(-0.45, 0.2, -0.3, 0.55);
             chart->zoomTo(-0.3, 0.1, -0.2, 0.35);
             QVERIFY(chart->lastPaintDeferred(0));
+            QVERIFY(chart->curveRasterBuilding(0));
             chart.reset();
             QCoreApplication::processEvents(); // a finished build's word finds no chart
         }
