@@ -395,6 +395,39 @@ void printStretch(const LongFigures &f)
     std::printf("    the window's longest stretch without events: %.0f ms\n", f.longestStretchMs);
 }
 
+// A zoom of a long portrait to a new scale: the time the window's thread
+// spends in it (the zoom and its paint, which may leave the tiles to the
+// background and show a stand-in) and the time until the chart has redrawn
+// by itself with the exact picture, events processed meanwhile as the
+// window's loop would.
+struct ZoomFigures {
+    double windowMs = 0, exactMs = 0;
+    bool deferred = false;
+};
+
+bool showsStandIn(const ChartView *chart)
+{
+    for (int k = 0; k < chart->seriesCount(); ++k)
+        if (chart->isCurveSeries(k) && (chart->lastPaintDeferred(k) || chart->curveRasterBuilding(k)))
+            return true;
+    return chart->replotPending();
+}
+
+ZoomFigures zoomToNewScale(ChartView *chart, double x0, double x1, double y0, double y1)
+{
+    ZoomFigures f;
+    const auto t0 = std::chrono::steady_clock::now();
+    chart->zoomTo(x0, x1, y0, y1);
+    chart->finishZoomAnimation();
+    chart->replotNow();
+    f.windowMs = msSince(t0);
+    f.deferred = showsStandIn(chart);
+    while (showsStandIn(chart) && msSince(t0) < 120'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    f.exactMs = msSince(t0);
+    return f;
+}
+
 void longColumn()
 {
     const double budgetMb = 4.0 * 8.0 * double(longRows) / (1024.0 * 1024.0) + 100.0;
@@ -440,11 +473,7 @@ void longColumn()
 
     // Zoom, pan and redraw of the 10 M portrait.
     ChartView *chart = pseudo->Chart3();
-    t0 = std::chrono::steady_clock::now();
-    chart->zoomTo(-0.5, 0.0, -0.5, 0.0);
-    chart->finishZoomAnimation();
-    chart->replotNow();
-    const double zoomMs = msSince(t0);
+    const ZoomFigures zoom = zoomToNewScale(chart, -0.5, 0.0, -0.5, 0.0);
     const QRect r = chart->plotRect();
     t0 = std::chrono::steady_clock::now();
     const int pans = 20;
@@ -457,8 +486,26 @@ void longColumn()
     const double panMs = msSince(t0) / pans;
     chart->undoZoom();
     chart->replotNow();
-    std::printf("  portrait of 10 M points: zoom to a new scale %.1f ms, pan by 3 pixels %.2f ms a redraw\n", zoomMs,
-                panMs);
+    std::printf(
+        "  portrait of 10 M points: zoom to a new scale %.1f ms on the window's thread%s, the exact picture"
+        " shown after %.1f ms; pan by 3 pixels %.2f ms a redraw\n",
+        zoom.windowMs, zoom.deferred ? " (the paint left the tiles to the background)" : " (built there)", zoom.exactMs,
+        panMs);
+    {
+        // The same with the build left to the background, as it is for
+        // longer curves (the default threshold keeps this one on the
+        // window's thread).
+        const std::size_t threshold = PortraitCurve::deferThreshold();
+        PortraitCurve::setDeferThreshold(longRows / 2);
+        const ZoomFigures deferred = zoomToNewScale(chart, -0.5, 0.05, -0.5, 0.05);
+        chart->undoZoom();
+        chart->replotNow();
+        PortraitCurve::setDeferThreshold(threshold);
+        std::printf(
+            "    with its build in the background (threshold %zu points): %.1f ms on the window's thread%s,"
+            " the exact picture after %.1f ms\n",
+            longRows / 2, deferred.windowMs, deferred.deferred ? " (deferred)" : " (built there)", deferred.exactMs);
+    }
 
     // Animation ticks: each draws a point and both charts redraw.
     pseudo->ui()->CheckBox3->setChecked(true);
@@ -513,11 +560,12 @@ void longColumn()
             f.addedMb <= budget2Mb ? "met" : "NOT MET");
         printStretch(f);
     }
-    t0 = std::chrono::steady_clock::now();
-    chart->zoomTo(-0.5, 0.0, -0.5, 0.0);
-    chart->finishZoomAnimation();
-    chart->replotNow();
-    std::printf("  spline portrait of %.0f points: zoom to a new scale %.0f ms\n", samples, msSince(t0));
+    const ZoomFigures splineZoom = zoomToNewScale(chart, -0.5, 0.0, -0.5, 0.0);
+    std::printf(
+        "  spline portrait of %.0f points: zoom to a new scale %.1f ms on the window's thread%s, the exact"
+        " picture shown after %.0f ms\n",
+        samples, splineZoom.windowMs,
+        splineZoom.deferred ? " (the paint left the tiles to the background)" : " (built there)", splineZoom.exactMs);
     chart->undoZoom();
     chart->replotNow();
     pseudo->ui()->CheckBox3->setChecked(true);

@@ -195,6 +195,9 @@ int ChartView::addCurveSeries(const QColor &color, const QString &title)
     s.color = color;
     s.portrait->setPen(QPen(color, s.width));
     s.portrait->addToLegend();
+    // A long curve whose paint left its tiles to the background asks for
+    // the redraw that shows them.
+    connect(s.portrait, &PortraitCurve::rasterReady, this, &ChartView::requestReplot);
     m_series.push_back(s);
     return int(m_series.size()) - 1;
 }
@@ -353,6 +356,18 @@ std::size_t ChartView::lastPaintBuiltTiles(int index) const
 {
     const Series &s = series(index);
     return s.curve ? s.portrait->lastBuiltTiles() : 0;
+}
+
+bool ChartView::lastPaintDeferred(int index) const
+{
+    const Series &s = series(index);
+    return s.curve && s.portrait->lastPaintDeferred();
+}
+
+bool ChartView::curveRasterBuilding(int index) const
+{
+    const Series &s = series(index);
+    return s.curve && s.portrait->rasterBuilding();
 }
 
 void ChartView::clearSeries(int index)
@@ -1021,7 +1036,22 @@ void ChartView::doReplot()
         return;
     }
     m_replotOnShow = false;
-    m_plot->replot(QCustomPlot::rpImmediateRefresh);
+    {
+        // Only the chart's own redraws on screen may leave a long curve's
+        // new scale to the background; pictures and prints draw it whole.
+        struct MayDefer {
+            std::vector<Series> &series;
+            void set(bool on)
+            {
+                for (Series &s : series)
+                    if (s.curve)
+                        s.portrait->setPaintMayDefer(on);
+            }
+            ~MayDefer() { set(false); }
+        } mayDefer{m_series};
+        mayDefer.set(true);
+        m_plot->replot(QCustomPlot::rpImmediateRefresh);
+    }
     m_sinceReplot.start();
     ++m_replotCount;
     emit replotted();

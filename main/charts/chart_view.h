@@ -93,6 +93,12 @@ public:
     // Raster tiles a curve series' last paint built: none when the raster
     // of its view was ready.
     std::size_t lastPaintBuiltTiles(int series) const;
+    // Whether a curve series' last paint showed a stand-in (the raster of
+    // another scale stretched, or nothing) while the tiles of its view are
+    // built in the background; the chart redraws by itself once they are.
+    bool lastPaintDeferred(int series) const;
+    // Whether such a build is under way.
+    bool curveRasterBuilding(int series) const;
     // Empties a series and asks for a redraw.
     void clearSeries(int series);
     void clearAllSeries();

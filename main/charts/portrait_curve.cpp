@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <chrono>
 #include <future>
 #include <new>
 #include <system_error>
@@ -838,16 +839,26 @@ void PortraitCurve::startMask()
 
 void PortraitCurve::draw(QCPPainter *painter)
 {
-    takeJob();
+    const bool mayDefer = m_paintMayDefer && m_n > deferThreshold();
+    // Any other paint takes the build under way, when there is one.
+    if (!mayDefer)
+        takeJob();
     m_lastVertexCount = 0;
     m_lastBuiltTiles = 0;
+    m_lastPaintDeferred = false;
+    if (m_paintMayDefer)
+        m_screenPreview = false;
     if (m_n == 0 || !keyAxis() || !valueAxis())
         return;
     const View view = currentView(painter);
     if (!(view.bx != 0.0) || !(view.by != 0.0) || !std::isfinite(view.bx) || !std::isfinite(view.by))
         return;
-    if (view.raster && m_n > rasterThreshold && drawRaster(painter, view))
-        return;
+    if (view.raster && m_n > rasterThreshold) {
+        if (mayDefer && deferRaster(painter, view))
+            return;
+        if (drawRaster(painter, view))
+            return;
+    }
     if (!m_c.valid || !(view == m_c.emitter.view)) {
         // A new view: the widest view seen stays in reserve.
         if (m_spare.valid && view == m_spare.emitter.view) {
@@ -1357,12 +1368,44 @@ bool PortraitCurve::tilesOfView(const View &view, PixelWindow &tileRect)
 
 // --- the raster built in the background ---------------------------------------
 
+namespace {
+
+std::atomic<std::size_t> g_deferThreshold{0};
+std::atomic<bool> g_buildsHeld{false};
+
+} // namespace
+
+std::size_t PortraitCurve::deferThreshold()
+{
+    const std::size_t set = g_deferThreshold.load();
+    return set > 0 ? set : defaultDeferThreshold;
+}
+
+void PortraitCurve::setDeferThreshold(std::size_t points) { g_deferThreshold = points; }
+
+void PortraitCurve::holdBackgroundBuilds(bool hold) { g_buildsHeld = hold; }
+
 struct PortraitCurve::Job {
     std::future<bool> done;
     std::atomic<bool> stop{false};
-    ScaleRaster raster;
+    ScaleRaster raster; // the job's own until it is out
+    ScaleRaster scale;  // the raster's scale and pen, no tiles: for the window's thread to read
+    PixelWindow tileRect{};
     std::vector<Scratch> scratch;
+    std::uint64_t serial = 0;
+    // The thread may still write the raster and the scratch: they go only
+    // once it is out.
+    ~Job()
+    {
+        if (done.valid())
+            done.wait();
+    }
 };
+
+bool PortraitCurve::rasterBuilding() const
+{
+    return m_job && m_job->done.valid() && m_job->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
 
 void PortraitCurve::startJob()
 {
@@ -1375,57 +1418,217 @@ void PortraitCurve::startJob()
     PixelWindow tileRect{};
     if (!tilesOfView(view, tileRect))
         return;
+    launchJob(std::make_shared<Job>(), view, tileRect);
+    if (m_job)
+        m_rasterPrepared = true;
+}
+
+void PortraitCurve::launchJob(std::shared_ptr<Job> job, const View &view, const PixelWindow &tileRect)
+{
     // The job reads the boxes and the points as they stand; nothing
     // changes them before it has stopped (dropJob) or been taken (takeJob).
     updateUpperBoxes();
-    auto job = std::make_unique<Job>();
     job->raster = rasterFor(view);
     job->raster.processed = m_n;
+    job->scale = job->raster;
+    job->tileRect = tileRect;
+    job->serial = ++m_jobSerial;
     // The curve's scratch, whose pages stay mapped from build to build,
-    // comes back with the job.
+    // comes back with the job; while a job before this one holds it, this
+    // one takes it from there.
     job->scratch = std::move(m_scratch);
-    job->scratch.resize(std::max(job->scratch.size(), std::size_t(workerThreads())));
+    m_scratch.clear();
+    std::shared_ptr<Job> previous = std::move(m_job);
+    m_job.reset();
+    if (previous)
+        previous->stop = true;
     Job *j = job.get();
     const Walk w = walkOf();
+    PortraitCurve *self = this;
+    const std::uint64_t serial = j->serial;
     try {
-        j->done = std::async(std::launch::async,
-                             [j, w, tileRect] { return buildTiles(w, j->raster, tileRect, j->scratch, &j->stop); });
+        j->done =
+            std::async(std::launch::async, [j, w, tileRect, self, serial, previous = std::move(previous)]() mutable {
+                if (previous) {
+                    // Out of the pool before this build takes it.
+                    previous->done.wait();
+                    if (j->scratch.empty())
+                        j->scratch = std::move(previous->scratch);
+                    previous.reset();
+                }
+                while (g_buildsHeld.load() && !j->stop.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (j->stop.load())
+                    return false;
+                j->scratch.resize(std::max(j->scratch.size(), std::size_t(workerThreads())));
+                const bool built = buildTiles(w, j->raster, tileRect, j->scratch, &j->stop);
+                if (built && !j->stop.load())
+                    QMetaObject::invokeMethod(
+                        self, [self, serial] { self->jobFinished(serial); }, Qt::QueuedConnection);
+                return built;
+            });
     } catch (const std::system_error &) {
         m_scratch = std::move(j->scratch);
-        return; // no thread: the first paint builds the raster
+        return; // no thread: the paint builds the raster
     }
     m_job = std::move(job);
-    m_rasterPrepared = true;
 }
 
 void PortraitCurve::dropJob()
 {
     if (!m_job)
         return;
-    m_job->stop = true;
+    std::shared_ptr<Job> job = std::move(m_job);
+    m_job.reset();
+    // The jobs it replaced were stopped then; it waits for them.
+    job->stop = true;
     try {
-        m_job->done.get();
+        job->done.get();
     } catch (...) {
         // What the job could not build, nobody needs now.
     }
-    m_scratch = std::move(m_job->scratch);
-    m_job.reset();
+    if (!job->scratch.empty())
+        m_scratch = std::move(job->scratch);
 }
 
-void PortraitCurve::takeJob()
+bool PortraitCurve::takeJob(bool wait)
 {
     if (!m_job)
-        return;
-    std::unique_ptr<Job> job = std::move(m_job);
+        return false;
+    if (!wait && m_job->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    std::shared_ptr<Job> job = std::move(m_job);
+    m_job.reset();
     bool built = false;
     try {
         built = job->done.get();
     } catch (const std::bad_alloc &) {
         built = false; // the paint builds what it needs
     }
-    m_scratch = std::move(job->scratch);
-    if (built && !m_raster.valid)
-        m_raster = std::move(job->raster);
+    if (!job->scratch.empty())
+        m_scratch = std::move(job->scratch);
+    if (!built)
+        return false;
+    installRaster(std::move(job->raster));
+    return true;
+}
+
+void PortraitCurve::installRaster(ScaleRaster &&raster)
+{
+    View v;
+    v.ax = raster.ax;
+    v.bx = raster.bx;
+    v.ay = raster.ay;
+    v.by = raster.by;
+    v.color = raster.color;
+    v.width = raster.width;
+    std::int64_t sx = 0, sy = 0;
+    // A raster of that scale kept already has the tiles painted since.
+    if (m_raster.shiftTo(v, sx, sy) || m_spareRaster.shiftTo(v, sx, sy))
+        return;
+    if (m_raster.valid) {
+        // A new scale: the widest one seen stays in reserve.
+        const auto area = [](const ScaleRaster &r) { return r.valid ? 1.0 / std::abs(r.bx * r.by) : 0.0; };
+        if (area(m_raster) > area(m_spareRaster))
+            std::swap(m_raster, m_spareRaster);
+    }
+    m_raster = std::move(raster);
+}
+
+void PortraitCurve::jobFinished(std::uint64_t serial)
+{
+    // A job replaced since then has left its successor to do the asking;
+    // one taken by a picture meanwhile has left the screen behind.
+    if (m_screenPreview && (!m_job || m_job->serial == serial))
+        emit rasterReady();
+}
+
+bool PortraitCurve::deferRaster(QCPPainter *painter, const View &view)
+{
+    takeJob(false);
+    std::int64_t sx = 0, sy = 0;
+    if (m_raster.shiftTo(view, sx, sy) || m_spareRaster.shiftTo(view, sx, sy)) {
+        // The scale has its raster: drawn as always, a pan building the
+        // tiles it uncovers on all the pool's threads.
+        dropJob();
+        return false;
+    }
+    PixelWindow tileRect{};
+    if (!tilesOfView(view, tileRect))
+        return false;
+    const bool running = m_job && m_job->scale.shiftTo(view, sx, sy) && sx == 0 && sy == 0 &&
+                         m_job->tileRect.x0 == tileRect.x0 && m_job->tileRect.y0 == tileRect.y0 &&
+                         m_job->tileRect.x1 == tileRect.x1 && m_job->tileRect.y1 == tileRect.y1;
+    if (!running) {
+        launchJob(std::make_shared<Job>(), view, tileRect);
+        if (!m_job)
+            return false; // no thread: built here
+    }
+    drawPreview(painter, view);
+    m_lastPaintDeferred = true;
+    m_screenPreview = true;
+    return true;
+}
+
+void PortraitCurve::drawPreview(QCPPainter *painter, const View &view)
+{
+    // Raster pixel p shows at view pixel a + k * (p - a of the raster); the
+    // view's rectangle in the raster's pixels.
+    struct Fit {
+        ScaleRaster *raster = nullptr;
+        double kx = 0, ky = 0, ox = 0, oy = 0;
+        QRectF seen;
+        double covered = -1; // of the view, by the raster's tiles
+    };
+    const auto fitOf = [&view](ScaleRaster &r) {
+        Fit f;
+        if (!r.valid || r.tiles.empty() || r.color != view.color || r.width != view.width)
+            return f;
+        f.kx = view.bx / r.bx;
+        f.ky = view.by / r.by;
+        if (!(f.kx > 0.0 && f.ky > 0.0 && f.kx < 4096.0 && f.ky < 4096.0))
+            return f;
+        f.raster = &r;
+        f.ox = view.ax - f.kx * r.ax;
+        f.oy = view.ay - f.ky * r.ay;
+        f.seen = QRectF((view.left - f.ox) / f.kx, (view.top - f.oy) / f.ky, view.bounds.width() / f.kx,
+                        view.bounds.height() / f.ky);
+        f.covered = 0;
+        for (const auto &entry : r.tiles) {
+            const QRectF part =
+                QRectF(double(entry.first.x * tileSize), double(entry.first.y * tileSize), tileSize, tileSize)
+                    .intersected(f.seen);
+            if (!part.isEmpty())
+                f.covered += part.width() * part.height();
+        }
+        return f;
+    };
+    // The raster that covers more of the view; of two that cover as much,
+    // the finer.
+    const Fit a = fitOf(m_raster), b = fitOf(m_spareRaster);
+    const double tolerance = 1e-9 * view.bounds.width() * view.bounds.height();
+    const bool useB =
+        b.covered > a.covered + tolerance || (b.raster && std::abs(b.covered - a.covered) <= tolerance && b.kx < a.kx);
+    const Fit &fit = useB ? b : a;
+    if (!fit.raster)
+        return;
+    ScaleRaster *from = fit.raster;
+    const double kx = fit.kx, ky = fit.ky, ox = fit.ox, oy = fit.oy;
+    const QRectF seen = fit.seen;
+    catchUp(*from);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const auto &[key, tile] : from->tiles) {
+        if (!tile.any)
+            continue;
+        const QRectF whole(double(key.x * tileSize), double(key.y * tileSize), tileSize, tileSize);
+        const QRectF part = whole.intersected(seen);
+        if (part.isEmpty())
+            continue;
+        const QRectF target(ox + kx * part.left(), oy + ky * part.top(), kx * part.width(), ky * part.height());
+        painter->drawImage(target, tile.image, part.translated(-whole.topLeft()));
+    }
+    painter->restore();
 }
 
 bool PortraitCurve::drawRaster(QCPPainter *painter, const View &view)

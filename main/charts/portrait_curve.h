@@ -28,7 +28,9 @@
 //    the curve is cut into tiles, blocks and runs: the raster equals drawing
 //    every segment by that rule.
 // Points appended later (an animation) go into the tiles and lines already
-// built; nothing is redone.
+// built; nothing is redone.  A chart's own redraw of a very long curve at a
+// scale with no raster yet leaves the tiles to a thread of their own and
+// shows the raster it has meanwhile (setPaintMayDefer).
 #include "main/charts/portrait_points.h"
 
 #include <qcustomplot.h>
@@ -169,6 +171,37 @@ public:
     // Raster tiles the last paint built (none when it found them ready).
     std::size_t lastBuiltTiles() const { return m_lastBuiltTiles; }
 
+    // Paints on screen of a long curve at a scale it has no raster for.
+    // With setPaintMayDefer(true) (what ChartView sets around its own
+    // redraws, and nothing else), a paint of a curve of more than
+    // deferThreshold() points at a new scale builds nothing on the calling
+    // thread: it starts the build of that view's tiles in the background (a
+    // later view stops and replaces an earlier one) and meanwhile shows the
+    // raster it has, stretched to the view, or nothing when it has none.
+    // When the tiles are ready the curve emits rasterReady(); the paint
+    // after it shows exactly what a paint that built them would have.
+    // Pictures, printers and every other paint build at once, as always.
+    void setPaintMayDefer(bool mayDefer) { m_paintMayDefer = mayDefer; }
+    bool paintMayDefer() const { return m_paintMayDefer; }
+    // Whether the last paint showed such a stand-in instead of the curve's
+    // exact pixels.
+    bool lastPaintDeferred() const { return m_lastPaintDeferred; }
+    // Whether a build of a view's tiles started by a paint is under way.
+    bool rasterBuilding() const;
+    // The number of points above which a paint may hand its build to the
+    // background: 16 777 216 unless set (0 goes back to that), so a least
+    // squares portrait of the longest column (a few ms a new scale) draws at
+    // once and a spline portrait of 50 samples an interval of more than
+    // about 335 000 values (tens of ms and more) is built behind the screen.
+    static std::size_t deferThreshold();
+    static void setDeferThreshold(std::size_t points);
+    static constexpr std::size_t defaultDeferThreshold = std::size_t(1) << 24;
+    // For the tests: while held, builds in the background wait before they
+    // start (a stop still ends them), so a change can be made while one is
+    // surely under way.  A paint that must wait for such a build (a picture
+    // of the view it builds) waits until they are let go.
+    static void holdBackgroundBuilds(bool hold);
+
     // Threads that build the bounding boxes and the pixel raster of long
     // curves (the calling thread among them): every core up to 8, one less
     // than the cores above that (at most 16), unless limited
@@ -194,6 +227,11 @@ public:
     static constexpr int tileShift = 7;
     static constexpr int tileSize = 1 << tileShift;
     static constexpr std::size_t maxTiles = 640;
+
+signals:
+    // The tiles a deferred paint asked for are built: a redraw now shows
+    // the exact picture.  Emitted on the curve's thread.
+    void rasterReady();
 
 protected:
     void draw(QCPPainter *painter) override;
@@ -437,12 +475,32 @@ private:
     // The raster of the screen target built on the pool while the window's
     // thread goes on; the first paint waits for it and takes it, anything
     // that changes the points first stops it and lets it go.
+    // A paint that may defer starts one for its view (deferRaster); it
+    // replaces the one before, which is stopped and which the new one waits
+    // for on its own thread, so the window's thread never waits for a build
+    // it no longer needs.  Anything that changes the points stops them all
+    // and waits (dropJob).
     struct Job;
-    std::unique_ptr<Job> m_job;
+    std::shared_ptr<Job> m_job;
+    std::uint64_t m_jobSerial = 0;
     void startJob();
+    void launchJob(std::shared_ptr<Job> job, const View &view, const PixelWindow &tileRect);
     void dropJob();
-    void takeJob();
+    // Takes a finished job's raster; with `wait`, waits for a running one
+    // first.  False when no raster came (none, running, stopped, failed).
+    bool takeJob(bool wait = true);
+    void installRaster(ScaleRaster &&raster);
+    // Called on the curve's thread when job `serial` has built its tiles.
+    void jobFinished(std::uint64_t serial);
+    // A paint that may defer at a scale with no raster: the build goes to
+    // the background and the best raster there is is drawn stretched.
+    bool deferRaster(QCPPainter *painter, const View &view);
+    void drawPreview(QCPPainter *painter, const View &view);
     bool m_rasterPrepared = false;
+    bool m_paintMayDefer = false;
+    bool m_lastPaintDeferred = false;
+    // The screen shows a stand-in: a finished build asks for a redraw.
+    bool m_screenPreview = false;
     // Moves the vertices so far into a new mask; the rest of the paint and
     // the points appended later go straight into it.
     void startMask();
