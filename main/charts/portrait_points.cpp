@@ -162,12 +162,39 @@ __attribute__((target("avx"))) bool foldRangesAvx(const double *xs, const double
     for (; k + 4 <= count; k += 4)
         VELMORA_RANGES_STEP(k, xlo, xhi, ylo, yhi);
 #undef VELMORA_RANGES_STEP
-    alignas(32) double lanes[16];
-    _mm256_store_pd(lanes, _mm256_min_pd(xlo, xlo2));
-    _mm256_store_pd(lanes + 4, _mm256_max_pd(xhi, xhi2));
-    _mm256_store_pd(lanes + 8, _mm256_min_pd(ylo, ylo2));
-    _mm256_store_pd(lanes + 12, _mm256_max_pd(yhi, yhi2));
-    return finishRanges(xs, ys, count, k, rx, ry, lanes, 4, _mm256_movemask_pd(nan) != 0);
+    // The lanes folded in registers, then the last points one by one.
+    const auto low = [](__m256d a, __m256d b) __attribute__((target("avx")))
+    {
+        const __m256d m = _mm256_min_pd(a, b);
+        const __m128d h = _mm_min_pd(_mm256_castpd256_pd128(m), _mm256_extractf128_pd(m, 1));
+        return _mm_cvtsd_f64(_mm_min_pd(h, _mm_unpackhi_pd(h, h)));
+    };
+    const auto high = [](__m256d a, __m256d b) __attribute__((target("avx")))
+    {
+        const __m256d m = _mm256_max_pd(a, b);
+        const __m128d h = _mm_max_pd(_mm256_castpd256_pd128(m), _mm256_extractf128_pd(m, 1));
+        return _mm_cvtsd_f64(_mm_max_pd(h, _mm_unpackhi_pd(h, h)));
+    };
+    SampleRange x{low(xlo, xlo2), high(xhi, xhi2)}, y{low(ylo, ylo2), high(yhi, yhi2)};
+    bool anyNaN = _mm256_movemask_pd(nan) != 0;
+    for (; k < count; ++k) {
+        const double px = xs[k], py = ys[k];
+        if (px != px || py != py) {
+            anyNaN = true;
+            continue;
+        }
+        x.lo = px < x.lo ? px : x.lo;
+        x.hi = px > x.hi ? px : x.hi;
+        y.lo = py < y.lo ? py : y.lo;
+        y.hi = py > y.hi ? py : y.hi;
+    }
+    // Of two zeros the loop keeps the one it meets first: an extreme of
+    // zero is worked out again that way.
+    if (x.lo == 0.0 || x.hi == 0.0 || y.lo == 0.0 || y.hi == 0.0)
+        return foldRangesPlain(xs, ys, count, rx, ry);
+    rx = x;
+    ry = y;
+    return anyNaN;
 }
 #endif
 
