@@ -6,13 +6,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -77,25 +75,11 @@ const SweepDiagonal &sweepDiagonal()
 
 } // namespace
 
-namespace {
-
-// The system of a column of n >= 3 values, half solved: CoefA and CoefC
-// filled, CoefC holding the forward sweep's right-hand side.  `unsettled`
-// holds the diagonal row by row, were it never to settle.
-struct HalfSolved {
-    TArray unsettled;
-    double diag(std::size_t i) const
-    {
-        const SweepDiagonal &diagonal = sweepDiagonal();
-        return diagonal.settles ? diagonal.at(i) : unsettled[i];
-    }
-};
-
-// The right-hand side and the forward sweep; false when there is no row to
-// solve (n < 3: CoefC is all zeros).
-bool forwardSweep(const TArray &Values, SplineResult &result, HalfSolved &half)
+void SetSystem3D(const TArray &Values, SplineResult &result)
 {
     const std::size_t n = Values.size();
+    if (n < 2)
+        return;
     const TArray &y = Values;
     const double h = kStep;
     const double a = kRowA, c = kRowC;
@@ -115,54 +99,32 @@ bool forwardSweep(const TArray &Values, SplineResult &result, HalfSolved &half)
         rhs[j] = (y[j + 1] - y[j]) / h + (y[j - 1] - y[j]) / h;
     C[n - 1] = 0.0;
     if (n < 3)
-        return false;
-    if (!sweepDiagonal().settles) {
-        half.unsettled.assign(n, 0.0);
-        half.unsettled[1] = kRowB;
+        return;
+    const SweepDiagonal &diagonal = sweepDiagonal();
+    TArray unsettled; // the diagonal row by row, were it never to settle
+    if (!diagonal.settles) {
+        unsettled.assign(n, 0.0);
+        unsettled[1] = kRowB;
         for (std::size_t i = 2; i + 1 < n; ++i)
-            half.unsettled[i] = kRowB - (c * a) / half.unsettled[i - 1];
+            unsettled[i] = kRowB - (c * a) / unsettled[i - 1];
     }
+    const auto diag = [&](std::size_t i) { return diagonal.settles ? diagonal.at(i) : unsettled[i]; };
     // The sweep carries the row before in registers: each step waits on the
     // last one's division, not on memory as well.
     const std::size_t last = n - 2; // the last row
     double rhsBefore = rhs[1];
     for (std::size_t i = 2; i <= last; ++i) {
-        const double ri = rhs[i] - (rhsBefore * a) / half.diag(i - 1);
+        const double ri = rhs[i] - (rhsBefore * a) / diag(i - 1);
         rhs[i] = ri;
         rhsBefore = ri;
     }
-    return true;
-}
-
-// The back substitution, from the last row down.  `solved(i)` is told now
-// and then that CoefC[i ..] are final, and at the end solved(0).
-template <class Solved> void backSweep(SplineResult &result, const HalfSolved &half, Solved &&solved)
-{
-    TArray &rhs = result.CoefC;
-    const std::size_t n = rhs.size();
-    const double c = kRowC;
-    const std::size_t last = n - 2;
-    double after = rhs[last] / half.diag(last);
+    double after = rhs[last] / diag(last);
     rhs[last] = after;
     for (std::size_t i = last; i-- > 1;) {
-        const double ci = (rhs[i] - after * c) / half.diag(i);
+        const double ci = (rhs[i] - after * c) / diag(i);
         rhs[i] = ci;
         after = ci;
-        if (i % 1024 == 0)
-            solved(i);
     }
-    solved(0);
-}
-
-} // namespace
-
-void SetSystem3D(const TArray &Values, SplineResult &result)
-{
-    if (Values.size() < 2)
-        return;
-    HalfSolved half;
-    if (forwardSweep(Values, result, half))
-        backSweep(result, half, [](std::size_t) {});
 }
 
 double F3(const SplineResult &coefs, std::size_t i, double u)
@@ -702,9 +664,8 @@ constexpr std::size_t kReportEvery = std::size_t(1) << 16;
 // every i that is a whole multiple of the report step, once the pieces
 // before it are worked out.  A report that throws ends the job (the other
 // threads stop at their next chunk) and goes on.
-template <class Head, class Job, class ReportPiece>
-void overPieces(std::size_t n, std::size_t chunk, std::size_t parts, Head &&head,
-                const std::atomic<std::size_t> &solvedFrom, ReportPiece &&reportPiece, Job &&job)
+template <class Job, class ReportPiece>
+void overPieces(std::size_t n, std::size_t chunk, std::size_t parts, ReportPiece &&reportPiece, Job &&job)
 {
     const std::size_t pieces = n - 1;
     const std::size_t chunks = (pieces + chunk - 1) / chunk;
@@ -716,23 +677,14 @@ void overPieces(std::size_t n, std::size_t chunk, std::size_t parts, Head &&head
             reportPiece(nextReport);
     };
     runParts(parts, stop, [&](std::size_t t) {
-        if (t == 0)
-            head();
         for (;;) {
             if (stop.load(std::memory_order_relaxed))
                 return;
             const std::size_t c = next.fetch_add(1, std::memory_order_relaxed);
             if (c >= chunks)
                 return;
-            // From the last chunk down, the way the back substitution
-            // finishes the coefficients: piece i waits for CoefC[i - 1].
-            const std::size_t first = 1 + (chunks - 1 - c) * chunk;
+            const std::size_t first = 1 + c * chunk;
             const std::size_t last = std::min(n, first + chunk);
-            while (solvedFrom.load(std::memory_order_acquire) > first - 1) {
-                if (stop.load(std::memory_order_relaxed))
-                    return;
-                std::this_thread::yield();
-            }
             job(t, first, last);
             finished.fetch_add(last - first, std::memory_order_relaxed);
             if (t == 0)
@@ -786,31 +738,9 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
         return result;
     }
     report(0);
-    // On several threads the samples' threads start once the forward sweep
-    // is done and follow the back substitution down the column (this thread
-    // does it, then reports the coefficients done and joins them); on one,
-    // the coefficients come first.
-    const std::size_t chunk = storeSamples
-                                  ? std::max<std::size_t>(how.chunkPieces, 1)
-                                  : std::max<std::size_t>(how.chunkPieces / kSplineBlockPieces, 1) * kSplineBlockPieces;
-    const std::size_t parts = splineParts(n, how, chunk);
-    HalfSolved half;
-    std::atomic<std::size_t> solvedFrom{0};
-    bool backLeft = false;
-    if (parts > 1) {
-        backLeft = forwardSweep(Values, result, half);
-        solvedFrom.store(backLeft ? n : 0, std::memory_order_relaxed);
-    } else {
-        SetSystem3D(Values, result);
-    }
+    SetSystem3D(Values, result);
     result.SplineCount = kSplineSubPoints * (n - 1);
-    const auto coefficientsDone = [&] {
-        if (backLeft)
-            backSweep(result, half, [&](std::size_t i) { solvedFrom.store(i, std::memory_order_release); });
-        report(n);
-    };
-    if (parts == 1)
-        report(n);
+    report(n);
     const auto reportPiece = [&](std::size_t i) {
         if (i % kReportEvery == 0)
             report(n + std::uint64_t(i) * 9);
@@ -825,16 +755,17 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
         const FoldPieces fold = availableFolds().front();
         // Every block on its own: on several threads the blocks are the
         // same numbers.
+        const std::size_t chunk = std::max<std::size_t>(how.chunkPieces / kSplineBlockPieces, 1) * kSplineBlockPieces;
+        const std::size_t parts = splineParts(n, how, chunk);
         if (parts > 1) {
             t_lastParts = unsigned(parts);
-            overPieces(n, chunk, parts, coefficientsDone, solvedFrom, reportPiece,
-                       [&](std::size_t, std::size_t first, std::size_t last) {
-                           for (std::size_t blk = (first - 1) / kSplineBlockPieces; first < last; ++blk) {
-                               const std::size_t end = std::min(last, first + kSplineBlockPieces);
-                               fold(result, first, end, result.ValueBlocks[blk], result.DerivBlocks[blk]);
-                               first = end;
-                           }
-                       });
+            overPieces(n, chunk, parts, reportPiece, [&](std::size_t, std::size_t first, std::size_t last) {
+                for (std::size_t blk = (first - 1) / kSplineBlockPieces; first < last; ++blk) {
+                    const std::size_t end = std::min(last, first + kSplineBlockPieces);
+                    fold(result, first, end, result.ValueBlocks[blk], result.DerivBlocks[blk]);
+                    first = end;
+                }
+            });
             result.SplineMax = largestMagnitude(result.ValueBlocks);
             result.SplineDerivMax = largestMagnitude(result.DerivBlocks);
             return result;
@@ -866,20 +797,20 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
         runs(result, false, from, count, nullptr, values.data() + from);
         runs(result, true, from, count, nullptr, derivs.data() + from);
     };
+    const std::size_t chunk = std::max<std::size_t>(how.chunkPieces, 1);
+    const std::size_t parts = splineParts(n, how, chunk);
     if (parts > 1) {
         // Each chunk's samples into their own place; the largest magnitudes
         // of the chunks are those of all the samples (a maximum does not
         // depend on the order it is found in).
         t_lastParts = unsigned(parts);
         std::vector<double> largestValue(parts, 0.0), largestDeriv(parts, 0.0);
-        overPieces(n, chunk, parts, coefficientsDone, solvedFrom, reportPiece,
-                   [&](std::size_t t, std::size_t first, std::size_t last) {
-                       storePieces(first, last);
-                       const std::size_t from = (first - 1) * kSplineSubPoints,
-                                         count = (last - first) * kSplineSubPoints;
-                       largestValue[t] = std::max(largestValue[t], largestSampleMagnitude(values.data() + from, count));
-                       largestDeriv[t] = std::max(largestDeriv[t], largestSampleMagnitude(derivs.data() + from, count));
-                   });
+        overPieces(n, chunk, parts, reportPiece, [&](std::size_t t, std::size_t first, std::size_t last) {
+            storePieces(first, last);
+            const std::size_t from = (first - 1) * kSplineSubPoints, count = (last - first) * kSplineSubPoints;
+            largestValue[t] = std::max(largestValue[t], largestSampleMagnitude(values.data() + from, count));
+            largestDeriv[t] = std::max(largestDeriv[t], largestSampleMagnitude(derivs.data() + from, count));
+        });
         result.SplineMax = *std::max_element(largestValue.begin(), largestValue.end());
         result.SplineDerivMax = *std::max_element(largestDeriv.begin(), largestDeriv.end());
         return result;
