@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -219,6 +220,37 @@ BENCHMARK(BM_Spline_Threads)
     ->Args({std::int64_t(kLongColumn), 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// A portrait's reading of a spline's samples from its coefficients, in runs
+// of 64 (one block of the curve's boxes, mostly parts of two pieces) and of
+// 4096, each way this build and processor has (0 the fastest), divided by a
+// normaliser or not: all 3 276 700 samples of a 65 535-value column.
+void BM_SplineSampleRuns(benchmark::State &state)
+{
+    const std::size_t way = std::size_t(state.range(0));
+    const std::size_t run = std::size_t(state.range(1));
+    const bool divide = state.range(2) != 0;
+    if (way >= velmora::splineSampleWays()) {
+        state.SkipWithError("no such way here");
+        return;
+    }
+    const velmora::SplineResult coefs = velmora::spline(sizedValues(kColumnLength), false);
+    const double divisor = coefs.SplineMax;
+    std::vector<double> out(run);
+    for (auto _ : state) {
+        for (std::size_t from = 0; from < coefs.SplineCount; from += run) {
+            const std::size_t count = std::min(run, coefs.SplineCount - from);
+            velmora::splineSamplesWay(way, coefs, false, from, count, divide ? &divisor : nullptr, out.data());
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(coefs.SplineCount));
+}
+BENCHMARK(BM_SplineSampleRuns)
+    ->ArgNames({"way", "run", "divided"})
+    ->ArgsProduct({{0, 1}, {64, 4096}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 } // namespace

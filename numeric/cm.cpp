@@ -9,6 +9,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -67,6 +68,44 @@ long long decimalOrder(const char *p, const char *end)
     return intDigits > 0 ? intDigits + exponent : exponent - leadingFracZeros;
 }
 
+bool isSeparatorOf(char ch, char separator1, char separator2) { return ch == separator1 || ch == separator2; }
+
+// Most cells are short decimals: digits, then perhaps a separator and more
+// digits, no exponent.  Their digits make an integer w, f of them after the
+// separator; with w at most 2^53 and f at most 22 both w and 10^f are exact
+// doubles, and w / 10^f is a single correctly rounded division: the double
+// nearest the text, the very number from_chars reads.  Anything else (and
+// separators other than '.' and ',') is left to from_chars; false then.
+bool shortDecimal(std::string_view digits, char separator1, char separator2, double &value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto plainSeparator = [](char ch) { return ch == '.' || ch == ','; };
+    if (!plainSeparator(separator1) || !plainSeparator(separator2))
+        return false;
+    std::uint64_t w = 0;
+    int count = 0;
+    int fraction = -1; // digits after the separator; -1 before it
+    for (const char ch : digits) {
+        if (isDigit(ch)) {
+            if (++count > 19)
+                return false;
+            w = w * 10 + std::uint64_t(ch - '0');
+            if (fraction >= 0)
+                ++fraction;
+        } else if (isSeparatorOf(ch, separator1, separator2) && fraction < 0 && count > 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || fraction == 0 || fraction > 22 || w > (std::uint64_t(1) << 53))
+        return false;
+    const double v = double(w);
+    value = fraction > 0 ? v / kPowers[fraction] : v;
+    return true;
+}
+
 } // namespace
 
 bool parseNumber(std::string_view text, double &value, char separator1, char separator2)
@@ -94,6 +133,11 @@ bool parseNumber(std::string_view text, double &value, char separator1, char sep
     const char first = text[b + lead];
     if (!isDigit(first) && first != separator1 && first != separator2)
         return false;
+    if (shortDecimal(text.substr(b + lead, e - b - lead), separator1, separator2, value)) {
+        if (lead)
+            value = -value;
+        return true;
+    }
     const bool pointIsSeparator = separator1 == '.' || separator2 == '.';
     const char *begin = text.data() + b;
     const char *end = text.data() + e;

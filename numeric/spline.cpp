@@ -154,10 +154,16 @@ namespace {
 // then exact.  The fifty offsets of every binade up to 2^52 (and of piece 1)
 // are worked out once by the rule itself, with their squares t * t and
 // cubes (t * t) * t; the samples read them from there.
+//
+// Each row holds three entries past the fiftieth (zeros), so that four
+// offsets read from any sub-point on stay within the row; what is worked
+// out from the extra ones is never stored.
+inline constexpr std::size_t kOffsetRow = kSplineSubPoints + 3;
+
 struct Offsets {
-    alignas(32) double t[kSplineSubPoints];
-    alignas(32) double t2[kSplineSubPoints];
-    alignas(32) double t3[kSplineSubPoints];
+    alignas(32) double t[kOffsetRow];
+    alignas(32) double t2[kOffsetRow];
+    alignas(32) double t3[kOffsetRow];
 
     void fill(const double *offsets)
     {
@@ -166,6 +172,8 @@ struct Offsets {
             t2[k] = t[k] * t[k];
             t3[k] = t2[k] * t[k];
         }
+        for (std::size_t k = kSplineSubPoints; k < kOffsetRow; ++k)
+            t[k] = t2[k] = t3[k] = 0.0;
     }
 };
 
@@ -473,7 +481,15 @@ double largestMagnitude(const std::vector<SampleRange> &blocks)
 
 } // namespace
 
-void splineSamples(const SplineResult &c, bool derivative, std::size_t from, std::size_t count, double *out)
+namespace {
+
+// Samples [from, from + count) of the values (or the derivatives) into out,
+// each divided by *divisor when there is one: x / divisor, rounded once.
+using SampleRuns = void (*)(const SplineResult &c, bool derivative, std::size_t from, std::size_t count,
+                            const double *divisor, double *out);
+
+void samplesPlain(const SplineResult &c, bool derivative, std::size_t from, std::size_t count, const double *divisor,
+                  double *out)
 {
     const SampleSteps &steps = sampleSteps();
     Offsets spare;
@@ -495,9 +511,134 @@ void splineSamples(const SplineResult &c, bool derivative, std::size_t from, std
         } else {
             pieceValues(o, k0, len, A, B, C, D, out);
         }
+        if (divisor) {
+            const double n = *divisor;
+            for (std::size_t k = 0; k < len; ++k)
+                out[k] = out[k] / n;
+        }
         out += len;
         s += len;
     }
+}
+
+#if defined(VELMORA_SPLINE_AVX)
+// Four samples a step where the processor has AVX: the same IEEE products,
+// sums and quotients, each rounded once.  The target has no fused
+// multiply-add, so the compiler cannot contract a product and a sum.  A
+// piece's last step past its end works out samples it does not store.
+template <bool Derivative, bool Divide>
+__attribute__((target("avx"))) void samplesAvxOf(const SplineResult &c, std::size_t from, std::size_t count,
+                                                 double divisor, double *out)
+{
+    const SampleSteps &steps = sampleSteps();
+    Offsets spare;
+    const __m256d n = _mm256_set1_pd(divisor);
+    std::size_t s = from;
+    const std::size_t end = from + count;
+    while (s < end) {
+        const std::size_t i = s / kSplineSubPoints + 1;
+        const std::size_t k0 = s % kSplineSubPoints;
+        const std::size_t len = std::min(end - s, kSplineSubPoints - k0);
+        const Offsets &o = steps.piece(i, spare);
+        const double *t1 = o.t + k0, *t2 = o.t2 + k0, *t3 = o.t3 + k0;
+        const double B = c.CoefB(i), C = c.CoefC[i], D = c.CoefD(i);
+        // Values: ((D t^3 + C t^2) + B t) + A; derivatives: (3D t^2 + 2C t) + B.
+        const __m256d p3 = _mm256_set1_pd(Derivative ? 3 * D : D), p2 = _mm256_set1_pd(Derivative ? 2 * C : C);
+        const __m256d p1 = _mm256_set1_pd(B), p0 = _mm256_set1_pd(Derivative ? 0.0 : c.CoefA[i]);
+        std::size_t k = 0;
+#define VELMORA_AVX_SAMPLES(k, x)                                                                                      \
+    do {                                                                                                               \
+        const __m256d tt = _mm256_loadu_pd(t1 + (k)), tt2 = _mm256_loadu_pd(t2 + (k));                                 \
+        if constexpr (Derivative) {                                                                                    \
+            x = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(p3, tt2), _mm256_mul_pd(p2, tt)), p1);                       \
+        } else {                                                                                                       \
+            const __m256d tt3 = _mm256_loadu_pd(t3 + (k));                                                             \
+            x = _mm256_add_pd(                                                                                         \
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(p3, tt3), _mm256_mul_pd(p2, tt2)), _mm256_mul_pd(p1, tt)),   \
+                p0);                                                                                                   \
+        }                                                                                                              \
+        if constexpr (Divide)                                                                                          \
+            x = _mm256_div_pd(x, n);                                                                                   \
+    } while (false)
+        for (; k + 4 <= len; k += 4) {
+            __m256d x;
+            VELMORA_AVX_SAMPLES(k, x);
+            _mm256_storeu_pd(out + k, x);
+        }
+        if (k < len) {
+            __m256d x;
+            VELMORA_AVX_SAMPLES(k, x);
+            alignas(32) double rest[4];
+            _mm256_store_pd(rest, x);
+            for (std::size_t j = 0; k + j < len; ++j)
+                out[k + j] = rest[j];
+        }
+#undef VELMORA_AVX_SAMPLES
+        out += len;
+        s += len;
+    }
+}
+
+void samplesAvx(const SplineResult &c, bool derivative, std::size_t from, std::size_t count, const double *divisor,
+                double *out)
+{
+    if (derivative) {
+        if (divisor)
+            samplesAvxOf<true, true>(c, from, count, *divisor, out);
+        else
+            samplesAvxOf<true, false>(c, from, count, 1.0, out);
+    } else if (divisor) {
+        samplesAvxOf<false, true>(c, from, count, *divisor, out);
+    } else {
+        samplesAvxOf<false, false>(c, from, count, 1.0, out);
+    }
+}
+#endif
+
+// Every way this build and processor can work out runs of samples, the
+// fastest first.
+std::vector<SampleRuns> sampleWays()
+{
+    std::vector<SampleRuns> ways;
+#if defined(VELMORA_SPLINE_AVX)
+    if (__builtin_cpu_supports("avx"))
+        ways.push_back(samplesAvx);
+#endif
+    ways.push_back(samplesPlain);
+    return ways;
+}
+
+const std::vector<SampleRuns> &availableSampleWays()
+{
+    static const std::vector<SampleRuns> ways = sampleWays();
+    return ways;
+}
+
+SampleRuns fastestSampleRuns()
+{
+    static const SampleRuns runs = availableSampleWays().front();
+    return runs;
+}
+
+} // namespace
+
+void splineSamples(const SplineResult &c, bool derivative, std::size_t from, std::size_t count, double *out)
+{
+    fastestSampleRuns()(c, derivative, from, count, nullptr, out);
+}
+
+void splineSamplesDivided(const SplineResult &c, bool derivative, std::size_t from, std::size_t count, double divisor,
+                          double *out)
+{
+    fastestSampleRuns()(c, derivative, from, count, &divisor, out);
+}
+
+std::size_t splineSampleWays() { return availableSampleWays().size(); }
+
+void splineSamplesWay(std::size_t way, const SplineResult &c, bool derivative, std::size_t from, std::size_t count,
+                      const double *divisor, double *out)
+{
+    availableSampleWays().at(way)(c, derivative, from, count, divisor, out);
 }
 
 std::size_t splineExtremesWays() { return availableFolds().size(); }
@@ -600,7 +741,6 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
     SetSystem3D(Values, result);
     result.SplineCount = kSplineSubPoints * (n - 1);
     report(n);
-    const SampleSteps &steps = sampleSteps();
     const auto reportPiece = [&](std::size_t i) {
         if (i % kReportEvery == 0)
             report(n + std::uint64_t(i) * 9);
@@ -651,18 +791,11 @@ SplineResult spline(const TArray &Values, bool storeSamples, const SmoothingProg
     values.resize(result.SplineCount);
     derivs.resize(result.SplineCount);
     // The samples of pieces [first, last) into their own place.
+    const SampleRuns runs = fastestSampleRuns();
     const auto storePieces = [&](std::size_t first, std::size_t last) {
-        Offsets spare;
-        double *v = values.data() + (first - 1) * kSplineSubPoints;
-        double *dv = derivs.data() + (first - 1) * kSplineSubPoints;
-        for (std::size_t i = first; i < last; ++i) {
-            const Offsets &o = steps.piece(i, spare);
-            const double A = result.CoefA[i], B = result.CoefB(i), C = result.CoefC[i], D = result.CoefD(i);
-            wholePieceValues(o, A, B, C, D, v);
-            wholePieceDerivs(o, B, C, D, dv);
-            v += kSplineSubPoints;
-            dv += kSplineSubPoints;
-        }
+        const std::size_t from = (first - 1) * kSplineSubPoints, count = (last - first) * kSplineSubPoints;
+        runs(result, false, from, count, nullptr, values.data() + from);
+        runs(result, true, from, count, nullptr, derivs.data() + from);
     };
     const std::size_t chunk = std::max<std::size_t>(how.chunkPieces, 1);
     const std::size_t parts = splineParts(n, how, chunk);

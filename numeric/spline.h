@@ -101,6 +101,17 @@ double splineDerivSample(const SplineResult &coefs, std::size_t s);
 // the same numbers spline() stores; the caller keeps from + count within
 // SplineCount.
 void splineSamples(const SplineResult &coefs, bool derivative, std::size_t from, std::size_t count, double *out);
+// The same samples, each divided by `divisor` (x / divisor, rounded once) in
+// the same pass: what splineSamples followed by the division gives.
+void splineSamplesDivided(const SplineResult &coefs, bool derivative, std::size_t from, std::size_t count,
+                          double divisor, double *out);
+// The ways this build and processor can work out runs of samples (several
+// at a time or one by one), 0 being the one splineSamples,
+// splineSamplesDivided and spline() use; all give the same numbers.  With
+// `divisor` null the samples are not divided.
+std::size_t splineSampleWays();
+void splineSamplesWay(std::size_t way, const SplineResult &coefs, bool derivative, std::size_t from, std::size_t count,
+                      const double *divisor, double *out);
 
 // The extremes of the values and of the derivatives of the samples of
 // pieces [first, last) (1 <= first < last <= N) as spline() works them out

@@ -425,33 +425,30 @@ void PortraitCurve::buildLeaves(const CurvePoints &points, std::size_t leafShift
     ends.resize(first + blocks);
     const std::size_t perPiece = std::max<std::size_t>(1, (std::size_t(1) << 16) >> leafShift);
     const std::size_t pieces = (blocks + perPiece - 1) / perPiece;
+    // Several blocks are read at a time: a source that works its points out
+    // (a spline's samples) does so in longer runs.
+    const std::size_t perRun = std::max<std::size_t>(1, (std::size_t(1) << 12) >> leafShift);
     WorkPool::instance().run(pieces, [&](std::size_t piece, int worker) {
         Scratch &scratch = scratchOf[std::size_t(worker)];
         const std::size_t b1 = std::min(blocks, (piece + 1) * perPiece);
-        for (std::size_t b = piece * perPiece; b < b1; ++b) {
-            const std::size_t start = from + b * leaf, end = std::min(to, start + leaf);
+        for (std::size_t b = piece * perPiece; b < b1; b += perRun) {
+            const std::size_t bEnd = std::min(b1, b + perRun);
+            const std::size_t start = from + b * leaf, end = std::min(to, from + bEnd * leaf);
             const std::size_t count = end - start;
             if (scratch.runX.size() < count) {
                 scratch.runX.resize(count);
                 scratch.runY.resize(count);
             }
             points.read(start, count, scratch.runX.data(), scratch.runY.data());
-            const double *xs = scratch.runX.data(), *ys = scratch.runY.data();
-            // A point that is not a number is left out of both ranges.
-            Box box{inf, -inf, inf, -inf, false};
-            for (std::size_t k = 0; k < count; ++k) {
-                const double x = xs[k], y = ys[k];
-                if (x != x || y != y) {
-                    box.hasNaN = true;
-                    continue;
-                }
-                box.x0 = x < box.x0 ? x : box.x0;
-                box.x1 = x > box.x1 ? x : box.x1;
-                box.y0 = y < box.y0 ? y : box.y0;
-                box.y1 = y > box.y1 ? y : box.y1;
+            for (std::size_t q = b; q < bEnd; ++q) {
+                const std::size_t at = (q - b) * leaf, len = std::min(leaf, count - at);
+                const double *xs = scratch.runX.data() + at, *ys = scratch.runY.data() + at;
+                // A point that is not a number is left out of both ranges.
+                SampleRange rx{inf, -inf}, ry{inf, -inf};
+                const bool hasNaN = foldPointRanges(xs, ys, len, rx, ry);
+                boxes[first + q] = Box{rx.lo, rx.hi, ry.lo, ry.hi, hasNaN};
+                ends[first + q] = Ends{xs[0], ys[0], xs[len - 1], ys[len - 1]};
             }
-            boxes[first + b] = box;
-            ends[first + b] = Ends{xs[0], ys[0], xs[count - 1], ys[count - 1]};
         }
     });
 }

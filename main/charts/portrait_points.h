@@ -55,4 +55,15 @@ private:
 // 0 when it is 0, unchanged when it is 1.
 void scaleValues(double *values, std::size_t count, double normaliser);
 
+// The lowest and highest x and y of points [0, count) that are numbers in
+// both coordinates (a point with a NaN in either is left out of both),
+// folded into x and y: the same numbers, the sign of a zero extreme too, as
+// going through the points one by one with lo = v < lo ? v : lo and
+// hi = v > hi ? v : hi.  Returns whether some point had a NaN.  `way` picks
+// one of foldPointRangesWays() (0, the fastest, is the first form's).
+bool foldPointRanges(const double *xs, const double *ys, std::size_t count, SampleRange &x, SampleRange &y);
+std::size_t foldPointRangesWays();
+bool foldPointRanges(std::size_t way, const double *xs, const double *ys, std::size_t count, SampleRange &x,
+                     SampleRange &y);
+
 } // namespace velmora

@@ -4,12 +4,92 @@
 #include <cmath>
 #include <iterator>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VELMORA_DIVIDE_AVX 1
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
+
+namespace {
+
+using DivideValues = void (*)(double *values, std::size_t count, double divisor);
+
+void dividePlain(double *values, std::size_t count, double divisor)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Two divisions a step: the same quotients, correctly rounded each.
+    const __m128d d = _mm_set1_pd(divisor);
+    for (; k + 2 <= count; k += 2)
+        _mm_storeu_pd(values + k, _mm_div_pd(_mm_loadu_pd(values + k), d));
+#endif
+    for (; k < count; ++k)
+        values[k] = values[k] / divisor;
+}
+
+#if defined(VELMORA_DIVIDE_AVX)
+__attribute__((target("avx"))) void divideAvx(double *values, std::size_t count, double divisor)
+{
+    const __m256d d = _mm256_set1_pd(divisor);
+    std::size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256d a = _mm256_div_pd(_mm256_loadu_pd(values + k), d);
+        const __m256d b = _mm256_div_pd(_mm256_loadu_pd(values + k + 4), d);
+        _mm256_storeu_pd(values + k, a);
+        _mm256_storeu_pd(values + k + 4, b);
+    }
+    for (; k + 4 <= count; k += 4)
+        _mm256_storeu_pd(values + k, _mm256_div_pd(_mm256_loadu_pd(values + k), d));
+    for (; k < count; ++k)
+        values[k] = values[k] / divisor;
+}
+#endif
+
+std::vector<DivideValues> divideWays()
+{
+    std::vector<DivideValues> ways;
+#if defined(VELMORA_DIVIDE_AVX)
+    if (__builtin_cpu_supports("avx"))
+        ways.push_back(divideAvx);
+#endif
+    ways.push_back(dividePlain);
+    return ways;
+}
+
+const std::vector<DivideValues> &availableDivides()
+{
+    static const std::vector<DivideValues> ways = divideWays();
+    return ways;
+}
+
+} // namespace
+
+void divideValues(double *values, std::size_t count, double divisor)
+{
+    static const DivideValues fastest = availableDivides().front();
+    fastest(values, count, divisor);
+}
+
+std::size_t divideValuesWays() { return availableDivides().size(); }
+
+void divideValues(std::size_t way, double *values, std::size_t count, double divisor)
+{
+    availableDivides().at(way)(values, count, divisor);
+}
 
 void SeriesValues::read(std::size_t from, std::size_t count, double *out) const
 {
     for (std::size_t k = 0; k < count; ++k)
         out[k] = at(from + k);
+}
+
+void SeriesValues::readDivided(std::size_t from, std::size_t count, double divisor, double *out) const
+{
+    read(from, count, out);
+    divideValues(out, count, divisor);
 }
 
 void SeriesValues::extremes(std::size_t from, std::size_t count, SampleRange &m) const
@@ -72,6 +152,11 @@ const std::vector<SampleRange> *SplineSamples::blockExtremes() const
 void SplineSamples::read(std::size_t from, std::size_t count, double *out) const
 {
     splineSamples(*m_spline, m_derivative, from, count, out);
+}
+
+void SplineSamples::readDivided(std::size_t from, std::size_t count, double divisor, double *out) const
+{
+    splineSamplesDivided(*m_spline, m_derivative, from, count, divisor, out);
 }
 
 void SplineSamples::extremes(std::size_t from, std::size_t count, SampleRange &m) const

@@ -24,6 +24,9 @@ public:
     virtual double at(std::size_t k) const = 0;
     // Values [from, from + count) into out; the default asks at() for each.
     virtual void read(std::size_t from, std::size_t count, double *out) const;
+    // The same values, each divided by `divisor` (x / divisor, rounded
+    // once); the default reads them, then divides.
+    virtual void readDivided(std::size_t from, std::size_t count, double divisor, double *out) const;
     // The lowest and highest of values [from, from + count), NaN left out,
     // folded into m; the default reads them in runs.
     virtual void extremes(std::size_t from, std::size_t count, SampleRange &m) const;
@@ -40,6 +43,14 @@ public:
     // extremes from the source.  False only where the source knows.
     virtual bool mayHoldGaps() const { return true; }
 };
+
+// values[0 .. count) divided in place by `divisor`, each quotient rounded
+// once (x / divisor, never x * (1 / divisor)); four at a time where the
+// processor has AVX, the same numbers.  `way` picks one of
+// divideValuesWays() (0, the fastest, is the one the first form uses).
+void divideValues(double *values, std::size_t count, double divisor);
+std::size_t divideValuesWays();
+void divideValues(std::size_t way, double *values, std::size_t count, double divisor);
 
 class ArrayValues final : public SeriesValues {
 public:
@@ -62,6 +73,8 @@ public:
     std::size_t size() const override { return m_spline ? m_spline->SplineCount : 0; }
     double at(std::size_t k) const override;
     void read(std::size_t from, std::size_t count, double *out) const override;
+    // Worked out and divided in one pass.
+    void readDivided(std::size_t from, std::size_t count, double divisor, double *out) const override;
     // Whole pieces in the same pass as spline() folds them, without
     // storing their samples.
     void extremes(std::size_t from, std::size_t count, SampleRange &m) const override;

@@ -3,7 +3,10 @@
 #include "numeric/cm.h"
 
 #include <QtTest>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,77 @@ private slots:
         QVERIFY(velmora::parseNumber("2,5", v, ',', ','));
         QCOMPARE(v, 2.5);
         QVERIFY(!velmora::parseNumber("2.5", v, ',', ','));
+    }
+
+    // Decimals of every length the cells hold, either separator, signs,
+    // blanks around, many digits after the separator (past 22) and many in
+    // all (past 2^53 and past 19 digits): read bit for bit as from_chars
+    // reads the same text with a point; texts with two separators, or a
+    // separator at either end, as from_chars takes them too.
+    void decimalsAsFromChars_data()
+    {
+        QTest::addColumn<int>("intDigits");
+        QTest::addColumn<int>("fracDigits"); // -1: no separator
+        for (const int i : {1, 3, 9, 15, 16, 17, 19, 20})
+            for (const int f : {-1, 0, 1, 6, 15, 22, 23, 30})
+                QTest::addRow("%d digits, %d after the separator", i, f) << i << f;
+    }
+    void decimalsAsFromChars()
+    {
+        QFETCH(int, intDigits);
+        QFETCH(int, fracDigits);
+        std::mt19937_64 rng(std::uint64_t(intDigits * 100 + fracDigits + 1));
+        std::uniform_int_distribution<int> digit(0, 9), coin(0, 3);
+        for (int j = 0; j < 400; ++j) {
+            std::string digits;
+            for (int k = 0; k < intDigits; ++k)
+                digits += char('0' + (k == 0 && coin(rng) != 0 ? 1 + digit(rng) % 9 : digit(rng)));
+            const char separator = coin(rng) % 2 ? ',' : '.';
+            std::string withPoint = digits;
+            if (fracDigits >= 0) {
+                std::string fraction;
+                for (int k = 0; k < fracDigits; ++k)
+                    fraction += char('0' + digit(rng));
+                digits += separator + fraction;
+                withPoint += '.' + fraction;
+            }
+            const bool negative = coin(rng) == 0;
+            const std::string text =
+                (coin(rng) == 0 ? " " : "") + std::string(negative ? "-" : "") + digits + (coin(rng) == 0 ? "\t" : "");
+            double expected = 0.0;
+            const std::string reference = (negative ? "-" : "") + withPoint;
+            const auto r = std::from_chars(reference.data(), reference.data() + reference.size(), expected);
+            const bool expectedOk = r.ec == std::errc() && r.ptr == reference.data() + reference.size();
+            double got = -12345.0;
+            const bool ok = velmora::parseNumber(text, got);
+            QVERIFY2(ok == expectedOk, text.c_str());
+            if (ok)
+                QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0,
+                         qPrintable(QString("%1 read as %2, not %3")
+                                        .arg(QString::fromStdString(text))
+                                        .arg(got, 0, 'g', 17)
+                                        .arg(expected, 0, 'g', 17)));
+        }
+        // Two separators, or one at an end.
+        double v = -12345.0;
+        QVERIFY(!velmora::parseNumber("1,000.5", v));
+        QVERIFY(!velmora::parseNumber("1.2.3", v));
+        QVERIFY(!velmora::parseNumber("12.5-", v));
+        QCOMPARE(v, -12345.0);
+        for (const char *text : {"5.", "-5,", ".5", "-,25"}) {
+            std::string point(text);
+            for (char &ch : point)
+                ch = ch == ',' ? '.' : ch;
+            double expected = 0.0;
+            const auto r = std::from_chars(point.data(), point.data() + point.size(), expected);
+            const bool expectedOk = r.ec == std::errc() && r.ptr == point.data() + point.size();
+            double got = 0.0;
+            QCOMPARE(velmora::parseNumber(text, got), expectedOk);
+            if (expectedOk)
+                QCOMPARE(got, expected);
+        }
+        QVERIFY(velmora::parseNumber("-0,000", v));
+        QVERIFY(v == 0.0 && std::signbit(v));
     }
 
     void underflowKeepsSign()

@@ -9,8 +9,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 using velmora::kSplineSubPoints;
@@ -179,6 +181,109 @@ private slots:
             QCOMPARE(coefs.SplineMax, -extremes(stored.SplineValues, 0, stored.SplineCount).lo);
         if (shape == 2) // the NaN spreads to every piece: no extreme, maxima 0
             QCOMPARE(coefs.SplineMax, 0.0);
+    }
+
+    // Every way of working out runs of samples gives, bit for bit, what
+    // splineSample / splineDerivSample give one at a time (divided, when
+    // asked, by one division each): random coefficients over hundreds of
+    // pieces and past 65 536, runs that start and end inside pieces, whole
+    // pieces, single samples; a coefficient that is NaN or infinite; a
+    // divisor so small that quotients overflow.
+    void sampleWaysAgree_data()
+    {
+        QTest::addColumn<bool>("derivative");
+        QTest::addColumn<double>("divisor"); // NaN: not divided
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<bool>("gaps");
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        for (const bool derivative : {false, true}) {
+            const char *what = derivative ? "derivatives" : "values";
+            QTest::addRow("%s", what) << derivative << none << 300 << false;
+            QTest::addRow("%s divided", what) << derivative << -3.7 << 300 << false;
+            QTest::addRow("%s divided by a subnormal", what) << derivative << 4e-320 << 300 << false;
+            QTest::addRow("%s past 65536 pieces, divided", what) << derivative << 0.61 << 65700 << false;
+            QTest::addRow("%s with a NaN and an infinity", what) << derivative << 2.5 << 300 << true;
+        }
+    }
+    void sampleWaysAgree()
+    {
+        QFETCH(bool, derivative);
+        QFETCH(double, divisor);
+        QFETCH(int, pieces);
+        QFETCH(bool, gaps);
+        const std::size_t n = std::size_t(pieces) + 1;
+        std::mt19937_64 rng(std::uint64_t(pieces) * 2 + (derivative ? 1 : 0));
+        std::uniform_real_distribution<double> coef(-50.0, 50.0);
+        SplineResult r;
+        r.CoefA.resize(n);
+        r.CoefC.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            r.CoefA[i] = coef(rng);
+            r.CoefC[i] = coef(rng) * (i % 3 == 0 ? 1e-3 : 1.0);
+        }
+        if (gaps) {
+            r.CoefA[17] = std::numeric_limits<double>::quiet_NaN();
+            r.CoefC[203] = HUGE_VAL;
+        }
+        r.SplineCount = kSplineSubPoints * (n - 1);
+        const bool divide = !std::isnan(divisor);
+        const auto expected = [&](std::size_t s) {
+            const double v = derivative ? velmora::splineDerivSample(r, s) : velmora::splineSample(r, s);
+            return divide ? v / divisor : v;
+        };
+        // The runs: from the start, whole pieces, inside one piece, across
+        // many, the very end, then random ones.
+        std::vector<std::pair<std::size_t, std::size_t>> runs{{0, r.SplineCount},
+                                                              {0, 1},
+                                                              {49, 1},
+                                                              {50, 100},
+                                                              {13, 3},
+                                                              {13, 37},
+                                                              {14, 36},
+                                                              {47, 7},
+                                                              {1, 49},
+                                                              {2, 50},
+                                                              {3, 51},
+                                                              {101, 64},
+                                                              {149, 2},
+                                                              {r.SplineCount - 1, 1},
+                                                              {r.SplineCount - 77, 77}};
+        std::uniform_int_distribution<std::size_t> start(0, r.SplineCount - 1);
+        for (int j = 0; j < 200; ++j) {
+            const std::size_t from = start(rng);
+            std::uniform_int_distribution<std::size_t> length(1, std::min<std::size_t>(r.SplineCount - from, 700));
+            runs.emplace_back(from, length(rng));
+        }
+        const double *by = divide ? &divisor : nullptr;
+        QVERIFY(velmora::splineSampleWays() >= 1);
+        std::vector<double> out;
+        for (std::size_t way = 0; way < velmora::splineSampleWays(); ++way) {
+            for (const auto &[from, count] : runs) {
+                // One sample past the run on either side is watched: nothing
+                // is written there.
+                out.assign(count + 2, -1234.5);
+                velmora::splineSamplesWay(way, r, derivative, from, count, by, out.data() + 1);
+                QVERIFY2(out.front() == -1234.5 && out.back() == -1234.5,
+                         qPrintable(QString("way %1 wrote outside samples %2 + %3").arg(way).arg(from).arg(count)));
+                for (std::size_t k = 0; k < count; ++k)
+                    if (!sameBits(out[k + 1], expected(from + k)))
+                        QFAIL(qPrintable(QString("way %1, sample %2 of the run from %3: %4, not %5")
+                                             .arg(way)
+                                             .arg(k)
+                                             .arg(from)
+                                             .arg(out[k + 1], 0, 'g', 17)
+                                             .arg(expected(from + k), 0, 'g', 17)));
+            }
+        }
+        // The forms without a way are way 0.
+        const auto [from, count] = runs.back();
+        std::vector<double> first(count), zeroth(count);
+        if (divide)
+            velmora::splineSamplesDivided(r, derivative, from, count, divisor, first.data());
+        else
+            velmora::splineSamples(r, derivative, from, count, first.data());
+        velmora::splineSamplesWay(0, r, derivative, from, count, by, zeroth.data());
+        QVERIFY(std::memcmp(first.data(), zeroth.data(), count * sizeof(double)) == 0);
     }
 };
 

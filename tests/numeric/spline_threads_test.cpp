@@ -138,6 +138,40 @@ private slots:
         QCOMPARE(calls, 4);
     }
 
+    // A cancel at any report ends a spline on several threads, samples
+    // stored or not: at the start, when the coefficients are done (the
+    // samples' threads are under way then, behind the back substitution),
+    // between pieces, at the last report.
+    void cancelAtAnyReport_data()
+    {
+        QTest::addColumn<int>("at"); // the report that says no, from 1
+        QTest::addColumn<bool>("store");
+        for (const bool store : {false, true}) {
+            const char *s = store ? "samples stored" : "extremes only";
+            QTest::addRow("%s, the first report", s) << 1 << store;
+            QTest::addRow("%s, the coefficients' report", s) << 2 << store;
+            QTest::addRow("%s, the first pieces' report", s) << 3 << store;
+            QTest::addRow("%s, the last report", s) << 6 << store;
+        }
+    }
+    void cancelAtAnyReport()
+    {
+        QFETCH(int, at);
+        QFETCH(bool, store);
+        const std::vector<double> y = velmora::test::noisySine(300'000);
+        ThreadingRestored restored;
+        velmora::setSplineThreading(SplineThreading{1, 1024, 4});
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(velmora::SmoothingCancelled,
+                                 velmora::spline(y, store, [&](std::uint64_t, std::uint64_t) { return ++calls < at; }));
+        QCOMPARE(calls, at);
+        // The next spline on the same thread is whole.
+        velmora::setSplineThreading(kOneThread);
+        const SplineResult one = made(y, store);
+        velmora::setSplineThreading(SplineThreading{1, 1024, 4});
+        compareResults(made(y, store), one);
+    }
+
     // Two splines at once, each on threads of its own.
     void twoCallersAtOnce()
     {
