@@ -671,16 +671,18 @@ void TimeSeriesGraph::drawColumns(const Rule &rule)
     m_lastUsedColumns = true;
 }
 
-// The rectangles written into an image of their own, which the painter then
-// draws in one go: the same pixels fillRect gives for an opaque colour with
-// no transform beyond a whole-pixel translation, without the raster engine's
-// cost for each pixel row of each narrow rectangle (a dense series' columns
-// are a pen wide and up to the plot high).  False where that does not hold,
-// or where the rectangles cover too little of their bounds to gain.
-bool TimeSeriesGraph::fillRunsOnCanvas(QCPPainter *painter, const QBrush &brush, const QTransform &t)
+// The rectangles of a wide pen written into an image of their own, which
+// the painter then draws in one go: the same pixels fillRect gives for an
+// opaque colour with no transform beyond a whole-pixel translation, without
+// the raster engine's cost for each pixel row of each of the overlapping
+// rectangles (a dense series' columns are a pen wide, one pixel apart, and
+// up to the plot high).  False where that does not hold, for a pen of one
+// pixel (the engine fills those faster than the image is cleared and
+// drawn), or where the rectangles cover too little of their bounds to gain.
+bool TimeSeriesGraph::fillRunsOnCanvas(QCPPainter *painter, const QBrush &brush, const QTransform &t, int width)
 {
     const QColor color = brush.color();
-    if (brush.style() != Qt::SolidPattern || color.alpha() != 255 || t.type() > QTransform::TxTranslate ||
+    if (width < 2 || brush.style() != Qt::SolidPattern || color.alpha() != 255 || t.type() > QTransform::TxTranslate ||
         t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
         return false;
     QRect bounds;
@@ -754,7 +756,7 @@ void TimeSeriesGraph::fillRuns(QCPPainter *painter, int width)
         (painter->compositionMode() == QPainter::CompositionMode_SourceOver ||
          painter->compositionMode() == QPainter::CompositionMode_Source) &&
         t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
-    if (!direct && fillRunsOnCanvas(painter, brush, t))
+    if (!direct && fillRunsOnCanvas(painter, brush, t, width))
         return;
     if (!direct) {
         painter->save();
