@@ -671,19 +671,38 @@ void TimeSeriesGraph::drawColumns(const Rule &rule)
     m_lastUsedColumns = true;
 }
 
-// The rectangles of a wide pen written into an image of their own, which
-// the painter then draws in one go: the same pixels fillRect gives for an
-// opaque colour with no transform beyond a whole-pixel translation, without
-// the raster engine's cost for each pixel row of each of the overlapping
-// rectangles (a dense series' columns are a pen wide, one pixel apart, and
-// up to the plot high).  False where that does not hold, for a pen of one
-// pixel (the engine fills those faster than the image is cleared and
-// drawn), or where the rectangles cover too little of their bounds to gain.
-bool TimeSeriesGraph::fillRunsOnCanvas(QCPPainter *painter, const QBrush &brush, const QTransform &t, int width)
+namespace {
+
+// The rectangles, moved by `shift` and cut to `within`, in an opaque colour
+// (premultiplied alike) straight into 32-bit pixels.
+void writeRects(uchar *bits, qsizetype stride, const std::vector<QRect> &rects, QPoint shift, const QRect &within,
+                std::uint32_t argb)
 {
-    const QColor color = brush.color();
-    if (width < 2 || brush.style() != Qt::SolidPattern || color.alpha() != 255 || t.type() > QTransform::TxTranslate ||
-        t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    for (const QRect &rect : rects) {
+        const QRect r = rect.translated(shift) & within;
+        if (r.isEmpty())
+            continue;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto *row = reinterpret_cast<std::uint32_t *>(bits + qsizetype(y) * stride) + r.left();
+            std::fill(row, row + r.width(), argb);
+        }
+    }
+}
+
+} // namespace
+
+// The rectangles of a wide pen written into an image of their own, which
+// the painter then draws in one go, where fillRect would give the same
+// pixels (the caller checks the colour and the painter): without the raster
+// engine's cost for each pixel row of each of the overlapping rectangles (a
+// dense series' columns are a pen wide, one pixel apart, and up to the plot
+// high).  False for a pen of one pixel (the engine fills those faster than
+// the image is cleared and drawn), for a composition other than SourceOver
+// (the image's clear pixels would show), or where the rectangles cover too
+// little of their bounds to gain.
+bool TimeSeriesGraph::fillRunsOnCanvas(QCPPainter *painter, std::uint32_t argb, int width)
+{
+    if (width < 2 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     QRect bounds;
     qint64 rows = 0;
@@ -708,21 +727,13 @@ bool TimeSeriesGraph::fillRunsOnCanvas(QCPPainter *painter, const QBrush &brush,
                         QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return false;
-    const std::uint32_t argb = color.rgba(); // opaque: premultiplied alike
     uchar *bits = canvas.bits();
     const qsizetype stride = canvas.bytesPerLine();
     for (int y = 0; y < bounds.height(); ++y)
         std::fill_n(reinterpret_cast<std::uint32_t *>(bits + qsizetype(y) * stride), bounds.width(), 0u);
-    for (const QRect &rect : m_rects) {
-        const QRect r = (rect & bounds).translated(-bounds.topLeft());
-        if (r.isEmpty())
-            continue;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            auto *row = reinterpret_cast<std::uint32_t *>(bits + qsizetype(y) * stride) + r.left();
-            std::fill(row, row + r.width(), argb);
-        }
-    }
-    painter->drawImage(bounds.topLeft(), canvas, QRect(QPoint(0, 0), bounds.size()));
+    const QRect drawn(QPoint(0, 0), bounds.size());
+    writeRects(bits, stride, m_rects, -bounds.topLeft(), drawn, argb);
+    painter->drawImage(bounds.topLeft(), canvas, drawn);
     return true;
 }
 
@@ -744,52 +755,45 @@ void TimeSeriesGraph::fillRuns(QCPPainter *painter, int width)
     }
     const QBrush brush = pen().brush();
     const QColor color = brush.color();
+    const QTransform t = painter->deviceTransform();
+    // Where writing the colour's pixels gives what fillRect gives: an opaque
+    // solid colour, painted whole, moved by whole pixels at most.
+    const bool plain = brush.style() == Qt::SolidPattern && color.alpha() == 255 && painter->opacity() == 1.0 &&
+                       (painter->compositionMode() == QPainter::CompositionMode_SourceOver ||
+                        painter->compositionMode() == QPainter::CompositionMode_Source) &&
+                       t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                       t.dy() == std::floor(t.dy());
+    const std::uint32_t argb = color.rgba(); // opaque: premultiplied alike
     QPaintDevice *device = painter->device();
     QPaintEngine *engine = painter->paintEngine();
-    const QTransform t = painter->deviceTransform();
     QImage *image = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
     const bool direct =
-        image && engine && engine->type() == QPaintEngine::Raster && image->isDetached() &&
+        plain && image && engine && engine->type() == QPaintEngine::Raster && image->isDetached() &&
         (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied ||
-         image->format() == QImage::Format_ARGB32) &&
-        brush.style() == Qt::SolidPattern && color.alpha() == 255 && painter->opacity() == 1.0 &&
-        (painter->compositionMode() == QPainter::CompositionMode_SourceOver ||
-         painter->compositionMode() == QPainter::CompositionMode_Source) &&
-        t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
-    if (!direct && fillRunsOnCanvas(painter, brush, t, width))
-        return;
-    if (!direct) {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(brush);
-        painter->drawRects(m_rects.data(), int(m_rects.size()));
-        painter->restore();
+         image->format() == QImage::Format_ARGB32);
+    if (direct) {
+        // What the raster engine would fill: the rectangles within the clip
+        // and the image, in device pixels.
+        const QPoint offset(int(t.dx()), int(t.dy()));
+        const QRect bounds = image->rect();
+        QRegion clip;
+        if (painter->hasClipping())
+            clip = painter->clipRegion().translated(offset) & bounds;
+        else
+            clip = QRegion(bounds);
+        uchar *bits = image->bits(); // detached: no copy
+        for (const QRect &area : clip)
+            writeRects(bits, image->bytesPerLine(), m_rects, offset, area, argb);
         return;
     }
-    // What the raster engine would fill: the rectangles within the clip and
-    // the image, in device pixels.
-    const QPoint offset(int(t.dx()), int(t.dy()));
-    const QRect bounds = image->rect();
-    QRegion clip;
-    if (painter->hasClipping())
-        clip = painter->clipRegion().translated(offset) & bounds;
-    else
-        clip = QRegion(bounds);
-    const std::uint32_t argb = color.rgba(); // opaque: premultiplied alike
-    uchar *bits = image->bits();
-    const qsizetype stride = image->bytesPerLine();
-    for (const QRect &area : clip) {
-        for (const QRect &rect : m_rects) {
-            const QRect r = rect.translated(offset) & area;
-            if (r.isEmpty())
-                continue;
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                auto *row = reinterpret_cast<std::uint32_t *>(bits + qsizetype(y) * stride) + r.left();
-                std::fill(row, row + r.width(), argb);
-            }
-        }
-    }
+    if (plain && fillRunsOnCanvas(painter, argb, width))
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(brush);
+    painter->drawRects(m_rects.data(), int(m_rects.size()));
+    painter->restore();
 }
 
 } // namespace velmora

@@ -129,7 +129,7 @@ private:
     // gives (a plain 32-bit image, an opaque colour, no transform beyond
     // whole-pixel translation), else as one batch of rectangles.
     void fillRuns(QCPPainter *painter, int width);
-    bool fillRunsOnCanvas(QCPPainter *painter, const QBrush &brush, const QTransform &t, int width);
+    bool fillRunsOnCanvas(QCPPainter *painter, std::uint32_t argb, int width);
 
     // Level l holds the extremes of blocks of m_blockSize[l] points; each
     // level's block is a whole number of the level below's (64 above the
