@@ -1523,12 +1523,16 @@ void PortraitCurve::installRaster(ScaleRaster &&raster)
     // A raster of that scale kept already has the tiles painted since.
     if (m_raster.shiftTo(v, sx, sy) || m_spareRaster.shiftTo(v, sx, sy))
         return;
-    if (m_raster.valid) {
-        // A new scale: the widest one seen stays in reserve.
-        const auto area = [](const ScaleRaster &r) { return r.valid ? 1.0 / std::abs(r.bx * r.by) : 0.0; };
-        if (area(m_raster) > area(m_spareRaster))
-            std::swap(m_raster, m_spareRaster);
-    }
+    useNewScale(std::move(raster));
+}
+
+void PortraitCurve::useNewScale(ScaleRaster &&raster)
+{
+    // Of the raster drawn until now and the spare, the widest stays in
+    // reserve.
+    const auto area = [](const ScaleRaster &r) { return r.valid ? 1.0 / std::abs(r.bx * r.by) : 0.0; };
+    if (area(m_raster) > area(m_spareRaster))
+        std::swap(m_raster, m_spareRaster);
     m_raster = std::move(raster);
 }
 
@@ -1635,11 +1639,7 @@ bool PortraitCurve::drawRaster(QCPPainter *painter, const View &view)
         if (m_spareRaster.shiftTo(view, sx, sy)) {
             std::swap(m_raster, m_spareRaster);
         } else {
-            // A new scale: the widest one seen stays in reserve.
-            const auto area = [](const ScaleRaster &r) { return r.valid ? 1.0 / std::abs(r.bx * r.by) : 0.0; };
-            if (area(m_raster) > area(m_spareRaster))
-                std::swap(m_raster, m_spareRaster);
-            m_raster = rasterFor(view);
+            useNewScale(rasterFor(view));
             sx = sy = 0;
         }
     }

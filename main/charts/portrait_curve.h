@@ -490,6 +490,8 @@ private:
     // first.  False when no raster came (none, running, stopped, failed).
     bool takeJob(bool wait = true);
     void installRaster(ScaleRaster &&raster);
+    // A raster of a scale not kept becomes the one drawn.
+    void useNewScale(ScaleRaster &&raster);
     // Called on the curve's thread when job `serial` has built its tiles.
     void jobFinished(std::uint64_t serial);
     // A paint that may defer at a scale with no raster: the build goes to
