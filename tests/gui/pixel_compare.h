@@ -126,6 +126,18 @@ inline QImage polylinePicture(QSize size, const PlotGeometry &g, const std::vect
     return image;
 }
 
+// Pixels whose whole value differs between a and b; -1 when their sizes do.
+inline int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 inline int inkPixels(const QImage &image, QRgb color)
 {
     int n = 0;

@@ -4,6 +4,7 @@
 // not a number breaks the line) and whether the points are the curve's own or
 // read from a source.
 #include "common/test_registry.h"
+#include "gui/pixel_compare.h"
 
 #include "main/charts/chart_view.h"
 #include "main/charts/portrait_curve.h"
@@ -129,11 +130,7 @@ private slots:
         for (int threads : {2, 5, 8}) {
             const Drawn many = draw(threads, source, pen, zoomed, std::size_t(gapEvery));
             QCOMPARE(many.image.size(), one.image.size());
-            int differing = 0;
-            for (int y = 0; y < one.image.height(); ++y)
-                for (int x = 0; x < one.image.width(); ++x)
-                    differing += one.image.pixel(x, y) != many.image.pixel(x, y);
-            QCOMPARE(differing, 0);
+            QCOMPARE(test::differingPixels(one.image, many.image), 0);
             QCOMPARE(many.vertices, one.vertices);
         }
     }
@@ -215,11 +212,7 @@ private slots:
         else if (change != 3)
             QVERIFY(chart.lastPaintBuiltTiles(0) > 0);
         QCOMPARE(image.size(), expected.size());
-        int differing = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                differing += image.pixel(x, y) != expected.pixel(x, y);
-        QCOMPARE(differing, 0);
+        QCOMPARE(test::differingPixels(image, expected), 0);
         QCOMPARE(chart.lastPaintVertexCount(0), reference.lastPaintVertexCount(0));
         QCOMPARE(chart.pointCount(0), reference.pointCount(0));
     }

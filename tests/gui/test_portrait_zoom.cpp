@@ -6,6 +6,7 @@
 // whatever changes the points meanwhile ends in the right picture, and
 // pictures made meanwhile (renderImage) are exact at once.
 #include "common/test_registry.h"
+#include "gui/pixel_compare.h"
 
 #include "main/charts/chart_view.h"
 #include "main/charts/portrait_curve.h"
@@ -70,17 +71,6 @@ void setPoints(ChartView &chart, const Points &p, bool source)
 
 // What the screen shows: the chart's widgets as last painted.
 QImage screen(ChartView &chart) { return chart.grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-int differing(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
 
 int redPixels(const QImage &image)
 {
@@ -215,7 +205,7 @@ private slots:
         // from the background.
         if (defers)
             QCOMPARE(chart.lastPaintBuiltTiles(0), std::size_t(0));
-        QCOMPARE(differing(screen(chart), expected), 0);
+        QCOMPARE(test::differingPixels(screen(chart), expected), 0);
         QCOMPARE(chart.lastPaintVertexCount(0), expectedVertices);
     }
 
@@ -288,7 +278,7 @@ private slots:
         chart.replotNow();
         QVERIFY(waitExact(chart, replots));
         chart.replotNow();
-        QCOMPARE(differing(screen(chart), expected), 0);
+        QCOMPARE(test::differingPixels(screen(chart), expected), 0);
         QCOMPARE(chart.lastPaintVertexCount(0), expectedVertices);
         QCOMPARE(chart.pointCount(0), reference.pointCount(0));
     }
@@ -348,12 +338,12 @@ private slots:
         const int replots = chart.replotCount();
         const QImage picture = chart.renderImage(size);
         QVERIFY(!chart.lastPaintDeferred(0));
-        QCOMPARE(differing(picture, expectedPicture), 0);
+        QCOMPARE(test::differingPixels(picture, expectedPicture), 0);
         QCOMPARE(chart.lastPaintVertexCount(0), pictureVertices);
         QCOMPARE(chart.replotCount(), replots);
-        QCOMPARE(differing(screen(chart), preview), 0);
+        QCOMPARE(test::differingPixels(screen(chart), preview), 0);
         QVERIFY(waitExact(chart, replots));
-        QCOMPARE(differing(screen(chart), expectedScreen), 0);
+        QCOMPARE(test::differingPixels(screen(chart), expectedScreen), 0);
     }
 
     // A pan by whole pixels at a scale whose raster is built draws at once,
@@ -382,7 +372,7 @@ private slots:
         chart.zoomTo(z.x0 + dx, z.x1 + dx, z.y0, z.y1);
         QVERIFY(!chart.lastPaintDeferred(0));
         QVERIFY(chart.lastPaintBuiltTiles(0) > 0);
-        QCOMPARE(differing(screen(chart), expected), 0);
+        QCOMPARE(test::differingPixels(screen(chart), expected), 0);
     }
 };
 
