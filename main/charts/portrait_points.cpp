@@ -177,17 +177,7 @@ __attribute__((target("avx"))) bool foldRangesAvx(const double *xs, const double
     };
     SampleRange x{low(xlo, xlo2), high(xhi, xhi2)}, y{low(ylo, ylo2), high(yhi, yhi2)};
     bool anyNaN = _mm256_movemask_pd(nan) != 0;
-    for (; k < count; ++k) {
-        const double px = xs[k], py = ys[k];
-        if (px != px || py != py) {
-            anyNaN = true;
-            continue;
-        }
-        x.lo = px < x.lo ? px : x.lo;
-        x.hi = px > x.hi ? px : x.hi;
-        y.lo = py < y.lo ? py : y.lo;
-        y.hi = py > y.hi ? py : y.hi;
-    }
+    anyNaN = foldRangesPlain(xs + k, ys + k, count - k, x, y) || anyNaN;
     // Of two zeros the loop keeps the one it meets first: an extreme of
     // zero is worked out again that way.
     if (x.lo == 0.0 || x.hi == 0.0 || y.lo == 0.0 || y.hi == 0.0)
