@@ -983,12 +983,44 @@ void PortraitCurve::RasterEmitter::setWindow(const PixelWindow &tiles)
     reject = PixelWindow{w.x0 - m, w.y0 - m, w.x1 + m, w.y1 + m};
 }
 
+namespace {
+
+// Lights pixel (x, y) of a plane of a bit a pixel whose first pixel is
+// (x0, y0), `stride` pixels a row.
+struct PlaneBit {
+    quint8 *bits;
+    std::size_t stride;
+    std::int64_t x0, y0;
+    [[gnu::always_inline]] void operator()(std::int64_t x, std::int64_t y) const
+    {
+        const std::size_t bit = std::size_t(y - y0) * stride + std::size_t(x - x0);
+        bits[bit >> 3] |= quint8(1u << (bit & 7));
+    }
+};
+
+// The square of a wider pen's rule pixel, as much of it as lies in w, in
+// such a plane.
+struct PlaneRule {
+    PlaneBit pixel;
+    PortraitCurve::PixelWindow w;
+    int pen;
+    [[gnu::always_inline]] void operator()(std::int64_t x, std::int64_t y) const
+    {
+        const std::int64_t x0 = std::max(x - (pen - 1) / 2, w.x0), x1 = std::min(x + pen / 2, w.x1);
+        const std::int64_t y0 = std::max(y - (pen - 1) / 2, w.y0), y1 = std::min(y + pen / 2, w.y1);
+        for (std::int64_t yy = y0; yy <= y1; ++yy)
+            for (std::int64_t xx = x0; xx <= x1; ++xx)
+                pixel(xx, yy);
+    }
+};
+
+} // namespace
+
 // x, y within the window.
 inline void PortraitCurve::RasterEmitter::plotPixel(std::int64_t x, std::int64_t y)
 {
     if (plane) {
-        const std::size_t bit = std::size_t(y - window.y0) * planeW + std::size_t(x - window.x0);
-        (*plane)[bit >> 3] |= quint8(1u << (bit & 7));
+        PlaneBit{plane->data(), planeW, window.x0, window.y0}(x, y);
         return;
     }
     Tile *t = grid[std::size_t(((y >> tileShift) - gridY) * gridW + ((x >> tileShift) - gridX))];
@@ -1011,46 +1043,53 @@ inline void PortraitCurve::RasterEmitter::plotRule(std::int64_t x, std::int64_t 
             plotPixel(xx, yy);
 }
 
-inline void PortraitCurve::RasterEmitter::stepTo(double px, double py, std::int64_t x, std::int64_t y)
+template <class Plot>
+inline void PortraitCurve::RasterEmitter::step(Path &p, double px, double py, std::int64_t x, std::int64_t y,
+                                               const PixelWindow &r, Plot &plot)
 {
-    ++vertices;
-    const PixelWindow &r = ruleWindow;
-    if (hasCur) {
-        const std::int64_t ddx = x - cellX, ddy = y - cellY;
+    ++p.vertices;
+    if (p.hasCur) {
+        const std::int64_t ddx = x - p.cellX, ddy = y - p.cellY;
         if (std::uint64_t(ddx + 1) <= 2 && std::uint64_t(ddy + 1) <= 2 && (ddx == 0 || ddy == 0)) {
             // One to the next pixel in the same row or column shows the two
             // pixels, the first lit already.
             if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1)
-                plotRule(x, y);
-        } else if ((x < r.x0 && cellX < r.x0) || (x > r.x1 && cellX > r.x1) || (y < r.y0 && cellY < r.y0) ||
-                   (y > r.y1 && cellY > r.y1)) {
+                plot(x, y);
+        } else if ((x < r.x0 && p.cellX < r.x0) || (x > r.x1 && p.cellX > r.x1) || (y < r.y0 && p.cellY < r.y0) ||
+                   (y > r.y1 && p.cellY > r.y1)) {
             // Both ends beyond one side of the window: nothing shows.
         } else {
-            segmentPixels(cx, cy, px, py, r, false, [this](std::int64_t i, std::int64_t j) { plotRule(i, j); });
+            segmentPixels(p.cx, p.cy, px, py, r, false, plot);
         }
     } else if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) {
-        plotRule(x, y);
+        plot(x, y);
     }
-    hasCur = true;
-    cx = px;
-    cy = py;
-    cellX = x;
-    cellY = y;
+    p.hasCur = true;
+    p.cx = px;
+    p.cy = py;
+    p.cellX = x;
+    p.cellY = y;
+}
+
+void PortraitCurve::RasterEmitter::stepTo(double px, double py, std::int64_t x, std::int64_t y)
+{
+    auto plot = [this](std::int64_t i, std::int64_t j) { plotRule(i, j); };
+    step(path, px, py, x, y, ruleWindow, plot);
 }
 
 void PortraitCurve::RasterEmitter::feed(double px, double py)
 {
     if (std::isnan(px) || std::isnan(py)) {
-        hasCur = false;
+        path.hasCur = false;
         return;
     }
     px = nearby(px);
     py = nearby(py);
     const std::int64_t x = pixelOf(px), y = pixelOf(py);
     // A segment inside one pixel shows that pixel, lit already.
-    if (hasCur && x == cellX && y == cellY) {
-        cx = px;
-        cy = py;
+    if (path.hasCur && x == path.cellX && y == path.cellY) {
+        path.cx = px;
+        path.cy = py;
         return;
     }
     stepTo(px, py, x, y);
@@ -1059,12 +1098,29 @@ void PortraitCurve::RasterEmitter::feed(double px, double py)
 void PortraitCurve::RasterEmitter::feedRun(const double *xs, const double *ys, std::size_t n, double ax, double bx,
                                            double ay, double by)
 {
+    // Into a plane, the pixels are lit by a copy of what they need, so the
+    // compiler need not read the emitter again after every one.
+    if (plane && pen == 1)
+        feedRunWith(xs, ys, n, ax, bx, ay, by, PlaneBit{plane->data(), planeW, window.x0, window.y0});
+    else if (plane)
+        feedRunWith(xs, ys, n, ax, bx, ay, by,
+                    PlaneRule{PlaneBit{plane->data(), planeW, window.x0, window.y0}, window, pen});
+    else
+        feedRunWith(xs, ys, n, ax, bx, ay, by, [this](std::int64_t i, std::int64_t j) { plotRule(i, j); });
+}
+
+template <class Plot>
+[[gnu::flatten]] void PortraitCurve::RasterEmitter::feedRunWith(const double *xs, const double *ys, std::size_t n,
+                                                                double ax, double bx, double ay, double by, Plot plot)
+{
     // The pixel coordinates and their pixels of a part of the run in one
     // go (the same products, sums and floors as feed's, two at a time),
     // then the path through them: a point in the current pixel only moves
     // the path's end, any other takes feed's step.
     constexpr std::size_t part = 128;
     alignas(16) double px[part], py[part], fx[part], fy[part];
+    Path p = path;
+    const PixelWindow r = ruleWindow;
     while (n > 0) {
         const std::size_t len = std::min(n, part);
         pixelsOf(xs, len, ax, bx, px, fx);
@@ -1072,45 +1128,46 @@ void PortraitCurve::RasterEmitter::feedRun(const double *xs, const double *ys, s
         // The current pixel as numbers: none (NaN, equal to nothing)
         // while there is no current point.
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        double curX = hasCur ? double(cellX) : nan, curY = hasCur ? double(cellY) : nan;
+        double curX = p.hasCur ? double(p.cellX) : nan, curY = p.hasCur ? double(p.cellY) : nan;
         for (std::size_t k = 0; k < len; ++k) {
             if (fx[k] == curX && fy[k] == curY)
                 continue;
             if (k > 0) {
                 // The path's end: the point before, fed or in its pixel.
-                cx = px[k - 1];
-                cy = py[k - 1];
+                p.cx = px[k - 1];
+                p.cy = py[k - 1];
             }
             if (std::isnan(px[k]) || std::isnan(py[k])) {
-                hasCur = false;
+                p.hasCur = false;
                 curX = curY = nan;
                 continue;
             }
-            stepTo(px[k], py[k], std::int64_t(fx[k]), std::int64_t(fy[k]));
+            step(p, px[k], py[k], std::int64_t(fx[k]), std::int64_t(fy[k]), r, plot);
             curX = fx[k];
             curY = fy[k];
         }
-        if (hasCur) {
-            cx = px[len - 1];
-            cy = py[len - 1];
+        if (p.hasCur) {
+            p.cx = px[len - 1];
+            p.cy = py[len - 1];
         }
         xs += len;
         ys += len;
         n -= len;
     }
+    path = p;
 }
 
 void PortraitCurve::RasterEmitter::jump(double px, double py)
 {
     if (std::isnan(px) || std::isnan(py)) {
-        hasCur = false;
+        path.hasCur = false;
         return;
     }
-    cx = nearby(px);
-    cy = nearby(py);
-    cellX = pixelOf(cx);
-    cellY = pixelOf(cy);
-    hasCur = true;
+    path.cx = nearby(px);
+    path.cy = nearby(py);
+    path.cellX = pixelOf(path.cx);
+    path.cellY = pixelOf(path.cy);
+    path.hasCur = true;
 }
 
 void PortraitCurve::walkRasterRange(const Walk &w, int level, std::size_t block, RasterEmitter &em, std::size_t lo,
@@ -1229,7 +1286,7 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
         part.plane = &scratch.plane;
         part.runX = &scratch.runX;
         part.runY = &scratch.runY;
-        part.vertices = 0;
+        part.path.vertices = 0;
         if (lo > 0) {
             double x, y;
             w.lastPoint(lo - 1, x, y);
@@ -1240,10 +1297,11 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
                 return;
             walkRasterRange(w, levels - 1, b, part, lo, hi);
         }
-        vertices[std::size_t(worker)] += part.vertices;
+        vertices[std::size_t(worker)] += part.path.vertices;
     });
     if (stop && stop->load())
         return false;
+
     for (std::size_t v : vertices)
         r.vertices += v;
     // The planes in one and the window's pixels into its tiles, by bands of
@@ -1337,7 +1395,7 @@ void PortraitCurve::catchUp(ScaleRaster &r)
             }
             from = end;
         }
-        r.vertices += em.vertices;
+        r.vertices += em.path.vertices;
     }
     r.processed = m_n;
 }

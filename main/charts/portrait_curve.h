@@ -377,10 +377,15 @@ private:
         PixelWindow reject{};     // blocks whose pixels lie wholly outside are passed over
         int pen = 1;
         quint32 color = 0;
-        bool hasCur = false;
-        double cx = 0, cy = 0;
-        std::int64_t cellX = 0, cellY = 0;
-        std::size_t vertices = 0;
+        // Where the path is: its end (cx, cy), none while !hasCur, in pixel
+        // (cellX, cellY), and the vertices it has had.  A run moves a copy
+        // of its own, which the compiler keeps in registers.
+        struct Path {
+            bool hasCur = false;
+            double cx = 0, cy = 0;
+            std::int64_t cellX = 0, cellY = 0;
+            std::size_t vertices = 0;
+        } path;
         // The tiles of the window, row by row (none where the raster has
         // none), from tile (gridX, gridY).
         std::vector<Tile *> grid;
@@ -406,6 +411,14 @@ private:
         void stepTo(double px, double py, std::int64_t x, std::int64_t y);
         [[gnu::always_inline]] void plotRule(std::int64_t x, std::int64_t y);
         [[gnu::always_inline]] void plotPixel(std::int64_t x, std::int64_t y);
+        // stepTo and feedRun for a path p and a way to light a rule pixel
+        // within ruleWindow.
+        template <class Plot>
+        [[gnu::always_inline]] static void step(Path &p, double px, double py, std::int64_t x, std::int64_t y,
+                                                const PixelWindow &r, Plot &plot);
+        template <class Plot>
+        void feedRunWith(const double *xs, const double *ys, std::size_t n, double ax, double bx, double ay, double by,
+                         Plot plot);
     };
 
     // What a walk over the points reads: their bounding boxes, the ends of
