@@ -267,6 +267,7 @@ void PortraitCurve::Walk::pointRun(std::size_t first, std::size_t count, const d
 
 PortraitCurve::Walk PortraitCurve::walkOf() const
 {
+    settleBoxes();
     Walk w;
     w.boxes = m_boxes;
     w.ends = m_ends.data();
@@ -318,9 +319,12 @@ void PortraitCurve::setSource(std::shared_ptr<const CurvePoints> points, std::si
         return;
     m_source = std::move(points);
     m_leafShift = leafShiftFor(m_source->size());
-    showPoints(count);
     // The view the chart shows now is the one its next paint shows, most
-    // likely: its raster is built meanwhile.
+    // likely: its raster is built meanwhile, for a long curve together with
+    // the boxes, so that each point is worked out once.
+    if (startBoxesJob(std::min(count, m_source->size())))
+        return;
+    showPoints(count);
     startJob();
 }
 
@@ -333,11 +337,11 @@ PortraitCurve::Prepared PortraitCurve::prepare(std::shared_ptr<const CurvePoints
     p.m_leafShift = leafShiftFor(points->size());
     p.m_count = std::min(count, points->size());
     std::vector<Scratch> scratch(static_cast<std::size_t>(workerThreads()));
-    buildLeaves(*points, p.m_leafShift, 0, p.m_count, p.m_boxes[0], p.m_ends, scratch);
     const View view = viewOf(target);
     PixelWindow tileRect{};
     if (target.valid && p.m_count > rasterThreshold && tilesOfView(view, tileRect)) {
-        upperBoxes(p.m_boxes, p.m_count, p.m_leafShift, 0);
+        // The boxes and the target's raster in one pass over the points.
+        sizeBoxes(p.m_boxes, p.m_ends, p.m_count, p.m_leafShift);
         Walk w;
         w.boxes = p.m_boxes;
         w.ends = p.m_ends.data();
@@ -345,8 +349,11 @@ PortraitCurve::Prepared PortraitCurve::prepare(std::shared_ptr<const CurvePoints
         w.leafShift = p.m_leafShift;
         w.source = points.get();
         p.m_raster = rasterFor(view);
-        buildTiles(w, p.m_raster, tileRect, scratch);
+        const BoxFill fill{p.m_boxes, &p.m_ends};
+        buildTiles(w, p.m_raster, tileRect, scratch, nullptr, nullptr, &fill);
         p.m_raster.processed = p.m_count;
+    } else {
+        buildLeaves(*points, p.m_leafShift, 0, p.m_count, p.m_boxes[0], p.m_ends, scratch);
     }
     p.m_points = std::move(points);
     return p;
@@ -393,6 +400,7 @@ void PortraitCurve::showPoints(std::size_t count)
 
 void PortraitCurve::growBoxes(std::size_t from, std::size_t to)
 {
+    settleBoxes();
     const std::size_t leaf = std::size_t(1) << m_leafShift;
     // The rest of a block begun before, point by point.
     if (from < to && (from & (leaf - 1)) != 0) {
@@ -442,15 +450,26 @@ void PortraitCurve::buildLeaves(const CurvePoints &points, std::size_t leafShift
             points.read(start, count, scratch.runX.data(), scratch.runY.data());
             for (std::size_t q = b; q < bEnd; ++q) {
                 const std::size_t at = (q - b) * leaf, len = std::min(leaf, count - at);
-                const double *xs = scratch.runX.data() + at, *ys = scratch.runY.data() + at;
-                // A point that is not a number is left out of both ranges.
-                SampleRange rx{inf, -inf}, ry{inf, -inf};
-                const bool hasNaN = foldPointRanges(xs, ys, len, rx, ry);
-                boxes[first + q] = Box{rx.lo, rx.hi, ry.lo, ry.hi, hasNaN};
-                ends[first + q] = Ends{xs[0], ys[0], xs[len - 1], ys[len - 1]};
+                leafOf(scratch.runX.data() + at, scratch.runY.data() + at, len, boxes[first + q], ends[first + q]);
             }
         }
     });
+}
+
+void PortraitCurve::leafOf(const double *xs, const double *ys, std::size_t len, Box &box, Ends &ends)
+{
+    // A point that is not a number is left out of both ranges.
+    SampleRange rx{inf, -inf}, ry{inf, -inf};
+    const bool hasNaN = foldPointRanges(xs, ys, len, rx, ry);
+    box = Box{rx.lo, rx.hi, ry.lo, ry.hi, hasNaN};
+    ends = Ends{xs[0], ys[0], xs[len - 1], ys[len - 1]};
+}
+
+void PortraitCurve::sizeBoxes(std::vector<Box> *boxes, std::vector<Ends> &ends, std::size_t n, std::size_t leafShift)
+{
+    for (int level = 0; level < levels; ++level)
+        boxes[level].resize(n == 0 ? 0 : ((n - 1) >> (leafShift + blockShift * std::size_t(level))) + 1);
+    ends.resize(boxes[0].size());
 }
 
 void PortraitCurve::resetBoxes()
@@ -480,35 +499,41 @@ void PortraitCurve::clear()
 // The upper bounding-box levels, rebuilt from level 0 where points came.
 void PortraitCurve::updateUpperBoxes() const
 {
+    settleBoxes();
     if (m_dirtyFrom >= m_n)
         return;
     upperBoxes(m_boxes, m_n, m_leafShift, m_dirtyFrom);
     m_dirtyFrom = std::numeric_limits<std::size_t>::max();
 }
 
-void PortraitCurve::upperBoxes(std::vector<Box> *levelsOf, std::size_t n, std::size_t leafShift, std::size_t from)
+PortraitCurve::Box PortraitCurve::boxOf(const std::vector<Box> &children, std::size_t p)
+{
+    Box b{inf, -inf, inf, -inf, false};
+    const std::size_t c1 = std::min(children.size(), (p + 1) * fanOut);
+    for (std::size_t c = p * fanOut; c < c1; ++c) {
+        const Box &ch = children[c];
+        b.x0 = std::min(b.x0, ch.x0);
+        b.x1 = std::max(b.x1, ch.x1);
+        b.y0 = std::min(b.y0, ch.y0);
+        b.y1 = std::max(b.y1, ch.y1);
+        b.hasNaN = b.hasNaN || ch.hasNaN;
+    }
+    return b;
+}
+
+void PortraitCurve::upperBoxes(std::vector<Box> *levelsOf, std::size_t n, std::size_t leafShift, std::size_t from,
+                               int fromLevel)
 {
     if (n == 0)
         return;
-    for (int level = 1; level < levels; ++level) {
+    for (int level = fromLevel; level < levels; ++level) {
         const std::size_t shift = leafShift + blockShift * std::size_t(level);
         auto &boxes = levelsOf[level];
         const auto &children = levelsOf[level - 1];
         const std::size_t last = (n - 1) >> shift;
         boxes.resize(last + 1);
-        for (std::size_t p = from >> shift; p <= last; ++p) {
-            Box b{inf, -inf, inf, -inf, false};
-            const std::size_t c1 = std::min(children.size(), (p + 1) * fanOut);
-            for (std::size_t c = p * fanOut; c < c1; ++c) {
-                const Box &ch = children[c];
-                b.x0 = std::min(b.x0, ch.x0);
-                b.x1 = std::max(b.x1, ch.x1);
-                b.y0 = std::min(b.y0, ch.y0);
-                b.y1 = std::max(b.y1, ch.y1);
-                b.hasNaN = b.hasNaN || ch.hasNaN;
-            }
-            boxes[p] = b;
-        }
+        for (std::size_t p = from >> shift; p <= last; ++p)
+            boxes[p] = boxOf(children, p);
     }
 }
 
@@ -1157,6 +1182,15 @@ template <class Plot>
     path = p;
 }
 
+bool PortraitCurve::RasterEmitter::wouldStep(double px, double py) const
+{
+    if (std::isnan(px) || std::isnan(py))
+        return false;
+    px = nearby(px);
+    py = nearby(py);
+    return !(path.hasCur && pixelOf(px) == path.cellX && pixelOf(py) == path.cellY);
+}
+
 void PortraitCurve::RasterEmitter::jump(double px, double py)
 {
     if (std::isnan(px) || std::isnan(py)) {
@@ -1170,6 +1204,56 @@ void PortraitCurve::RasterEmitter::jump(double px, double py)
     path.hasCur = true;
 }
 
+bool PortraitCurve::passedOver(const Box &b, const ScaleRaster &r, const PixelWindow &rw)
+{
+    // The block's pixels, by the same arithmetic as its points'.
+    double x0 = nearby(r.ax + r.bx * b.x0), x1 = nearby(r.ax + r.bx * b.x1);
+    double y0 = nearby(r.ay + r.by * b.y0), y1 = nearby(r.ay + r.by * b.y1);
+    if (x1 < x0)
+        std::swap(x0, x1);
+    if (y1 < y0)
+        std::swap(y0, y1);
+    const std::int64_t i0 = pixelOf(x0), i1 = pixelOf(x1), j0 = pixelOf(y0), j1 = pixelOf(y1);
+    const bool outside = i1 < rw.x0 || i0 > rw.x1 || j1 < rw.y0 || j0 > rw.y1;
+    return outside || (i0 == i1 && j0 == j1);
+}
+
+void PortraitCurve::fillWalkRange(const Walk &w, const BoxFill &fill, RasterEmitter &em, Scratch &scratch,
+                                  std::size_t lo, std::size_t hi, const std::atomic<bool> *stop, std::size_t *walked,
+                                  std::uint8_t *firstSteps)
+{
+    const std::size_t shift1 = w.shiftOf(1), shift2 = w.shiftOf(2), leaf = std::size_t(1) << w.leafShift;
+    const ScaleRaster &r = *em.raster;
+    const double *xs = nullptr, *ys = nullptr;
+    if (lo > 0) {
+        // Where the walk of the points before leaves the path.
+        w.pointRun(lo - 1, 1, xs, ys, scratch.runX, scratch.runY);
+        em.jump(r.ax + r.bx * xs[0], r.ay + r.by * ys[0]);
+    }
+    for (std::size_t block = lo >> shift1; (block << shift1) < hi; ++block) {
+        const std::size_t first = block << shift1;
+        const std::size_t count = std::min(w.n, first + (std::size_t(1) << shift1)) - first;
+        w.pointRun(first, count, xs, ys, scratch.runX, scratch.runY);
+        for (std::size_t at = 0; at < count; at += leaf) {
+            const std::size_t q = (first + at) >> w.leafShift;
+            leafOf(xs + at, ys + at, std::min(leaf, count - at), fill.boxes[0][q], (*fill.ends)[q]);
+        }
+        fill.boxes[1][block] = boxOf(fill.boxes[0], block);
+        if (stop && stop->load(std::memory_order_relaxed))
+            continue;
+        if ((first & ((std::size_t(1) << shift2) - 1)) == 0)
+            firstSteps[first >> shift2] = em.wouldStep(r.ax + r.bx * xs[0], r.ay + r.by * ys[0]) ? 1 : 0;
+        const std::size_t before = em.path.vertices;
+        em.preX = xs;
+        em.preY = ys;
+        em.preFirst = first;
+        em.preCount = count;
+        walkRasterRange(w, 1, block, em, lo, hi);
+        em.preX = em.preY = nullptr;
+        walked[block] = em.path.vertices - before;
+    }
+}
+
 void PortraitCurve::walkRasterRange(const Walk &w, int level, std::size_t block, RasterEmitter &em, std::size_t lo,
                                     std::size_t hi)
 {
@@ -1180,35 +1264,28 @@ void PortraitCurve::walkRasterRange(const Walk &w, int level, std::size_t block,
         return;
     const Box &b = w.boxes[level][block];
     const ScaleRaster &r = *em.raster;
-    if (!b.hasNaN) {
-        // The block's pixels, by the same arithmetic as its points'.
-        double x0 = nearby(r.ax + r.bx * b.x0), x1 = nearby(r.ax + r.bx * b.x1);
-        double y0 = nearby(r.ay + r.by * b.y0), y1 = nearby(r.ay + r.by * b.y1);
-        if (x1 < x0)
-            std::swap(x0, x1);
-        if (y1 < y0)
-            std::swap(y0, y1);
-        const std::int64_t i0 = pixelOf(x0), i1 = pixelOf(x1), j0 = pixelOf(y0), j1 = pixelOf(y1);
-        const PixelWindow &rw = em.reject;
-        const bool outside = i1 < rw.x0 || i0 > rw.x1 || j1 < rw.y0 || j0 > rw.y1;
-        if (outside || (i0 == i1 && j0 == j1)) {
-            // Every segment of the block lies in its box: outside, it shows
-            // nothing; in one pixel, that pixel, which its first point lights.
-            // The range that holds the block's first point feeds it.
-            double fx, fy, lx, ly;
-            if (first >= lo) {
-                w.firstPoint(first, fx, fy);
-                em.feed(r.ax + r.bx * fx, r.ay + r.by * fy);
-            }
-            w.lastPoint(last, lx, ly);
-            em.jump(r.ax + r.bx * lx, r.ay + r.by * ly);
-            return;
+    if (!b.hasNaN && passedOver(b, r, em.reject)) {
+        // Every segment of the block lies in its box: outside, it shows
+        // nothing; in one pixel, that pixel, which its first point lights.
+        // The range that holds the block's first point feeds it.
+        double fx, fy, lx, ly;
+        if (first >= lo) {
+            w.firstPoint(first, fx, fy);
+            em.feed(r.ax + r.bx * fx, r.ay + r.by * fy);
         }
+        w.lastPoint(last, lx, ly);
+        em.jump(r.ax + r.bx * lx, r.ay + r.by * ly);
+        return;
     }
     if (level == 0) {
         const double ax = r.ax, bx = r.bx, ay = r.ay, by = r.by;
         const double *xs = nullptr, *ys = nullptr;
-        w.pointRun(first, last - first + 1, xs, ys, *em.runX, *em.runY);
+        if (em.preX && first >= em.preFirst && last < em.preFirst + em.preCount) {
+            xs = em.preX + (first - em.preFirst);
+            ys = em.preY + (first - em.preFirst);
+        } else {
+            w.pointRun(first, last - first + 1, xs, ys, *em.runX, *em.runY);
+        }
         em.feedRun(xs, ys, last - first + 1, ax, bx, ay, by);
         return;
     }
@@ -1220,8 +1297,14 @@ void PortraitCurve::walkRasterRange(const Walk &w, int level, std::size_t block,
 // The tiles of tileRect (in tiles, inclusive) that are missing, built from
 // every point; tiles already there are left as they are.
 bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow &tileRect,
-                               std::vector<Scratch> &scratchOf, const std::atomic<bool> *stop, std::size_t *built)
+                               std::vector<Scratch> &scratchOf, const std::atomic<bool> *stop, std::size_t *built,
+                               const BoxFill *fill)
 {
+    if (fill && !w.source)
+        fill = nullptr; // the curve's own points have their boxes
+    const std::size_t threads = std::size_t(workerThreads());
+    if (scratchOf.size() < threads)
+        scratchOf.resize(threads);
     PixelWindow missing{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
                         std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
     std::vector<Tile *> madeNow;
@@ -1242,8 +1325,13 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
         }
     if (built)
         *built += madeNow.size();
-    if (missing.x0 > missing.x1)
+    if (missing.x0 > missing.x1) {
+        if (fill) {
+            buildLeaves(*w.source, w.leafShift, 0, w.n, fill->boxes[0], *fill->ends, scratchOf);
+            upperBoxes(fill->boxes, w.n, w.leafShift, 0);
+        }
         return true;
+    }
     // One walk over the rectangle of the missing tiles; the tiles there that
     // were built before get the pixels they hold already.
     RasterEmitter em;
@@ -1264,13 +1352,14 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
     // hold the pixels one walk of every point gives.
     const std::size_t rangeSize = std::size_t(1) << w.shiftOf(1);
     const std::size_t units = (w.n + rangeSize - 1) / rangeSize;
-    const std::size_t threads = std::size_t(workerThreads());
     const std::size_t pieces = std::min(units, threads * 8);
-    if (scratchOf.size() < threads)
-        scratchOf.resize(threads);
     for (Scratch &s : scratchOf)
         s.used = false;
     std::vector<std::size_t> vertices(scratchOf.size(), 0);
+    // Filling in the boxes: the vertices of each block of level 1 and
+    // whether the first point of each block of level 2 took a step.
+    std::vector<std::size_t> walked(fill ? units : 0, 0);
+    std::vector<std::uint8_t> firstSteps(fill ? fill->boxes[2].size() : 0, 0);
     const auto &top = w.boxes[levels - 1];
     WorkPool::instance().run(pieces, [&](std::size_t piece, int worker) {
         Scratch &scratch = scratchOf[std::size_t(worker)];
@@ -1287,6 +1376,11 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
         part.runX = &scratch.runX;
         part.runY = &scratch.runY;
         part.path.vertices = 0;
+        if (fill) {
+            fillWalkRange(w, *fill, part, scratch, lo, hi, stop, walked.data(), firstSteps.data());
+            vertices[std::size_t(worker)] += part.path.vertices;
+            return;
+        }
         if (lo > 0) {
             double x, y;
             w.lastPoint(lo - 1, x, y);
@@ -1299,11 +1393,26 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
         }
         vertices[std::size_t(worker)] += part.path.vertices;
     });
+    if (fill)
+        upperBoxes(fill->boxes, w.n, w.leafShift, 0, levels - 1);
     if (stop && stop->load())
         return false;
-
     for (std::size_t v : vertices)
         r.vertices += v;
+    if (fill) {
+        // A block of the top level that shows nothing or one pixel counts
+        // what passing over it counts: its first point's step alone (the
+        // pixels of its walk are the same, none or that one).
+        const std::vector<Box> &topBoxes = fill->boxes[levels - 1];
+        for (std::size_t b = 0; b < topBoxes.size(); ++b) {
+            if (topBoxes[b].hasNaN || !passedOver(topBoxes[b], r, em.reject))
+                continue;
+            const std::size_t c1 = std::min(units, (b + 1) * fanOut);
+            for (std::size_t c = b * fanOut; c < c1; ++c)
+                r.vertices -= walked[c];
+            r.vertices += firstSteps[b];
+        }
+    }
     // The planes in one and the window's pixels into its tiles, by bands of
     // pixel rows on the pool's threads: a tile made now is written whole, one
     // built before keeps the pixels it has.
@@ -1448,6 +1557,10 @@ struct PortraitCurve::Job {
     PixelWindow tileRect{};
     std::vector<Scratch> scratch;
     std::uint64_t serial = 0;
+    // A job that fills in the curve's boxes (BoxFill), stopped or not, and
+    // whether it got them all done.
+    bool fillsBoxes = false;
+    std::atomic<bool> boxesComplete{false};
     // The thread may still write the raster and the scratch: they go only
     // once it is out.
     ~Job()
@@ -1478,11 +1591,74 @@ void PortraitCurve::startJob()
         m_rasterPrepared = true;
 }
 
+bool PortraitCurve::startBoxesJob(std::size_t count)
+{
+    if (count <= rasterThreshold)
+        return false;
+    const CurveTarget target = screenTarget();
+    if (!target.valid)
+        return false;
+    const View view = viewOf(target);
+    PixelWindow tileRect{};
+    if (!tilesOfView(view, tileRect))
+        return false;
+    sizeBoxes(m_boxes, m_ends, count, m_leafShift);
+    m_n = count;
+    m_dirtyFrom = std::numeric_limits<std::size_t>::max(); // the job builds every level
+    auto job = std::make_shared<Job>();
+    job->fillsBoxes = true;
+    launchJob(job, view, tileRect);
+    if (!m_job) {
+        // No thread: the boxes are built here.
+        m_n = 0;
+        resetBoxes();
+        return false;
+    }
+    m_boxesJob = m_job;
+    m_rasterPrepared = true;
+    return true;
+}
+
+void PortraitCurve::settleBoxes() const
+{
+    if (m_boxesJob)
+        const_cast<PortraitCurve *>(this)->boxesFromJob();
+}
+
+void PortraitCurve::boxesFromJob()
+{
+    std::shared_ptr<Job> job = std::move(m_boxesJob);
+    m_boxesJob.reset();
+    if (!job)
+        return;
+    if (job->done.valid()) // not taken yet
+        job->done.wait();
+    if (job->boxesComplete.load())
+        return;
+    // The job ran out of memory before the boxes were done: they are built
+    // here, as the points came.
+    for (auto &level : m_boxes)
+        level.clear();
+    m_ends.clear();
+    m_dirtyFrom = 0;
+    std::vector<Scratch> scratch(static_cast<std::size_t>(workerThreads()));
+    buildLeaves(*m_source, m_leafShift, 0, m_n, m_boxes[0], m_ends, scratch);
+}
+
 void PortraitCurve::launchJob(std::shared_ptr<Job> job, const View &view, const PixelWindow &tileRect)
 {
     // The job reads the boxes and the points as they stand; nothing
     // changes them before it has stopped (dropJob) or been taken (takeJob).
-    updateUpperBoxes();
+    // One that fills in the boxes writes them, and nothing here reads them
+    // before it is done (settleBoxes).
+    const bool fill = job->fillsBoxes;
+    if (!fill) {
+        // The job before, replaced below, is stopped first: one that fills
+        // in the boxes then only finishes those.
+        if (m_job)
+            m_job->stop = true;
+        updateUpperBoxes();
+    }
     job->raster = rasterFor(view);
     job->raster.processed = m_n;
     job->scale = job->raster;
@@ -1501,27 +1677,32 @@ void PortraitCurve::launchJob(std::shared_ptr<Job> job, const View &view, const 
     const Walk w = walkOf();
     PortraitCurve *self = this;
     const std::uint64_t serial = j->serial;
+    const BoxFill boxFill{m_boxes, &m_ends};
     try {
-        j->done =
-            std::async(std::launch::async, [j, w, tileRect, self, serial, previous = std::move(previous)]() mutable {
-                if (previous) {
-                    // Out of the pool before this build takes it.
-                    previous->done.wait();
-                    if (j->scratch.empty())
-                        j->scratch = std::move(previous->scratch);
-                    previous.reset();
-                }
-                while (g_buildsHeld.load() && !j->stop.load())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                if (j->stop.load())
-                    return false;
-                j->scratch.resize(std::max(j->scratch.size(), std::size_t(workerThreads())));
-                const bool built = buildTiles(w, j->raster, tileRect, j->scratch, &j->stop);
-                if (built && !j->stop.load())
-                    QMetaObject::invokeMethod(
-                        self, [self, serial] { self->jobFinished(serial); }, Qt::QueuedConnection);
-                return built;
-            });
+        j->done = std::async(std::launch::async,
+                             [j, w, tileRect, self, serial, fill, boxFill, previous = std::move(previous)]() mutable {
+                                 if (previous) {
+                                     // Out of the pool before this build takes it.
+                                     previous->done.wait();
+                                     if (j->scratch.empty())
+                                         j->scratch = std::move(previous->scratch);
+                                     previous.reset();
+                                 }
+                                 while (g_buildsHeld.load() && !j->stop.load())
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                 // A stopped job that fills in the boxes still folds them.
+                                 if (j->stop.load() && !fill)
+                                     return false;
+                                 j->scratch.resize(std::max(j->scratch.size(), std::size_t(workerThreads())));
+                                 const bool built = buildTiles(w, j->raster, tileRect, j->scratch, &j->stop, nullptr,
+                                                               fill ? &boxFill : nullptr);
+                                 if (fill)
+                                     j->boxesComplete = true;
+                                 if (built && !j->stop.load())
+                                     QMetaObject::invokeMethod(
+                                         self, [self, serial] { self->jobFinished(serial); }, Qt::QueuedConnection);
+                                 return built;
+                             });
     } catch (const std::system_error &) {
         m_scratch = std::move(j->scratch);
         return; // no thread: the paint builds the raster
@@ -1544,6 +1725,7 @@ void PortraitCurve::dropJob()
     }
     if (!job->scratch.empty())
         m_scratch = std::move(job->scratch);
+    boxesFromJob();
 }
 
 bool PortraitCurve::takeJob(bool wait)
@@ -1562,6 +1744,7 @@ bool PortraitCurve::takeJob(bool wait)
     }
     if (!job->scratch.empty())
         m_scratch = std::move(job->scratch);
+    boxesFromJob();
     if (!built)
         return false;
     installRaster(std::move(job->raster));

@@ -396,6 +396,10 @@ private:
         std::size_t planeW = 0;
         // Where a source's runs of points are read (one pair a thread).
         std::vector<double> *runX = nullptr, *runY = nullptr;
+        // Points preFirst .. preFirst + preCount - 1, read already: the
+        // walk takes its runs from there.
+        const double *preX = nullptr, *preY = nullptr;
+        std::size_t preFirst = 0, preCount = 0;
 
         // The window: whole tiles, `tiles` in tile numbers (inclusive).
         void setWindow(const PixelWindow &tiles);
@@ -406,6 +410,8 @@ private:
         // Moves to p without drawing from the current point (the path
         // between them shows no pixel).
         void jump(double px, double py);
+        // Whether feed(px, py) would take a step (count a vertex).
+        bool wouldStep(double px, double py) const;
         // The step of feed() to a point that is a number (limited by
         // nearby(), in pixel (x, y)) once it leaves the current pixel.
         void stepTo(double px, double py, std::int64_t x, std::int64_t y);
@@ -450,7 +456,18 @@ private:
     Walk walkOf() const;
     // The upper levels of `boxes` (levels of them) from level 0 for the
     // points from `from` to n.
-    static void upperBoxes(std::vector<Box> *boxes, std::size_t n, std::size_t leafShift, std::size_t from);
+    static void upperBoxes(std::vector<Box> *boxes, std::size_t n, std::size_t leafShift, std::size_t from,
+                           int fromLevel = 1);
+    // The box of block p of a level from its children's.
+    static Box boxOf(const std::vector<Box> &children, std::size_t p);
+    // Every level of boxes and the ends sized for n points.
+    static void sizeBoxes(std::vector<Box> *boxes, std::vector<Ends> &ends, std::size_t n, std::size_t leafShift);
+    // The box and the ends of the block of level 0 of points xs, ys.
+    static void leafOf(const double *xs, const double *ys, std::size_t len, Box &box, Ends &ends);
+    // Whether a block (with no point that is not a number) shows nothing
+    // or one pixel at r's scale: every segment of it lies wholly outside
+    // `reject`, or all of it in one pixel.
+    static bool passedOver(const Box &b, const ScaleRaster &r, const PixelWindow &reject);
     void updateUpperBoxes() const;
     View currentView(const QCPPainter *painter) const;
     // The view of the axes and the pen, for a painter that takes the mask
@@ -465,11 +482,21 @@ private:
     void resetBoxes();
     bool drawRaster(QCPPainter *painter, const View &view);
     struct Scratch;
+    // The boxes (every level) and the ends a build of tiles works out as
+    // it walks, each point read once: sized already (sizeBoxes), and the
+    // walk's own boxes and ends.
+    struct BoxFill {
+        std::vector<Box> *boxes = nullptr;
+        std::vector<Ends> *ends = nullptr;
+    };
     // False when `stop` was set before the tiles were done (they are then
     // of no use).
     // `built` counts the tiles made.
+    // With `fill` (for a source), the boxes are filled in too, stop or
+    // not: complete once it returns.
     static bool buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow &tileRect, std::vector<Scratch> &scratch,
-                           const std::atomic<bool> *stop = nullptr, std::size_t *built = nullptr);
+                           const std::atomic<bool> *stop = nullptr, std::size_t *built = nullptr,
+                           const BoxFill *fill = nullptr);
     // What a thread of a build works in, kept for the next build so its
     // pages stay mapped: the window's plane and a run of points.
     struct Scratch {
@@ -485,6 +512,16 @@ private:
     // walk are the union and the sum of those of its ranges.
     static void walkRasterRange(const Walk &w, int level, std::size_t block, RasterEmitter &em, std::size_t lo,
                                 std::size_t hi);
+    // The same for the blocks of level 1 of [lo, hi), while their boxes of
+    // levels 0 and 1 and their ends are filled in from the one read of
+    // their points (the walk skipped once `stop` is set).  The walk does
+    // not pass over blocks of level 2: walked[b] gets the vertices of block
+    // b of level 1, firstSteps[c] whether the first point of block c of
+    // level 2 took a step, so that the vertices of a block of level 2 that
+    // shows nothing can be taken back.
+    static void fillWalkRange(const Walk &w, const BoxFill &fill, RasterEmitter &em, Scratch &scratch, std::size_t lo,
+                              std::size_t hi, const std::atomic<bool> *stop, std::size_t *walked,
+                              std::uint8_t *firstSteps);
     // The raster of the screen target built on the pool while the window's
     // thread goes on; the first paint waits for it and takes it, anything
     // that changes the points first stops it and lets it go.
@@ -497,7 +534,18 @@ private:
     std::shared_ptr<Job> m_job;
     std::uint64_t m_jobSerial = 0;
     void startJob();
+    // A job that fills in the boxes as well (for a source just set, whose
+    // boxes are sized, m_n set): nothing on this thread touches the boxes
+    // or the ends before it is done (settleBoxes).  False when it could not
+    // be started.
+    bool startBoxesJob(std::size_t count);
     void launchJob(std::shared_ptr<Job> job, const View &view, const PixelWindow &tileRect);
+    std::shared_ptr<Job> m_boxesJob; // the job filling in the boxes, until settled
+    // Waits for the job filling in the boxes, if there is one (a stopped
+    // one ends soon: it only folds the boxes); builds them here in the rare
+    // case it could not.
+    void settleBoxes() const;
+    void boxesFromJob();
     void dropJob();
     // Takes a finished job's raster; with `wait`, waits for a running one
     // first.  False when no raster came (none, running, stopped, failed).
