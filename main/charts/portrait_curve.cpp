@@ -420,7 +420,7 @@ void PortraitCurve::growBoxes(std::size_t from, std::size_t to)
 }
 
 void PortraitCurve::buildLeaves(const CurvePoints &points, std::size_t leafShift, std::size_t from, std::size_t to,
-                                std::vector<Box> &boxes, std::vector<Ends> &ends, std::vector<Scratch> &scratchOf)
+                                Boxes &boxes, EndsList &ends, std::vector<Scratch> &scratchOf)
 {
     if (from >= to)
         return;
@@ -465,7 +465,7 @@ void PortraitCurve::leafOf(const double *xs, const double *ys, std::size_t len, 
     ends = Ends{xs[0], ys[0], xs[len - 1], ys[len - 1]};
 }
 
-void PortraitCurve::sizeBoxes(std::vector<Box> *boxes, std::vector<Ends> &ends, std::size_t n, std::size_t leafShift)
+void PortraitCurve::sizeBoxes(Boxes *boxes, EndsList &ends, std::size_t n, std::size_t leafShift)
 {
     for (int level = 0; level < levels; ++level)
         boxes[level].resize(n == 0 ? 0 : ((n - 1) >> (leafShift + blockShift * std::size_t(level))) + 1);
@@ -506,7 +506,7 @@ void PortraitCurve::updateUpperBoxes() const
     m_dirtyFrom = std::numeric_limits<std::size_t>::max();
 }
 
-PortraitCurve::Box PortraitCurve::boxOf(const std::vector<Box> &children, std::size_t p)
+PortraitCurve::Box PortraitCurve::boxOf(const Boxes &children, std::size_t p)
 {
     Box b{inf, -inf, inf, -inf, false};
     const std::size_t c1 = std::min(children.size(), (p + 1) * fanOut);
@@ -521,8 +521,7 @@ PortraitCurve::Box PortraitCurve::boxOf(const std::vector<Box> &children, std::s
     return b;
 }
 
-void PortraitCurve::upperBoxes(std::vector<Box> *levelsOf, std::size_t n, std::size_t leafShift, std::size_t from,
-                               int fromLevel)
+void PortraitCurve::upperBoxes(Boxes *levelsOf, std::size_t n, std::size_t leafShift, std::size_t from, int fromLevel)
 {
     if (n == 0)
         return;
@@ -1403,7 +1402,7 @@ bool PortraitCurve::buildTiles(const Walk &w, ScaleRaster &r, const PixelWindow 
         // A block of the top level that shows nothing or one pixel counts
         // what passing over it counts: its first point's step alone (the
         // pixels of its walk are the same, none or that one).
-        const std::vector<Box> &topBoxes = fill->boxes[levels - 1];
+        const Boxes &topBoxes = fill->boxes[levels - 1];
         for (std::size_t b = 0; b < topBoxes.size(); ++b) {
             if (topBoxes[b].hasNaN || !passedOver(topBoxes[b], r, em.reject))
                 continue;

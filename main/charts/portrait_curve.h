@@ -43,7 +43,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -249,6 +251,22 @@ private:
     struct Ends {
         double fx, fy, lx, ly;
     };
+    // Boxes and ends come unset from a resize: each is written before it is
+    // read, so a long curve's are not written twice.
+    template <class T> struct LeftUnset : std::allocator<T> {
+        template <class U> struct rebind {
+            using other = LeftUnset<U>;
+        };
+        LeftUnset() = default;
+        template <class U> LeftUnset(const LeftUnset<U> &) noexcept {}
+        template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+        template <class U, class... Args> void construct(U *p, Args &&...args)
+        {
+            ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Boxes = std::vector<Box, LeftUnset<Box>>;
+    using EndsList = std::vector<Ends, LeftUnset<Ends>>;
     struct View {
         double ax = 0, bx = 0, ay = 0, by = 0;           // pixel = a + b * coord
         QRectF bounds;                                   // plot rectangle grown by a margin
@@ -431,7 +449,7 @@ private:
     // the blocks of level 0 and the points themselves (a source, or two
     // arrays), the curve's own or a prepared curve's.
     struct Walk {
-        const std::vector<Box> *boxes = nullptr; // `levels` of them
+        const Boxes *boxes = nullptr; // `levels` of them
         const Ends *ends = nullptr;
         std::size_t n = 0;
         std::size_t leafShift = blockShift;
@@ -456,12 +474,11 @@ private:
     Walk walkOf() const;
     // The upper levels of `boxes` (levels of them) from level 0 for the
     // points from `from` to n.
-    static void upperBoxes(std::vector<Box> *boxes, std::size_t n, std::size_t leafShift, std::size_t from,
-                           int fromLevel = 1);
+    static void upperBoxes(Boxes *boxes, std::size_t n, std::size_t leafShift, std::size_t from, int fromLevel = 1);
     // The box of block p of a level from its children's.
-    static Box boxOf(const std::vector<Box> &children, std::size_t p);
+    static Box boxOf(const Boxes &children, std::size_t p);
     // Every level of boxes and the ends sized for n points.
-    static void sizeBoxes(std::vector<Box> *boxes, std::vector<Ends> &ends, std::size_t n, std::size_t leafShift);
+    static void sizeBoxes(Boxes *boxes, EndsList &ends, std::size_t n, std::size_t leafShift);
     // The box and the ends of the block of level 0 of points xs, ys.
     static void leafOf(const double *xs, const double *ys, std::size_t len, Box &box, Ends &ends);
     // Whether a block (with no point that is not a number) shows nothing
@@ -486,8 +503,8 @@ private:
     // it walks, each point read once: sized already (sizeBoxes), and the
     // walk's own boxes and ends.
     struct BoxFill {
-        std::vector<Box> *boxes = nullptr;
-        std::vector<Ends> *ends = nullptr;
+        Boxes *boxes = nullptr;
+        EndsList *ends = nullptr;
     };
     // False when `stop` was set before the tiles were done (they are then
     // of no use).
@@ -582,7 +599,7 @@ private:
     // point `from` (a block boundary) to `to`, into `boxes` and `ends`
     // (grown to hold them), built on the pool's threads.
     static void buildLeaves(const CurvePoints &points, std::size_t leafShift, std::size_t from, std::size_t to,
-                            std::vector<Box> &boxes, std::vector<Ends> &ends, std::vector<Scratch> &scratch);
+                            Boxes &boxes, EndsList &ends, std::vector<Scratch> &scratch);
     // The leaf shift that keeps the boxes of n points within maxLeafBoxes.
     static std::size_t leafShiftFor(std::size_t n);
 
@@ -597,8 +614,8 @@ private:
     std::size_t m_leafShift = blockShift;
     // Level 0 is kept up to date as points come; the upper levels are
     // rebuilt from it when a paint needs them.
-    mutable std::vector<Box> m_boxes[levels];
-    std::vector<Ends> m_ends; // by block of level 0
+    mutable Boxes m_boxes[levels];
+    EndsList m_ends; // by block of level 0
     mutable std::size_t m_dirtyFrom = 0;
 
     // What a paint made of the points, and where to carry on.
@@ -656,8 +673,8 @@ private:
     std::shared_ptr<const CurvePoints> m_points;
     std::size_t m_count = 0;
     std::size_t m_leafShift = PortraitCurve::blockShift;
-    std::vector<PortraitCurve::Box> m_boxes[PortraitCurve::levels];
-    std::vector<PortraitCurve::Ends> m_ends;
+    PortraitCurve::Boxes m_boxes[PortraitCurve::levels];
+    PortraitCurve::EndsList m_ends;
     PortraitCurve::ScaleRaster m_raster; // of the target, when it had one
 };
 
