@@ -7,6 +7,7 @@
 // gaps, on one thread or many, and when the pass is stopped before it walks.
 #include "common/test_registry.h"
 #include "gui/pixel_compare.h"
+#include "gui/portrait_chart.h"
 
 #include "main/charts/chart_view.h"
 #include "main/charts/portrait_curve.h"
@@ -27,10 +28,7 @@ namespace {
 // [300 000, 900 000) are far to the right of the view (two whole blocks of
 // the top level among them) and points [1 000 000, 1 600 000) stand still
 // in one pixel; with `gaps`, a not-a-number every 70 001 points.
-struct Curve {
-    std::shared_ptr<std::vector<double>> xs = std::make_shared<std::vector<double>>();
-    std::shared_ptr<std::vector<double>> ys = std::make_shared<std::vector<double>>();
-
+struct Curve : test::SharedPoints {
     Curve(std::size_t n, bool outside, bool gaps)
     {
         xs->resize(n);
@@ -51,23 +49,9 @@ struct Curve {
             for (std::size_t k = 70'001; k < n; k += 70'001)
                 (*ys)[k] = std::numeric_limits<double>::quiet_NaN();
     }
-    std::shared_ptr<const ScaledPoints> source() const { return std::make_shared<const ScaledPoints>(xs, ys); }
 };
 
-void makeChart(ChartView &chart, int pen)
-{
-    chart.resize(520, 480);
-    chart.setValueRange(-1.01, 1.01);
-    chart.setTimeRange(-1.01, 1.01);
-    chart.setZoomAnimationSteps(0);
-    chart.addCurveSeries(Qt::red);
-    chart.setLineWidth(0, pen);
-    // On screen: the view a curve set now is built for is the one pictures
-    // of the chart show.
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
-    chart.replotNow();
-}
+void makeChart(ChartView &chart, int pen) { test::showPortraitChart(chart, pen); }
 
 struct Drawn {
     QImage image;

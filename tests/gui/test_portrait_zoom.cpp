@@ -7,6 +7,7 @@
 // pictures made meanwhile (renderImage) are exact at once.
 #include "common/test_registry.h"
 #include "gui/pixel_compare.h"
+#include "gui/portrait_chart.h"
 
 #include "main/charts/chart_view.h"
 #include "main/charts/portrait_curve.h"
@@ -41,25 +42,11 @@ void trajectory(std::size_t n, double phase, std::vector<double> &xs, std::vecto
     }
 }
 
-struct Points {
-    std::shared_ptr<std::vector<double>> xs = std::make_shared<std::vector<double>>();
-    std::shared_ptr<std::vector<double>> ys = std::make_shared<std::vector<double>>();
+struct Points : test::SharedPoints {
     explicit Points(double phase = 0.0) { trajectory(kPoints, phase, *xs, *ys); }
-    std::shared_ptr<const CurvePoints> source() const { return std::make_shared<const ScaledPoints>(xs, ys); }
 };
 
-void makeChart(ChartView &chart, int pen)
-{
-    chart.resize(500, 460);
-    chart.setValueRange(-1.01, 1.01);
-    chart.setTimeRange(-1.01, 1.01);
-    chart.setZoomAnimationSteps(0);
-    chart.addCurveSeries(Qt::red);
-    chart.setLineWidth(0, pen);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
-    chart.replotNow();
-}
+void makeChart(ChartView &chart, int pen) { test::showPortraitChart(chart, pen); }
 
 void setPoints(ChartView &chart, const Points &p, bool source)
 {
