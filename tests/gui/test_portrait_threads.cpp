@@ -5,6 +5,7 @@
 // read from a source.
 #include "common/test_registry.h"
 #include "gui/pixel_compare.h"
+#include "gui/portrait_chart.h"
 
 #include "main/charts/chart_view.h"
 #include "main/charts/portrait_curve.h"
@@ -159,17 +160,7 @@ private slots:
         QFETCH(int, pen);
         auto xs = std::make_shared<std::vector<double>>(), ys = std::make_shared<std::vector<double>>();
         trajectory(300'000, 5'003, *xs, *ys);
-        const auto make = [&](ChartView &chart) {
-            chart.resize(500, 460);
-            chart.setValueRange(-1.01, 1.01);
-            chart.setTimeRange(-1.01, 1.01);
-            chart.setZoomAnimationSteps(0);
-            chart.addCurveSeries(Qt::red);
-            chart.setLineWidth(0, pen);
-            chart.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&chart));
-            chart.replotNow();
-        };
+        const auto make = [&](ChartView &chart) { test::showPortraitChart(chart, pen); };
         // The picture every change must end in, from the chart's own points
         // (no background build).
         ChartView reference;
