@@ -408,7 +408,7 @@ private:
         // none), from tile (gridX, gridY).
         std::vector<Tile *> grid;
         std::int64_t gridX = 0, gridY = 0, gridW = 0;
-        // While tiles are built: one byte a pixel of the window, which the
+        // While tiles are built: one bit a pixel of the window, which the
         // tiles take at the end (fewer bytes for the caches than the tiles').
         std::vector<quint8> *plane = nullptr;
         std::size_t planeW = 0;
