@@ -1,6 +1,7 @@
 #include "main/charts/portrait_curve.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -968,6 +969,28 @@ inline void pixelsOf(const double *v, std::size_t n, double a, double b, double 
     }
 }
 
+// Bit k of moves (len <= 128) set when pixel k (fx[k], fy[k]) is not the
+// pixel before it: (fx[k - 1], fy[k - 1]), (curX, curY) for k = 0.
+inline void movesOf(const double *fx, const double *fy, std::size_t len, double curX, double curY, std::uint64_t *moves)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Two at a time, k even: a pair never spans two words.
+    for (; k + 2 <= len; k += 2) {
+        const __m128d beforeX = k == 0 ? _mm_set_pd(fx[0], curX) : _mm_loadu_pd(fx + k - 1);
+        const __m128d beforeY = k == 0 ? _mm_set_pd(fy[0], curY) : _mm_loadu_pd(fy + k - 1);
+        const __m128d same =
+            _mm_and_pd(_mm_cmpeq_pd(_mm_load_pd(fx + k), beforeX), _mm_cmpeq_pd(_mm_load_pd(fy + k), beforeY));
+        moves[k >> 6] |= std::uint64_t(_mm_movemask_pd(same) ^ 3) << (k & 63);
+    }
+#endif
+    for (; k < len; ++k) {
+        const double bx = k == 0 ? curX : fx[k - 1], by = k == 0 ? curY : fy[k - 1];
+        if (!(fx[k] == bx && fy[k] == by))
+            moves[k >> 6] |= std::uint64_t(1) << (k & 63);
+    }
+}
+
 // Relative tolerance of a scale and absolute one of a sub-pixel offset for
 // two views to share a raster.
 constexpr double kScaleTolerance = 1e-12;
@@ -1149,26 +1172,28 @@ template <class Plot>
         const std::size_t len = std::min(n, part);
         pixelsOf(xs, len, ax, bx, px, fx);
         pixelsOf(ys, len, ay, by, py, fy);
-        // The current pixel as numbers: none (NaN, equal to nothing)
-        // while there is no current point.
+        // The points that leave the pixel of the one before (the first: the
+        // current pixel, none while there is no current point), a bit each:
+        // NaN is equal to nothing, so a point that is not a number and the
+        // one after it are among them.
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        double curX = p.hasCur ? double(p.cellX) : nan, curY = p.hasCur ? double(p.cellY) : nan;
-        for (std::size_t k = 0; k < len; ++k) {
-            if (fx[k] == curX && fy[k] == curY)
-                continue;
-            if (k > 0) {
-                // The path's end: the point before, fed or in its pixel.
-                p.cx = px[k - 1];
-                p.cy = py[k - 1];
+        const double curX = p.hasCur ? double(p.cellX) : nan, curY = p.hasCur ? double(p.cellY) : nan;
+        std::uint64_t moves[part / 64] = {};
+        movesOf(fx, fy, len, curX, curY, moves);
+        for (std::size_t word = 0; word * 64 < len; ++word) {
+            for (std::uint64_t bits = moves[word]; bits != 0; bits &= bits - 1) {
+                const std::size_t k = word * 64 + std::size_t(std::countr_zero(bits));
+                if (k > 0) {
+                    // The path's end: the point before, fed or in its pixel.
+                    p.cx = px[k - 1];
+                    p.cy = py[k - 1];
+                }
+                if (std::isnan(px[k]) || std::isnan(py[k])) {
+                    p.hasCur = false;
+                    continue;
+                }
+                step(p, px[k], py[k], std::int64_t(fx[k]), std::int64_t(fy[k]), r, plot);
             }
-            if (std::isnan(px[k]) || std::isnan(py[k])) {
-                p.hasCur = false;
-                curX = curY = nan;
-                continue;
-            }
-            step(p, px[k], py[k], std::int64_t(fx[k]), std::int64_t(fy[k]), r, plot);
-            curX = fx[k];
-            curY = fy[k];
         }
         if (p.hasCur) {
             p.cx = px[len - 1];
