@@ -1045,20 +1045,25 @@ struct PlaneBit {
     }
 };
 
-// The square of a wider pen's rule pixel, as much of it as lies in w, in
-// such a plane.
+// The pixels of the square a pen of `pen` pixels paints about rule pixel
+// (x, y), from -(pen - 1) / 2 to +pen / 2, as much of it as lies in w.
+template <class Pixel>
+[[gnu::always_inline]] inline void ruleSquare(std::int64_t x, std::int64_t y, int pen,
+                                              const PortraitCurve::PixelWindow &w, const Pixel &pixel)
+{
+    const std::int64_t x0 = std::max(x - (pen - 1) / 2, w.x0), x1 = std::min(x + pen / 2, w.x1);
+    const std::int64_t y0 = std::max(y - (pen - 1) / 2, w.y0), y1 = std::min(y + pen / 2, w.y1);
+    for (std::int64_t yy = y0; yy <= y1; ++yy)
+        for (std::int64_t xx = x0; xx <= x1; ++xx)
+            pixel(xx, yy);
+}
+
+// A wider pen's rule pixel in such a plane.
 struct PlaneRule {
     PlaneBit pixel;
     PortraitCurve::PixelWindow w;
     int pen;
-    [[gnu::always_inline]] void operator()(std::int64_t x, std::int64_t y) const
-    {
-        const std::int64_t x0 = std::max(x - (pen - 1) / 2, w.x0), x1 = std::min(x + pen / 2, w.x1);
-        const std::int64_t y0 = std::max(y - (pen - 1) / 2, w.y0), y1 = std::min(y + pen / 2, w.y1);
-        for (std::int64_t yy = y0; yy <= y1; ++yy)
-            for (std::int64_t xx = x0; xx <= x1; ++xx)
-                pixel(xx, yy);
-    }
+    [[gnu::always_inline]] void operator()(std::int64_t x, std::int64_t y) const { ruleSquare(x, y, pen, w, pixel); }
 };
 
 } // namespace
@@ -1083,11 +1088,7 @@ inline void PortraitCurve::RasterEmitter::plotRule(std::int64_t x, std::int64_t 
         plotPixel(x, y);
         return;
     }
-    const std::int64_t x0 = std::max(x - (pen - 1) / 2, window.x0), x1 = std::min(x + pen / 2, window.x1);
-    const std::int64_t y0 = std::max(y - (pen - 1) / 2, window.y0), y1 = std::min(y + pen / 2, window.y1);
-    for (std::int64_t yy = y0; yy <= y1; ++yy)
-        for (std::int64_t xx = x0; xx <= x1; ++xx)
-            plotPixel(xx, yy);
+    ruleSquare(x, y, pen, window, [this](std::int64_t xx, std::int64_t yy) { plotPixel(xx, yy); });
 }
 
 template <class Plot>
@@ -1599,16 +1600,20 @@ bool PortraitCurve::rasterBuilding() const
     return m_job && m_job->done.valid() && m_job->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
-void PortraitCurve::startJob()
+bool PortraitCurve::screenTiles(View &view, PixelWindow &tileRect) const
 {
-    if (m_n <= rasterThreshold)
-        return;
     const CurveTarget target = screenTarget();
     if (!target.valid)
-        return;
-    const View view = viewOf(target);
+        return false;
+    view = viewOf(target);
+    return tilesOfView(view, tileRect);
+}
+
+void PortraitCurve::startJob()
+{
+    View view;
     PixelWindow tileRect{};
-    if (!tilesOfView(view, tileRect))
+    if (m_n <= rasterThreshold || !screenTiles(view, tileRect))
         return;
     launchJob(std::make_shared<Job>(), view, tileRect);
     if (m_job)
@@ -1617,14 +1622,9 @@ void PortraitCurve::startJob()
 
 bool PortraitCurve::startBoxesJob(std::size_t count)
 {
-    if (count <= rasterThreshold)
-        return false;
-    const CurveTarget target = screenTarget();
-    if (!target.valid)
-        return false;
-    const View view = viewOf(target);
+    View view;
     PixelWindow tileRect{};
-    if (!tilesOfView(view, tileRect))
+    if (count <= rasterThreshold || !screenTiles(view, tileRect))
         return false;
     sizeBoxes(m_boxes, m_ends, count, m_leafShift);
     m_n = count;
@@ -1675,14 +1675,15 @@ void PortraitCurve::launchJob(std::shared_ptr<Job> job, const View &view, const 
     // changes them before it has stopped (dropJob) or been taken (takeJob).
     // One that fills in the boxes writes them, and nothing here reads them
     // before it is done (settleBoxes).
+    // The job before, which this one replaces, is stopped first: one that
+    // fills in the boxes then only finishes those.
+    std::shared_ptr<Job> previous = std::move(m_job);
+    m_job.reset();
+    if (previous)
+        previous->stop = true;
     const bool fill = job->fillsBoxes;
-    if (!fill) {
-        // The job before, replaced below, is stopped first: one that fills
-        // in the boxes then only finishes those.
-        if (m_job)
-            m_job->stop = true;
+    if (!fill)
         updateUpperBoxes();
-    }
     job->raster = rasterFor(view);
     job->raster.processed = m_n;
     job->scale = job->raster;
@@ -1693,10 +1694,6 @@ void PortraitCurve::launchJob(std::shared_ptr<Job> job, const View &view, const 
     // one takes it from there.
     job->scratch = std::move(m_scratch);
     m_scratch.clear();
-    std::shared_ptr<Job> previous = std::move(m_job);
-    m_job.reset();
-    if (previous)
-        previous->stop = true;
     Job *j = job.get();
     const Walk w = walkOf();
     PortraitCurve *self = this;

@@ -494,6 +494,8 @@ private:
     // The tiles of a view's plot rectangle at no shift; false when more than
     // the raster keeps.
     static bool tilesOfView(const View &view, PixelWindow &tileRect);
+    // The view on screen and its tiles; false when there is none to build.
+    bool screenTiles(View &view, PixelWindow &tileRect) const;
     static ScaleRaster rasterFor(const View &view);
     void ownPoints();
     void resetBoxes();

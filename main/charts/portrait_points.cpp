@@ -81,11 +81,24 @@ bool foldRangesPlain(const double *xs, const double *ys, std::size_t count, Samp
     return nan;
 }
 
-// The lanes' extremes (width x lows, x highs, y lows, y highs) and the
-// points from `tail` on, one by one, folded into the ranges.  The only
-// different numbers that compare equal are the two zeros, and which of them
-// the point-by-point loop keeps depends on the order it meets them in: an
+// The ranges x and y of the points before `tail`, folded by lanes, and the
+// points from `tail` on, one by one, into rx and ry.  The only different
+// numbers that compare equal are the two zeros, and which of them the
+// point-by-point loop keeps depends on the order it meets them in: an
 // extreme of zero is worked out again that way.
+bool finishTail(const double *xs, const double *ys, std::size_t count, std::size_t tail, SampleRange x, SampleRange y,
+                bool nan, SampleRange &rx, SampleRange &ry)
+{
+    nan = foldRangesPlain(xs + tail, ys + tail, count - tail, x, y) || nan;
+    if (x.lo == 0.0 || x.hi == 0.0 || y.lo == 0.0 || y.hi == 0.0)
+        return foldRangesPlain(xs, ys, count, rx, ry);
+    rx = x;
+    ry = y;
+    return nan;
+}
+
+// The same from the lanes' extremes (width x lows, x highs, y lows, y
+// highs) folded into the ranges.
 bool finishRanges(const double *xs, const double *ys, std::size_t count, std::size_t tail, SampleRange &rx,
                   SampleRange &ry, const double *lanes, std::size_t width, bool nan)
 {
@@ -96,12 +109,7 @@ bool finishRanges(const double *xs, const double *ys, std::size_t count, std::si
         y.lo = lanes[2 * width + j] < y.lo ? lanes[2 * width + j] : y.lo;
         y.hi = lanes[3 * width + j] > y.hi ? lanes[3 * width + j] : y.hi;
     }
-    nan = foldRangesPlain(xs + tail, ys + tail, count - tail, x, y) || nan;
-    if (x.lo == 0.0 || x.hi == 0.0 || y.lo == 0.0 || y.hi == 0.0)
-        return foldRangesPlain(xs, ys, count, rx, ry);
-    rx = x;
-    ry = y;
-    return nan;
+    return finishTail(xs, ys, count, tail, x, y, nan, rx, ry);
 }
 
 #if defined(__SSE2__)
@@ -175,16 +183,8 @@ __attribute__((target("avx"))) bool foldRangesAvx(const double *xs, const double
         const __m128d h = _mm_max_pd(_mm256_castpd256_pd128(m), _mm256_extractf128_pd(m, 1));
         return _mm_cvtsd_f64(_mm_max_pd(h, _mm_unpackhi_pd(h, h)));
     };
-    SampleRange x{low(xlo, xlo2), high(xhi, xhi2)}, y{low(ylo, ylo2), high(yhi, yhi2)};
-    bool anyNaN = _mm256_movemask_pd(nan) != 0;
-    anyNaN = foldRangesPlain(xs + k, ys + k, count - k, x, y) || anyNaN;
-    // Of two zeros the loop keeps the one it meets first: an extreme of
-    // zero is worked out again that way.
-    if (x.lo == 0.0 || x.hi == 0.0 || y.lo == 0.0 || y.hi == 0.0)
-        return foldRangesPlain(xs, ys, count, rx, ry);
-    rx = x;
-    ry = y;
-    return anyNaN;
+    const SampleRange x{low(xlo, xlo2), high(xhi, xhi2)}, y{low(ylo, ylo2), high(yhi, yhi2)};
+    return finishTail(xs, ys, count, k, x, y, _mm256_movemask_pd(nan) != 0, rx, ry);
 }
 #endif
 
