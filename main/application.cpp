@@ -9,7 +9,6 @@
 #include <atomic>
 #include <exception>
 #include <new>
-#include <thread>
 
 #include <pthread.h>
 #include <sched.h>
@@ -20,9 +19,14 @@ namespace {
 
 // The helper thread reading the font configuration, and whether a paint
 // still has to wait for it.
-std::thread &fontConfigThread()
+struct FontConfigThread {
+    pthread_t thread{};
+    bool started = false;
+};
+
+FontConfigThread &fontConfigThread()
 {
-    static std::thread thread;
+    static FontConfigThread thread;
     return thread;
 }
 
@@ -32,38 +36,48 @@ std::atomic<bool> &fontConfigPending()
     return pending;
 }
 
-// Keeps the calling thread off the processor `busy` (the one the window's
-// thread was on when it started this one).  A new thread starts where its
-// parent runs, and until the scheduler spreads them out the two would share
-// that processor, each at half speed, for most of the few milliseconds the
-// font configuration takes.  Nothing to do where no other processor is
-// allowed.
-void keepOffProcessor(int busy)
+void *readFontConfiguration(void *)
 {
+    // FcInit reads the configuration files and the font caches once per
+    // process; a later call from Qt's font database then finds them read.
+    // Should Qt ask first, both reads are complete and one is dropped, so
+    // the result is the same either way.
+    FcInit();
+    return nullptr;
+}
+
+// Asks for the helper to start on any allowed processor but the one the
+// window's thread is on.  A new thread otherwise starts where its parent
+// runs, and waits there until the scheduler moves one of them: up to a few
+// milliseconds, about as long as the whole reading takes.  The placement
+// is part of the thread's start, before it first runs.  Nothing is asked
+// where no other processor is allowed.
+void keepOffProcessor(pthread_attr_t &attr)
+{
+    const int busy = sched_getcpu();
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (busy < 0 || busy >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0 ||
         !CPU_ISSET(busy, &allowed) || CPU_COUNT(&allowed) < 2)
         return;
     CPU_CLR(busy, &allowed);
-    pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
+    pthread_attr_setaffinity_np(&attr, sizeof allowed, &allowed);
 }
 
 // Starts reading the font configuration; passes argc through so that it
-// can run before the QApplication base is constructed.
+// can run before the QApplication base is constructed.  Where no thread
+// can be started, Qt's font database reads it at the first text instead.
 int &startFontConfiguration(int &argc)
 {
-    std::thread &thread = fontConfigThread();
-    if (!thread.joinable()) {
-        // FcInit reads the configuration files and the font caches once per
-        // process; a later call from Qt's font database then finds them
-        // read.  Should Qt ask first, both reads are complete and one is
-        // dropped, so the result is the same either way.
-        thread = std::thread([busy = sched_getcpu()] {
-            keepOffProcessor(busy);
-            FcInit();
-        });
-        fontConfigPending() = true;
+    FontConfigThread &helper = fontConfigThread();
+    if (!helper.started) {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) == 0) {
+            keepOffProcessor(attr);
+            helper.started = pthread_create(&helper.thread, &attr, readFontConfiguration, nullptr) == 0;
+            pthread_attr_destroy(&attr);
+        }
+        fontConfigPending() = helper.started;
     }
     return argc;
 }
@@ -74,9 +88,11 @@ void Application::awaitFontConfiguration()
 {
     if (!fontConfigPending().exchange(false))
         return;
-    std::thread &thread = fontConfigThread();
-    if (thread.joinable())
-        thread.join();
+    FontConfigThread &helper = fontConfigThread();
+    if (helper.started) {
+        pthread_join(helper.thread, nullptr);
+        helper.started = false;
+    }
 }
 
 Application::Application(int &argc, char **argv) : QApplication(startFontConfiguration(argc), argv)
