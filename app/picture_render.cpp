@@ -56,27 +56,57 @@ QByteArray pictureBytes(const QImage &source)
     return bytes;
 }
 
-QImage pictureFromBytes(const char *bytes, qsizetype length)
+namespace {
+
+// The header of picture bytes, once checked against their length; false
+// for bytes that are not such a picture.
+bool readHeader(const char *bytes, qsizetype length, PictureHeader &header)
 {
-    PictureHeader header{};
     if (!bytes || length < qsizetype(sizeof header))
-        return {};
+        return false;
     std::memcpy(&header, bytes, sizeof header);
     if (std::memcmp(header.mark, kMark, sizeof kMark) != 0 || header.width <= 0 || header.height <= 0 ||
         header.width > 1 << 14 || header.height > 1 << 14 || header.ratioHundredths <= 0 ||
         (header.flags & ~kOpaque) != 0)
+        return false;
+    return length == qsizetype(sizeof header) + qsizetype(header.width) * 4 * header.height;
+}
+
+// An opaque picture's alpha bytes are all 0xff, as RGB32 keeps them.
+QImage::Format formatOf(const PictureHeader &header)
+{
+    return header.flags & kOpaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
+QImage pictureFromBytes(const char *bytes, qsizetype length)
+{
+    PictureHeader header{};
+    if (!readHeader(bytes, length, header))
         return {};
-    const qsizetype row = qsizetype(header.width) * 4;
-    if (length != qsizetype(sizeof header) + row * header.height)
-        return {};
-    // An opaque picture's alpha bytes are all 0xff, as RGB32 keeps them.
-    QImage image(header.width, header.height,
-                 header.flags & kOpaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    QImage image(header.width, header.height, formatOf(header));
     if (image.isNull())
         return {};
+    const qsizetype row = qsizetype(header.width) * 4;
     const char *pixels = bytes + sizeof header;
     for (int y = 0; y < header.height; ++y)
         std::memcpy(image.scanLine(y), pixels + row * y, std::size_t(row));
+    image.setDevicePixelRatio(header.ratioHundredths / 100.0);
+    return image;
+}
+
+QImage pictureOverBytes(const char *bytes, qsizetype length)
+{
+    PictureHeader header{};
+    if (!readHeader(bytes, length, header))
+        return {};
+    const char *pixels = bytes + sizeof header;
+    // An image's rows start on 4-byte boundaries.
+    if (reinterpret_cast<quintptr>(pixels) % 4 != 0)
+        return pictureFromBytes(bytes, length);
+    QImage image(reinterpret_cast<const uchar *>(pixels), header.width, header.height, qsizetype(header.width) * 4,
+                 formatOf(header));
     image.setDevicePixelRatio(header.ratioHundredths / 100.0);
     return image;
 }

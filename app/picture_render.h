@@ -20,6 +20,11 @@ QImage renderSvgImage(const QString &fileName, const QSize &size, qreal ratio);
 // null image for bytes that are not such a picture.
 QByteArray pictureBytes(const QImage &image);
 QImage pictureFromBytes(const char *bytes, qsizetype length);
+// The same picture over bytes that stay as long as the program runs (a
+// resource's): where the pixels lie as an image needs them, the image
+// reads them in place instead of a copy, and copies them only if it is
+// drawn on.
+QImage pictureOverBytes(const char *bytes, qsizetype length);
 
 // The name the drawing of a picture at a size and ratio is kept under,
 // among the resources of the pictures drawn at build time.

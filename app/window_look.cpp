@@ -82,7 +82,7 @@ static QImage bakedImage(const QString &resource, const QSize &size, qreal ratio
     const QResource baked = bakedResource(resource, size, ratio);
     if (!baked.isValid() || baked.compressionAlgorithm() != QResource::NoCompression)
         return {};
-    QImage image = pictureFromBytes(reinterpret_cast<const char *>(baked.data()), qsizetype(baked.size()));
+    QImage image = pictureOverBytes(reinterpret_cast<const char *>(baked.data()), qsizetype(baked.size()));
     if (image.size() != size * ratio)
         return {};
     return image;

@@ -153,9 +153,24 @@ private slots:
         if (spoil >= 0)
             bytes[spoil] = char(~bytes[spoil]);
         const QImage back = look::pictureFromBytes(bytes.constData(), bytes.size());
+        // Read in place, the same bytes give the same picture: over the
+        // pixels where they lie on 4-byte boundaries, else as a copy.
+        QByteArray shifted(1, '\0');
+        shifted.append(bytes);
+        const QImage over = look::pictureOverBytes(bytes.constData(), bytes.size());
+        const QImage overShifted = look::pictureOverBytes(shifted.constData() + 1, bytes.size());
         QCOMPARE(!back.isNull(), good);
+        QCOMPARE(!over.isNull(), good);
+        QCOMPARE(!overShifted.isNull(), good);
         if (!good)
             return;
+        QCOMPARE(over, back);
+        QCOMPARE(overShifted, back);
+        QCOMPARE(over.devicePixelRatio(), back.devicePixelRatio());
+        QCOMPARE(overShifted.devicePixelRatio(), back.devicePixelRatio());
+        QCOMPARE(static_cast<const void *>(over.constBits()), static_cast<const void *>(bytes.constData() + 24));
+        QVERIFY(static_cast<const void *>(overShifted.constBits()) !=
+                static_cast<const void *>(shifted.constData() + 25));
         QCOMPARE(back.devicePixelRatio(), 2.0);
         QCOMPARE(back.size(), image.size());
         // An opaque picture comes back without an alpha channel to search.
