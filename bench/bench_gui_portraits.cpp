@@ -568,6 +568,26 @@ void longColumn()
         splineZoom.deferred ? " (the paint left the tiles to the background)" : " (built there)", splineZoom.exactMs);
     chart->undoZoom();
     chart->replotNow();
+    {
+        // The window made smaller: every chart takes a new size, the
+        // portrait a new scale.
+        const auto r0 = std::chrono::steady_clock::now();
+        form->resize(1100, 820);
+        QApplication::processEvents();
+        chart->replotNow();
+        const double windowMs = msSince(r0);
+        const bool deferred = showsStandIn(chart);
+        while (showsStandIn(chart) && msSince(r0) < 120'000)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::printf(
+            "  window resized with that portrait shown: %.1f ms on the window's thread%s, the exact picture"
+            " shown after %.0f ms\n",
+            windowMs, deferred ? " (the paint left the tiles to the background)" : " (built there)", msSince(r0));
+        form->resize(1200, 900);
+        QApplication::processEvents();
+        while (showsStandIn(chart))
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
     pseudo->ui()->CheckBox3->setChecked(true);
     t0 = std::chrono::steady_clock::now();
     pseudo->ui()->Button6->click();

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace velmora {
@@ -28,11 +29,26 @@ namespace velmora {
 namespace {
 
 // QCustomPlot lays itself out only when it draws; pictures drawn at another
-// size must put the screen layout back afterwards.
+// size must put the screen layout back afterwards.  At a new size it
+// redraws through `redrawResized` where one is set, in place of its own
+// replot: the chart's redraw, which may leave a long curve's new scale to
+// the background as a zoom does.
 class PlotWidget : public QCustomPlot {
 public:
     using QCustomPlot::QCustomPlot;
     void relayout() { updateLayout(); }
+    std::function<void()> redrawResized;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        if (!redrawResized) {
+            QCustomPlot::resizeEvent(event);
+            return;
+        }
+        setViewport(rect());
+        redrawResized();
+    }
 };
 
 PlotWidget *asPlot(QCustomPlot *plot) { return static_cast<PlotWidget *>(plot); }
@@ -124,6 +140,12 @@ ChartView::ChartView(QWidget *parent)
     m_replotTimer->setSingleShot(true);
     m_replotTimer->setTimerType(Qt::PreciseTimer);
     connect(m_replotTimer, &QTimer::timeout, this, &ChartView::doReplot);
+    // A new size is redrawn as the chart's own redraws are; its paint on
+    // screen is queued, as QCustomPlot queues it.
+    asPlot(m_plot)->redrawResized = [this] {
+        m_replotTimer->stop();
+        redraw(true);
+    };
 
     m_zoomAnimation = new QVariantAnimation(this);
     m_zoomAnimation->setStartValue(0.0);
@@ -1028,7 +1050,9 @@ void ChartView::replotNow()
     doReplot();
 }
 
-void ChartView::doReplot()
+void ChartView::doReplot() { redraw(false); }
+
+void ChartView::redraw(bool queuedRefresh)
 {
     // A chart nobody can see (a page in the background) redraws when shown.
     if (!isVisible()) {
@@ -1050,7 +1074,7 @@ void ChartView::doReplot()
             ~MayDefer() { set(false); }
         } mayDefer{m_series};
         mayDefer.set(true);
-        m_plot->replot(QCustomPlot::rpImmediateRefresh);
+        m_plot->replot(queuedRefresh ? QCustomPlot::rpQueuedRefresh : QCustomPlot::rpImmediateRefresh);
     }
     m_sinceReplot.start();
     ++m_replotCount;

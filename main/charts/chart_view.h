@@ -305,6 +305,9 @@ private:
     void setViewRanges(double xMin, double xMax, double yMin, double yMax);
     void startZoomAnimation(double xMin, double xMax, double yMin, double yMax);
     void doReplot();
+    // The redraw of doReplot; `queuedRefresh` leaves the paint on screen to
+    // the event loop (a new size) instead of painting at once.
+    void redraw(bool queuedRefresh);
     void materialise(Series &s);
 
     QCustomPlot *m_plot = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -588,6 +589,39 @@ private slots:
         QVERIFY(countColor(chart->renderImage(), qRgb(255, 0, 0)) > 100);
         chart->show();
         QTRY_COMPARE(chart->replotCount(), before + 1);
+    }
+
+    // A chart on a page in the background takes the page's size as the page
+    // comes to the front (the window may have been resized meanwhile): it
+    // is drawn once, at that size, before its first paint.
+    void pageBroughtToFrontDrawsAtItsSize()
+    {
+        QStackedWidget pages;
+        pages.addWidget(new QWidget);
+        auto *chart = new ChartView;
+        pages.addWidget(chart);
+        pages.resize(400, 300);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        chart->setValueRange(-1.01, 1.01);
+        chart->setTimeRange(0, 1);
+        const int s = chart->addTimeSeries(Qt::red);
+        chart->setLineWidth(s, 2);
+        chart->addPoints(s, {0.0, 1.0}, {0.5, 0.5});
+        QCoreApplication::processEvents();
+        const int before = chart->replotCount();
+        pages.resize(300, 200);
+        QCoreApplication::processEvents();
+        QCOMPARE(chart->replotCount(), before);
+        pages.setCurrentWidget(chart);
+        QCOMPARE(chart->size(), QSize(300, 200));
+        QCOMPARE(chart->replotCount(), before + 1);
+        QVERIFY(!chart->replotPending());
+        // The line runs across the plot of the new size.
+        const QImage shown = chart->grab().toImage();
+        const QRect plot = chart->plotRect();
+        QVERIFY(plot.right() < 300);
+        QVERIFY(countColor(shown.copy(plot.right() - 20, 0, 20, 200), qRgb(255, 0, 0)) > 10);
     }
 
     void renderImageShowsTheChart()

@@ -196,6 +196,81 @@ private slots:
         QCOMPARE(chart.lastPaintVertexCount(0), expectedVertices);
     }
 
+    // A new size of the chart is a new scale too: its first paint leaves the
+    // tiles to the background as a zoom's does, and the chart then shows
+    // what a chart of that size building them at the paint shows.
+    void resizeThenExact_data()
+    {
+        QTest::addColumn<bool>("source");
+        QTest::addColumn<int>("pen");
+        QTest::addColumn<bool>("defers");
+        QTest::addColumn<bool>("zoomed");
+        QTest::newRow("source, thin, smaller") << true << 1 << true << false;
+        QTest::newRow("own points, fat, smaller") << false << 2 << true << false;
+        QTest::newRow("source, pen 3, zoomed, smaller") << true << 3 << true << true;
+        QTest::newRow("below the threshold") << true << 1 << false << false;
+    }
+    void resizeThenExact()
+    {
+        QFETCH(bool, source);
+        QFETCH(int, pen);
+        QFETCH(bool, defers);
+        QFETCH(bool, zoomed);
+        const QSize newSize(430, 390);
+        const Rect view{-0.45, 0.2, -0.3, 0.55};
+        const Points points;
+        const auto resizedTo = [&](ChartView &c) {
+            c.resize(newSize);
+            // The plot takes its size when the chart's layout runs.
+            return QTest::qWaitFor([&] { return c.plotRect().width() < 400 && !c.replotPending(); }, 5'000);
+        };
+
+        ChartView reference;
+        makeChart(reference, pen);
+        setPoints(reference, points, source);
+        if (zoomed)
+            reference.zoomTo(view.x0, view.x1, view.y0, view.y1);
+        QVERIFY(resizedTo(reference));
+        QVERIFY(!reference.lastPaintDeferred(0));
+        QVERIFY(reference.lastPaintBuiltTiles(0) > 0);
+        const QImage expected = screen(reference);
+        QCOMPARE(expected.size(), newSize);
+        QVERIFY(redPixels(expected) > 1000);
+        const std::size_t expectedVertices = reference.lastPaintVertexCount(0);
+
+        PortraitCurve::setDeferThreshold(defers ? kLowThreshold : 2 * kPoints);
+        ChartView chart;
+        makeChart(chart, pen);
+        setPoints(chart, points, source);
+        chart.replotNow();
+        QVERIFY(waitExact(chart, chart.replotCount() - 1));
+        if (zoomed) {
+            chart.zoomTo(view.x0, view.x1, view.y0, view.y1);
+            QVERIFY(waitExact(chart, chart.replotCount() - 1));
+        }
+        const QImage before = screen(chart);
+        QVERIFY(test::differingPixels(before.copy(QRect(QPoint(), newSize)), expected) > 0);
+
+        PortraitCurve::holdBackgroundBuilds(defers);
+        const int replots = chart.replotCount();
+        QVERIFY(resizedTo(chart));
+        QVERIFY(chart.replotCount() > replots);
+        QCOMPARE(chart.lastPaintDeferred(0), defers);
+        if (defers) {
+            QCOMPARE(chart.lastPaintBuiltTiles(0), std::size_t(0));
+            QVERIFY(chart.curveRasterBuilding(0));
+            QVERIFY(redPixels(screen(chart)) > 0); // a stand-in meanwhile
+        } else {
+            QVERIFY(chart.lastPaintBuiltTiles(0) > 0);
+        }
+        PortraitCurve::holdBackgroundBuilds(false);
+        QVERIFY(waitExact(chart, defers ? chart.replotCount() : chart.replotCount() - 1));
+        if (defers)
+            QCOMPARE(chart.lastPaintBuiltTiles(0), std::size_t(0));
+        QCOMPARE(test::differingPixels(screen(chart), expected), 0);
+        QCOMPARE(chart.lastPaintVertexCount(0), expectedVertices);
+    }
+
     // Whatever changes the points or the pen while the build of a zoom's
     // tiles is under way stops it; the chart ends in the picture a chart
     // given the same changes with no background build shows.
