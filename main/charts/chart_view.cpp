@@ -171,7 +171,12 @@ ChartView::ChartView(QWidget *parent)
     setViewRanges(m_homeX[0], m_homeX[1], m_homeY[0], m_homeY[1]);
 }
 
-ChartView::~ChartView() = default;
+ChartView::~ChartView()
+{
+    // The plot outlives the chart's own members by a moment (Qt deletes
+    // children last); a size it takes meanwhile is no longer the chart's.
+    asPlot(m_plot)->redrawResized = nullptr;
+}
 
 // --- series -------------------------------------------------------------
 
