@@ -568,13 +568,14 @@ void longColumn()
         splineZoom.deferred ? " (the paint left the tiles to the background)" : " (built there)", splineZoom.exactMs);
     chart->undoZoom();
     chart->replotNow();
+    while (showsStandIn(chart))
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
     {
         // The window made smaller: every chart takes a new size, the
-        // portrait a new scale.
+        // portrait a new scale, and each redraws as it takes it.
         const auto r0 = std::chrono::steady_clock::now();
         form->resize(1100, 820);
         QApplication::processEvents();
-        chart->replotNow();
         const double windowMs = msSince(r0);
         const bool deferred = showsStandIn(chart);
         while (showsStandIn(chart) && msSince(r0) < 120'000)

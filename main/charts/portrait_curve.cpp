@@ -1841,7 +1841,7 @@ void PortraitCurve::drawPreview(QCPPainter *painter, const View &view)
         ScaleRaster *raster = nullptr;
         double kx = 0, ky = 0, ox = 0, oy = 0;
         QRectF seen;
-        double covered = -1; // of the view, by the raster's tiles
+        double covered = -1; // of the view, by the raster's tiles, in the view's pixels
     };
     const auto fitOf = [&view](ScaleRaster &r) {
         Fit f;
@@ -1862,7 +1862,7 @@ void PortraitCurve::drawPreview(QCPPainter *painter, const View &view)
                 QRectF(double(entry.first.x * tileSize), double(entry.first.y * tileSize), tileSize, tileSize)
                     .intersected(f.seen);
             if (!part.isEmpty())
-                f.covered += part.width() * part.height();
+                f.covered += part.width() * f.kx * part.height() * f.ky;
         }
         return f;
     };

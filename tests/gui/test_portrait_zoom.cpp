@@ -196,6 +196,35 @@ private slots:
         QCOMPARE(chart.lastPaintVertexCount(0), expectedVertices);
     }
 
+    // The stand-in of a new scale is the raster kept that covers more of
+    // the view: the whole picture's, not a zoom's finer one of a corner.
+    void standInCoversTheView()
+    {
+        PortraitCurve::setDeferThreshold(kLowThreshold);
+        const Points points;
+        ChartView chart;
+        makeChart(chart, 1);
+        setPoints(chart, points, true);
+        chart.replotNow();
+        QVERIFY(waitExact(chart, chart.replotCount() - 1));
+        // A corner, zoomed and drawn exact: its raster and the whole view's
+        // are the two kept.
+        chart.zoomTo(-0.9, -0.05, -0.9, -0.05);
+        QVERIFY(waitExact(chart, chart.replotCount() - 1));
+        PortraitCurve::holdBackgroundBuilds(true);
+        chart.zoomTo(-0.95, 0.95, -0.95, 0.95);
+        QVERIFY(chart.lastPaintDeferred(0));
+        QVERIFY(chart.curveRasterBuilding(0));
+        // The corner lies within the view, yet the stand-in shows the curve
+        // in the opposite corner too.
+        const QRect plot = chart.plotRect();
+        const QImage standIn = screen(chart);
+        QVERIFY(redPixels(standIn.copy(QRect(plot.center().x() + 5, plot.top() + 5, plot.width() / 2 - 10,
+                                             plot.height() / 2 - 10))) > 100);
+        PortraitCurve::holdBackgroundBuilds(false);
+        QVERIFY(waitExact(chart, chart.replotCount()));
+    }
+
     // A new size of the chart is a new scale too: its first paint leaves the
     // tiles to the background as a zoom's does, and the chart then shows
     // what a chart of that size building them at the paint shows.
