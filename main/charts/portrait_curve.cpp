@@ -1880,7 +1880,10 @@ void PortraitCurve::drawPreview(QCPPainter *painter, const View &view)
     const QRectF seen = fit.seen;
     catchUp(*from);
     painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Shrunk (a smaller window, a zoom out), the raster is filtered, so that a
+    // one-pixel curve stays whole instead of losing every few rows and
+    // columns; enlarged, its pixels show as they are.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, kx < 1.0 || ky < 1.0);
     for (const auto &[key, tile] : from->tiles) {
         if (!tile.any)
             continue;
