@@ -542,24 +542,32 @@ LoadedTable readCsv(const std::filesystem::path &file, const ReadProgress &progr
     t_lastParts = 1;
     detail::TextTableProgress report(progress);
     const detail::MappedText mapped(file);
-    std::string_view text;
-    std::string decoded;
-    bool noNul = false;
-    if (mapped.utf8(text, noNul)) {
-        report.mapped(mapped.fileBytes());
-    } else {
-        decoded = report.read(file, false);
-        text = decoded;
+    // A file made shorter while it was read is refused as such, whatever
+    // its lost part (read as zeros) made of the rest.
+    try {
+        std::string_view text;
+        std::string decoded;
+        bool noNul = false;
+        if (mapped.utf8(text, noNul)) {
+            report.mapped(mapped.fileBytes());
+        } else {
+            decoded = report.read(file, false);
+            text = decoded;
+        }
+        // What is plainly not text is refused, either way it was read.  With
+        // no NUL in it, only the start of the text has more to say.
+        if (!looksLikeText(noNul ? text.substr(0, 64 * 1024) : text))
+            throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
+        report.textBytes(text.size());
+        CsvTableReader reader(file, text, report);
+        LoadedTable result = reader.read();
+        mapped.throwIfShortened(file);
+        report.finished();
+        return result;
+    } catch (const ReadError &) {
+        mapped.throwIfShortened(file);
+        throw;
     }
-    // What is plainly not text is refused, either way it was read.  With no
-    // NUL in it, only the start of the text has more to say.
-    if (!looksLikeText(noNul ? text.substr(0, 64 * 1024) : text))
-        throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
-    report.textBytes(text.size());
-    CsvTableReader reader(file, text, report);
-    LoadedTable result = reader.read();
-    report.finished();
-    return result;
 }
 
 } // namespace velmora

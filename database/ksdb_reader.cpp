@@ -409,25 +409,35 @@ LoadedTable readKsdb(const std::filesystem::path &file, const ReadProgress &prog
     // huge file is looked at), then the rest.  UTF-16 and bytes that are
     // not UTF-8 are read in chunks and decoded.
     const detail::MappedText mapped(file, false);
-    const std::string_view bytes = mapped.bytes();
-    std::string_view text;
-    bool noNul = false;
-    if (mapped.isMapped() && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF")) {
-        if (!looksLikeText(bytes.substr(0, 64 * 1024)))
+    // A file made shorter while it was read is refused as such, whatever
+    // its lost part (read as zeros) made of the rest.
+    try {
+        const std::string_view bytes = mapped.bytes();
+        std::string_view text;
+        bool noNul = false;
+        if (mapped.isMapped() && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF")) {
+            if (!looksLikeText(bytes.substr(0, 64 * 1024)))
+                throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
+            refuseLongLines(bytes, file);
+        }
+        if (!mapped.utf8(text, noNul)) {
+            mapped.throwIfShortened(file);
+            const std::string decoded = report.read(file);
+            detail::requireText(decoded, file);
+            return readKsdbText(decoded, file, report);
+        }
+        report.mapped(mapped.fileBytes());
+        // With no NUL in it, only the start of the text has more to say.
+        if (!looksLikeText(noNul ? text.substr(0, 64 * 1024) : text))
             throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
-        refuseLongLines(bytes, file);
+        report.textBytes(text.size());
+        LoadedTable result = readKsdbText(text, file, report);
+        mapped.throwIfShortened(file);
+        return result;
+    } catch (const ReadError &) {
+        mapped.throwIfShortened(file);
+        throw;
     }
-    if (!mapped.utf8(text, noNul)) {
-        const std::string decoded = report.read(file);
-        detail::requireText(decoded, file);
-        return readKsdbText(decoded, file, report);
-    }
-    report.mapped(mapped.fileBytes());
-    // With no NUL in it, only the start of the text has more to say.
-    if (!looksLikeText(noNul ? text.substr(0, 64 * 1024) : text))
-        throw ReadError(Message(msg::NotATextFile, detail::displayName(file)));
-    report.textBytes(text.size());
-    return readKsdbText(text, file, report);
 }
 
 } // namespace velmora

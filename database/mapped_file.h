@@ -33,6 +33,13 @@ public:
     MappedText &operator=(const MappedText &) = delete;
 
     bool isMapped() const { return m_data != nullptr; }
+    // Whether the file got shorter while it was mapped, so that what lay
+    // past its new end could no longer be read: those bytes then read as
+    // zeros instead of ending the program, and the reader must refuse what
+    // it read (throwIfShortened).
+    bool shortened() const;
+    // Throws the read error of a file that got shorter while it was read.
+    void throwIfShortened(const std::filesystem::path &file) const;
     std::size_t fileBytes() const { return m_size; }
     // The file's bytes as they stand (empty when not mapped).
     std::string_view bytes() const { return {m_data, m_size}; }
@@ -43,6 +50,8 @@ public:
 private:
     const char *m_data = nullptr;
     std::size_t m_size = 0;
+    int m_guard = -1; // its place among the mappings the bus-error handler knows
+    int m_fd = -1;
 };
 
 } // namespace velmora::detail

@@ -10,6 +10,7 @@
     X(CannotOpenNotRegular, QT_TRANSLATE_NOOP("velmora::Messages", "Cannot open file \"%1\". It is not a regular file")) \
     X(CannotOpenFile, QT_TRANSLATE_NOOP("velmora::Messages", "Cannot open file \"%1\". %2")) \
     X(CannotReadFile, QT_TRANSLATE_NOOP("velmora::Messages", "Cannot read file \"%1\". %2")) \
+    X(FileShortenedWhileRead, QT_TRANSLATE_NOOP("velmora::Messages", "Cannot read file \"%1\". It got shorter while it was read")) \
     X(FileTooLargeForTable, QT_TRANSLATE_NOOP("velmora::Messages", "File \"%1\" is too large to open as a table (more than %2 MB)")) \
     X(TextTooLargeForTable, QT_TRANSLATE_NOOP("velmora::Messages", "%1 is too large to open as a table (more than 4 GB of text)")) \
     X(UnknownKindOfDataBase, QT_TRANSLATE_NOOP("velmora::Messages", "%1: unknown kind of data base")) \

@@ -998,6 +998,10 @@
         <source>&apos;%1&apos; is not a valid floating point value (row %2)</source>
         <translation>&apos;%1&apos; — недопустимое число с плавающей точкой (строка %2)</translation>
     </message>
+    <message>
+        <source>Cannot read file &quot;%1&quot;. It got shorter while it was read</source>
+        <translation>Не удаётся прочитать файл &quot;%1&quot;. Он стал короче, пока его читали</translation>
+    </message>
 </context>
 <context>
     <name>velmora::PageRules</name>

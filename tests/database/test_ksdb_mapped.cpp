@@ -265,6 +265,59 @@ private slots:
         }
         QCOMPARE(calls.back().first, calls.back().second);
     }
+
+    // Another program makes the file shorter (rewrites it) while it is
+    // read where it is mapped: the part past its new end is gone, and the
+    // read ends in an error that says so, not in a crash nor in a table
+    // made of what was left.
+    void shortenedWhileRead_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<int>("at");           // the progress call that shortens it
+        QTest::addColumn<double>("keep");      // of the file
+        QTest::addColumn<unsigned>("threads"); // .ksdb only
+        QTest::newRow("ksdb, halved while filling") << false << 3 << 0.5 << 1u;
+        QTest::newRow("ksdb, emptied while filling") << false << 3 << 0.0 << 1u;
+        QTest::newRow("ksdb, halved once mapped") << false << 1 << 0.5 << 1u;
+        QTest::newRow("ksdb, halved once mapped, four threads") << false << 1 << 0.5 << 4u;
+        QTest::newRow("csv, halved while filling") << true << 3 << 0.5 << 1u;
+        QTest::newRow("csv, halved once mapped") << true << 1 << 0.5 << 1u;
+    }
+    void shortenedWhileRead()
+    {
+        QFETCH(bool, csv);
+        QFETCH(int, at);
+        QFETCH(double, keep);
+        QFETCH(unsigned, threads);
+        const SyntaxScope syntax;
+        const ThreadedScope scope(threads);
+        const std::string text = recording(4 * kMapped, "\n");
+        const std::filesystem::path path = write(text);
+        int calls = 0;
+        const ReadProgress progress = [&](std::uint64_t, std::uint64_t) {
+            if (++calls == at)
+                std::filesystem::resize_file(path, std::uintmax_t(keep * double(text.size())));
+            return true;
+        };
+        QString error;
+        try {
+            if (csv)
+                readCsv(path, progress);
+            else
+                readKsdb(path, progress);
+        } catch (const ReadError &e) {
+            error = QString::fromStdString(e.what());
+        }
+        QVERIFY(calls >= at);
+        QCOMPARE(error, QStringLiteral("Cannot read file \"flight.ksdb\". It got shorter while it was read"));
+
+        // The same file read again, as it now is, is read as any other.
+        std::ofstream(path, std::ios::binary) << text;
+        if (csv)
+            QVERIFY(readCsv(path).TableRows > 1000);
+        else
+            QVERIFY(readKsdb(path).TableCols > 3);
+    }
 };
 
 VELMORA_TEST(KsdbMappedTest)

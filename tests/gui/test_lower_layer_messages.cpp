@@ -716,6 +716,9 @@ private slots:
             &msg::TableTextTooLarge,
             // a workbook that vanishes between the first look and the read
             &msg::WorkbookCannotBeOpened,
+            // a text table made shorter by another program while it is read
+            // where it is mapped (KsdbMappedTest::shortenedWhileRead)
+            &msg::FileShortenedWhileRead,
             // an entry libzip has listed but cannot describe
             &msg::PartCannotBeRead,
             // libzip's and zlib's reasons for failing disks, memory,
