@@ -6,6 +6,7 @@
 //    driven by the shared AnimationClock and coalesced redraws, against the
 //    promised 1 000 points a second.
 // The summary at the end gives the ratios.
+#include "bench/gui_platform.h"
 #include "main/charts/animation_clock.h"
 #include "main/charts/chart_view.h"
 #include "main/charts/portrait_curve.h"
@@ -477,8 +478,9 @@ void ratio(const char *what, const std::string &big, const std::string &small, d
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    velmora::bench::choosePlatform();
     QApplication app(argc, argv);
+    velmora::bench::printPlatform();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

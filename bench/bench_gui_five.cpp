@@ -10,6 +10,7 @@
 //    resident set above what it held before, Linux) against
 //    4 x 8 bytes x values + 100 MB.
 // The summary at the end gives achieved against promised.
+#include "bench/gui_platform.h"
 #include "database/data_base.h"
 #include "main/charts/chart_view.h"
 #include "main/five_schedules_page.h"
@@ -222,8 +223,9 @@ BENCHMARK(BM_FiveChartRun)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    velmora::bench::choosePlatform();
     QApplication app(argc, argv);
+    velmora::bench::printPlatform();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

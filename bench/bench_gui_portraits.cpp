@@ -20,9 +20,10 @@
 //    spline (499 999 950 samples, computed where drawn): the construction's
 //    time and the peak resident memory it adds, against 4 x 8 bytes x values
 //    + 100 MB (the values of the columns the page reads: one on the phase
-//    portrait, two on the pseudo-phase one); a zoom, a pan and animation
-//    ticks on it.
+//    portrait, two on the pseudo-phase one); a zoom, a pan, a resize of the
+//    window and animation ticks on it.
 // The table at the end gives the figures and the ratios.
+#include "bench/gui_platform.h"
 #include "database/data_base.h"
 #include "main/charts/chart_view.h"
 #include "main/charts/portrait_curve.h"
@@ -612,8 +613,9 @@ void longColumn()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    velmora::bench::choosePlatform();
     QApplication app(argc, argv);
+    velmora::bench::printPlatform();
     if (qEnvironmentVariableIsSet("VELMORA_BENCH_THREADS"))
         velmora::PortraitCurve::setWorkerThreads(qEnvironmentVariableIntValue("VELMORA_BENCH_THREADS"));
     benchmark::Initialize(&argc, argv);

@@ -12,6 +12,7 @@
 //    the construction's peak memory (the process's peak resident set above
 //    what it held before, Linux) against 4 x 8 bytes x values + 100 MB.
 // The summary at the end gives the ratios.
+#include "bench/gui_platform.h"
 #include "main/charts/chart_view.h"
 #include "main/five_schedules_page.h"
 #include "main/main_window.h"
@@ -337,8 +338,9 @@ void ratio(const char *what, const std::string &big, const std::string &small, d
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    velmora::bench::choosePlatform();
     QApplication app(argc, argv);
+    velmora::bench::printPlatform();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 //
 //   bench_gui_soak                        3 000 cycles
 //   bench_gui_soak --benchmark_filter=x   (Google Benchmark's own flags)
+#include "bench/gui_platform.h"
 #include "../tests/gui/test_reliability_soak_cycle.h"
 
 #include <benchmark/benchmark.h>
@@ -101,8 +102,9 @@ BENCHMARK(BM_SoakCycles)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    velmora::bench::choosePlatform();
     QApplication app(argc, argv);
+    velmora::bench::printPlatform();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
