@@ -13,7 +13,9 @@
 
 namespace velmora::test {
 
-inline void showPortraitChart(ChartView &chart, int pen)
+// The chart as the tests draw it, not shown yet (pictures of it are made
+// with renderImage).
+inline void setUpPortraitChart(ChartView &chart, int pen)
 {
     chart.resize(500, 460);
     chart.setValueRange(-1.01, 1.01);
@@ -21,6 +23,11 @@ inline void showPortraitChart(ChartView &chart, int pen)
     chart.setZoomAnimationSteps(0);
     chart.addCurveSeries(Qt::red);
     chart.setLineWidth(0, pen);
+}
+
+inline void showPortraitChart(ChartView &chart, int pen)
+{
+    setUpPortraitChart(chart, pen);
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     chart.replotNow();

@@ -66,12 +66,7 @@ Drawn draw(int threads, bool source, int pen, bool zoomed, std::size_t gapEvery)
     auto xs = std::make_shared<std::vector<double>>(), ys = std::make_shared<std::vector<double>>();
     trajectory(300'000, gapEvery, *xs, *ys);
     ChartView chart;
-    chart.resize(500, 460);
-    chart.setValueRange(-1.01, 1.01);
-    chart.setTimeRange(-1.01, 1.01);
-    chart.setZoomAnimationSteps(0);
-    chart.addCurveSeries(Qt::red);
-    chart.setLineWidth(0, pen);
+    test::setUpPortraitChart(chart, pen);
     if (source)
         chart.setCurvePoints(0, std::make_shared<const ScaledPoints>(xs, ys), xs->size());
     else
